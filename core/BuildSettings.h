@@ -1,0 +1,17 @@
+#pragma once
+// The one place for build settings (ids, hosts, the save pass phrase).
+// Each value has its built-in default, a build can override it with a compile definition,
+// and a user configuration can override it with an environment variable of the same name.
+#include <string>
+
+namespace Zv {
+
+struct BuildSettings {
+    /// Pass phrase of the encrypted save file. Never log it.
+    std::string savePassPhrase;
+
+    /// The settings of this process, read once.
+    static const BuildSettings& Get();
+};
+
+}  // namespace Zv
