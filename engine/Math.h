@@ -2,6 +2,7 @@
 // Vector, rotation and colour types of the engine layer, on glm.
 // Angles are degrees; Euler rotations apply z, then x, then y.
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace engine {

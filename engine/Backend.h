@@ -1,0 +1,39 @@
+#pragma once
+// What a platform backend gives the engine: a screen, events, drawing and pacing.
+// Headless: fixed screen, no drawing. Desktop: an SDL2 window with OpenGL ES 3.
+namespace engine {
+
+class Engine;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    virtual bool IsHeadless() const = 0;
+    /// Screen size in pixels.
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    /// Reads platform events into the input state; returns false when the user asked to quit.
+    virtual bool PollEvents() = 0;
+    /// Draws the frame: cameras, image effects, UI canvases, the immediate-mode pass.
+    virtual void Render(Engine& engine) = 0;
+    /// Shows the frame and waits for the next one at the target frame rate.
+    virtual void Present(int targetFrameRate) = 0;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(int width = 1280, int height = 720) : m_width(width), m_height(height) {}
+    const char* Name() const override { return "headless"; }
+    bool IsHeadless() const override { return true; }
+    int ScreenWidth() const override { return m_width; }
+    int ScreenHeight() const override { return m_height; }
+    bool PollEvents() override { return true; }
+    void Render(Engine&) override {}
+    void Present(int) override {}
+
+private:
+    int m_width, m_height;
+};
+
+}  // namespace engine

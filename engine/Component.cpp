@@ -1,0 +1,87 @@
+#include "engine/Component.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return m_owner->transform(); }
+const std::string& Component::name() const { return m_owner->name(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    if (!m_awoken || !m_owner->activeInHierarchy() || m_destroyPending) return;
+    Engine& e = Engine::Current();
+    if (enabled)
+        e.EnableComponent(*this);
+    else
+        e.DisableComponent(*this);
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    if (!routine.Valid()) return 0;
+    Engine& e = Engine::Current();
+    if (!m_owner->activeInHierarchy() || m_destroyPending) {
+        Log::Warning("routine not started: " + name() + " is inactive");
+        return 0;
+    }
+    const RoutineId id = e.m_nextId++;
+    const Routine::Handle h = routine.NativeHandle();
+    e.m_routines.push_back(Engine::RoutineEntry{this, std::move(routine), id});
+    try {
+        if (detail::StartRoutineNow(h)) StopRoutine(id);
+    } catch (const std::exception& ex) {
+        Engine::ReportHookError(m_owner, "routine", ex);
+        StopRoutine(id);
+    }
+    return id;
+}
+
+void Component::StopRoutine(RoutineId id) {
+    // Only marked here: the routine may be the one running; the frame loop frees it later.
+    for (auto& r : Engine::Current().m_routines)
+        if (r.id == id) r.stopped = true;
+}
+
+void Component::StopAllRoutines() {
+    Engine* e = Engine::TryCurrent();
+    if (!e) return;
+    for (auto& r : e->m_routines)
+        if (r.owner == this) r.stopped = true;
+}
+
+InvokeId Component::Invoke(std::function<void()> fn, float delaySeconds) {
+    return InvokeRepeating(std::move(fn), delaySeconds, 0);
+}
+
+InvokeId Component::InvokeRepeating(std::function<void()> fn, float delaySeconds, float periodSeconds) {
+    Engine& e = Engine::Current();
+    const InvokeId id = e.m_nextId++;
+    e.m_invokes.push_back(Engine::InvokeEntry{this, std::move(fn), e.m_clock.gameTime + std::max(0.0f, delaySeconds),
+                                              periodSeconds, id});
+    return id;
+}
+
+void Component::CancelInvoke(InvokeId id) {
+    for (auto& inv : Engine::Current().m_invokes)
+        if (inv.id == id) inv.cancelled = true;
+}
+
+void Component::CancelAllInvokes() {
+    Engine* e = Engine::TryCurrent();
+    if (!e) return;
+    for (auto& inv : e->m_invokes)
+        if (inv.owner == this) inv.cancelled = true;
+}
+
+bool Component::IsInvoking() const {
+    const auto& invokes = Engine::Current().m_invokes;
+    return std::any_of(invokes.begin(), invokes.end(), [this](const auto& inv) { return inv.owner == this && !inv.cancelled; });
+}
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+#pragma once
+// The engine instance: owns every scene object, runs the frame loop and holds the
+// state behind the static facades (Time, SceneManager, Templates ...).
+//
+// Frame order: scene switch -> main-thread queue -> input -> fixed steps (FixedUpdate,
+// physics, trigger contacts) -> Start of new components -> Update -> routines and
+// delayed calls -> LateUpdate -> rendering -> end-of-frame routines -> destruction.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/Templates.h"
+
+namespace engine {
+
+
+struct EngineConfig {
+    /// Seconds each frame advances; 0 runs on the wall clock.
+    double fixedFrameDelta = 1.0 / 60.0;
+    /// Null makes a headless backend of the default screen size.
+    std::unique_ptr<Backend> backend;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The running engine; there is one at a time.
+    static Engine& Current();
+    static Engine* TryCurrent() { return s_current; }
+
+    /// Runs one frame.
+    void Frame();
+    void RunFrames(int count);
+    /// Runs frames until that much game time (or, at time scale 0, frame time) has passed.
+    void RunSeconds(double seconds);
+
+    Backend& backend() { return *m_backend; }
+    void RequestQuit() { m_quitRequested = true; }
+    bool QuitRequested() const { return m_quitRequested; }
+
+    // Objects.
+    SceneObject& CreateObject(std::string name, Scene* scene = nullptr, Transform* parent = nullptr);
+    void Destroy(SceneObject& object, float delaySeconds = 0);
+    void Destroy(Component& component);
+    void DontDestroyOnLoad(SceneObject& object);
+    SceneObject* FindWithTag(std::string_view tag) const;
+    void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return m_objects; }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : m_objects) {
+            if (o->m_destroyPending || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        for (const auto& o : m_objects)
+            if (!o->m_destroyPending && (includeInactive || o->activeInHierarchy())) o->GetComponents(out);
+    }
+
+    /// Defers the creation hooks of objects made inside it until it closes, so that a
+    /// builder can finish a whole hierarchy first.
+    class ConstructionScope {
+    public:
+        explicit ConstructionScope(Engine& e) : m_engine(e) { ++e.m_constructionDepth; }
+        ~ConstructionScope();
+    private:
+        Engine& m_engine;
+    };
+
+    // Scenes (the SceneManager facade forwards here).
+    Scene& activeScene() { return *m_activeScene; }
+    Scene* keptScene() { return m_keptScene.get(); }
+    const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return m_scenes; }
+
+    struct Clock {
+        float delta = 0, unscaledDelta = 0, scale = 1, fixedDelta = 0.02f;
+        double realTime = 0, gameTime = 0;
+        long long frame = 0;
+        int targetFrameRate = 60;
+        bool inEndOfFrame = false, inFixedStep = false;
+    };
+    Clock& clock() { return m_clock; }
+
+    /// Runs during every fixed step after the FixedUpdate hooks (the physics step).
+    void SetFixedStepSystem(std::function<void(float dt)> step) { m_fixedStepSystem = std::move(step); }
+    /// Runs at the input stage of each frame.
+    void SetInputSystem(std::function<void()> poll) { m_inputSystem = std::move(poll); }
+    /// Logs a hook's exception with its object's name.
+    static void ReportHookError(const SceneObject* object, const char* what, const std::exception& e);
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class Scene;
+    friend struct EngineSceneAccess;
+    friend const Template& Templates::Register(std::string, std::function<void(SceneObject&)>);
+    friend const Template* Templates::Find(std::string_view);
+
+    struct RoutineEntry {
+        Component* owner;
+        Routine routine;
+        RoutineId id;
+        bool stopped = false;
+    };
+    struct InvokeEntry {
+        Component* owner;
+        std::function<void()> fn;
+        double due;
+        double period;  // <= 0: once
+        InvokeId id;
+        bool cancelled = false;
+    };
+    struct PendingLoad {
+        int buildIndex;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> op;  // null for a plain load
+    };
+    struct BuildEntry {
+        std::string name;
+        SceneManager::Builder builder;
+    };
+
+    // Component lifecycle.
+    void ActivateComponent(Component& c);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void PropagateActivation(SceneObject& o, bool active);
+    void FlushConstruction();
+    void CallHook(Component& c, const char* what, void (Component::*hook)());
+
+    // Frame stages.
+    void ApplySceneLoads();
+    void RunFixedSteps();
+    void RunStarts();
+    void RunUpdates(uint8_t hookBit, void (Component::*hook)());
+    void RunRoutines(detail::RoutineStage stage);
+    void RunInvokes();
+    void RunDelayedDestroys();
+    void RunDestruction();
+    void CompactLists();
+    void DestroyNow(SceneObject& o);
+    void FreeRoutinesOf(Component* c);
+
+    // Scenes.
+    void QueueLoad(int buildIndex, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op);
+    void LoadNow(int buildIndex, LoadSceneMode mode);
+    void UnloadScene(Scene& scene);
+
+    static Engine* s_current;
+
+    std::unique_ptr<Backend> m_backend;
+    double m_fixedFrameDelta;
+    double m_wallStart;
+    double m_lastWall;
+    double m_fixedAccumulator = 0;
+    Clock m_clock;
+    bool m_quitRequested = false;
+
+    std::vector<std::unique_ptr<SceneObject>> m_objects;
+    std::vector<Component*> m_live;          // started, live components in start order
+    std::vector<Component*> m_pendingStart;
+    std::vector<SceneObject*> m_underConstruction;
+    int m_constructionDepth = 0;
+    std::vector<RoutineEntry> m_routines;
+    std::vector<InvokeEntry> m_invokes;
+    uint64_t m_nextId = 1;
+    std::vector<Ref<SceneObject>> m_destroyQueue;
+    std::vector<std::pair<Ref<SceneObject>, double>> m_delayedDestroys;
+    std::vector<Component*> m_componentDestroyQueue;
+
+    std::vector<BuildEntry> m_buildList;
+    std::vector<std::unique_ptr<Scene>> m_scenes;
+    std::unique_ptr<Scene> m_keptScene;
+    std::unique_ptr<Scene> m_initialScene;
+    Scene* m_activeScene = nullptr;
+    Scene* m_buildingScene = nullptr;
+    int m_nextSceneHandle = 1;
+    std::deque<PendingLoad> m_pendingLoads;
+    std::map<int, SceneManager::SceneLoadedListener> m_sceneLoadedListeners;
+    int m_nextListenerId = 1;
+
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;
+
+    std::function<void(float)> m_fixedStepSystem;
+    std::function<void()> m_inputSystem;
+};
+
+// Short forms for game code.
+SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+void Destroy(SceneObject& object, float delaySeconds = 0);
+void Destroy(Component& component);
+void DontDestroyOnLoad(SceneObject& object);
+/// First live object with the tag, or null.
+SceneObject* FindWithTag(std::string_view tag);
+void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    Engine::Current().FindObjectsOfType(out, includeInactive);
+    return out;
+}
+
+}  // namespace engine

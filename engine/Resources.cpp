@@ -1,0 +1,54 @@
+#include "engine/Resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+
+#ifndef POMVANDER_RESOURCE_DIR
+#define POMVANDER_RESOURCE_DIR "content/resources"
+#endif
+
+namespace engine::Resources {
+namespace {
+
+std::string& FolderSlot() {
+    static std::string folder = [] {
+        const char* env = std::getenv("POMVANDER_RESOURCE_DIR");
+        return std::string(env && *env ? env : POMVANDER_RESOURCE_DIR);
+    }();
+    return folder;
+}
+
+bool SafeRelative(std::string_view path) {
+    // Resource paths come from code and data files: keep them inside the folder.
+    const std::filesystem::path p(path);
+    if (p.is_absolute()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return !path.empty();
+}
+
+}  // namespace
+
+const std::string& Folder() { return FolderSlot(); }
+void SetFolder(std::string folder) { FolderSlot() = std::move(folder); }
+
+std::optional<std::string> LoadText(std::string_view path) {
+    if (!SafeRelative(path)) {
+        Log::Warning("resource path rejected: " + std::string(path));
+        return std::nullopt;
+    }
+    for (const std::string& candidate : {Folder() + "/" + std::string(path), Folder() + "/" + std::string(path) + ".txt"}) {
+        std::ifstream in(candidate, std::ios::binary);
+        if (!in) continue;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    return std::nullopt;
+}
+
+}  // namespace engine::Resources

@@ -1,0 +1,134 @@
+#include "engine/Routine.h"
+
+#include "engine/Time.h"
+
+namespace engine {
+namespace {
+
+RoutineWait::Kind KindOf(Routine::Handle h) { return h.promise().wait.kind; }
+
+void RethrowIfFailed(Routine::Handle h) {
+    if (h.promise().error) std::rethrow_exception(std::exchange(h.promise().error, nullptr));
+}
+
+bool WaitIsOver(Routine::Handle h, detail::RoutineStage stage) {
+    RoutineWait& w = h.promise().wait;
+    const long long frame = Time::FrameCount();
+    if (w.kind == RoutineWait::Kind::EndOfFrame) {
+        return stage == detail::RoutineStage::EndOfFrame && (frame > w.frame || !w.beganAtEndOfFrame);
+    }
+    if (stage != detail::RoutineStage::Update) return false;
+    if (frame <= w.frame) return false;
+    switch (w.kind) {
+        case RoutineWait::Kind::Resume:
+        case RoutineWait::Kind::NextFrame: return true;
+        case RoutineWait::Kind::GameTime: return Time::GameTimeAsDouble() >= w.until;
+        case RoutineWait::Kind::RealTime: return Time::RealTimeSinceStartup() >= w.until;
+        case RoutineWait::Kind::Until: return w.predicate();
+        case RoutineWait::Kind::EndOfFrame:
+        case RoutineWait::Kind::Child: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+    if (this != &other) {
+        if (m_handle) m_handle.destroy();
+        m_handle = std::exchange(other.m_handle, {});
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (m_handle) m_handle.destroy();
+}
+
+bool Routine::await_suspend(Handle parent) {
+    if (detail::StartRoutineNow(m_handle)) return false;  // finished at once: the parent goes straight on
+    RoutineWait& w = parent.promise().wait;
+    w = RoutineWait{};
+    w.kind = RoutineWait::Kind::Child;
+    w.child = m_handle;
+    return true;
+}
+
+void Routine::await_resume() { RethrowIfFailed(m_handle); }
+
+namespace Wait {
+
+void Awaiter::await_suspend(Routine::Handle h) {
+    wait.frame = Time::FrameCount();
+    wait.beganAtEndOfFrame = Time::InEndOfFrameStage();
+    h.promise().wait = std::move(wait);
+}
+
+Awaiter Seconds(float seconds) {
+    Awaiter a;
+    a.wait.kind = RoutineWait::Kind::GameTime;
+    a.wait.until = Time::GameTimeAsDouble() + seconds;
+    return a;
+}
+
+Awaiter RealSeconds(float seconds) {
+    Awaiter a;
+    a.wait.kind = RoutineWait::Kind::RealTime;
+    a.wait.until = Time::RealTimeSinceStartup() + seconds;
+    return a;
+}
+
+Awaiter NextFrame() {
+    Awaiter a;
+    a.wait.kind = RoutineWait::Kind::NextFrame;
+    return a;
+}
+
+Awaiter EndOfFrame() {
+    Awaiter a;
+    a.wait.kind = RoutineWait::Kind::EndOfFrame;
+    return a;
+}
+
+Awaiter Until(std::function<bool()> predicate) {
+    Awaiter a;
+    a.wait.kind = RoutineWait::Kind::Until;
+    a.wait.predicate = std::move(predicate);
+    return a;
+}
+
+}  // namespace Wait
+
+namespace detail {
+
+bool StartRoutineNow(Routine::Handle h) {
+    h.promise().wait = RoutineWait{};
+    h.resume();
+    if (h.done()) RethrowIfFailed(h);
+    return h.done();
+}
+
+namespace {
+// Does not rethrow: a child's error reaches its parent through Routine::await_resume.
+bool Advance(Routine::Handle h, RoutineStage stage) {
+    if (h.done()) return true;
+    if (KindOf(h) == RoutineWait::Kind::Child) {
+        auto child = Routine::Handle::from_address(h.promise().wait.child.address());
+        if (!child.done() && !Advance(child, stage)) return false;
+        // The child has ended: the parent goes on in this same stage.
+    } else if (!WaitIsOver(h, stage)) {
+        return false;
+    }
+    h.resume();
+    return h.done();
+}
+}  // namespace
+
+bool AdvanceRoutine(Routine::Handle h, RoutineStage stage) {
+    const bool done = Advance(h, stage);
+    if (done) RethrowIfFailed(h);
+    return done;
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/SceneObject.h"
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+SceneObject::SceneObject(std::string name, Scene* scene) : m_name(std::move(name)), m_transform(*this), m_scene(scene) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Error("layer " + std::to_string(layer) + " of " + m_name + " is outside 0..31");
+        return;
+    }
+    m_layer = layer;
+}
+
+bool SceneObject::activeInHierarchy() const {
+    for (const Transform* t = &m_transform; t; t = t->parent())
+        if (!t->gameObject().m_activeSelf) return false;
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (m_activeSelf == active) return;
+    const bool was = activeInHierarchy();
+    m_activeSelf = active;
+    OnHierarchyChanged(was);
+}
+
+void SceneObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
+    const bool now = activeInHierarchy();
+    if (now == wasActiveInHierarchy || m_destroyPending) return;
+    Engine::Current().PropagateActivation(*this, now);
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.m_owner = this;
+    m_components.push_back(std::move(component));
+    Engine& e = Engine::Current();
+    const bool deferred = e.m_constructionDepth > 0 &&
+                          std::find(e.m_underConstruction.begin(), e.m_underConstruction.end(), this) != e.m_underConstruction.end();
+    if (!deferred && activeInHierarchy() && !m_destroyPending) e.ActivateComponent(c);
+}
+
+}  // namespace engine

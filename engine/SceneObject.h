@@ -1,0 +1,99 @@
+#pragma once
+// An object of a scene: a name, a tag, a layer, a transform and the components it owns.
+// Create objects with Scene::CreateObject or engine::CreateObject; destroy them with
+// engine::Destroy (deferred to the end of the frame).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class Engine;
+
+class SceneObject : public Referenceable {
+public:
+    SceneObject(std::string name, Scene* scene);
+    ~SceneObject() override;
+
+    const std::string& name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    /// 0..31.
+    int layer() const { return m_layer; }
+    void SetLayer(int layer);
+
+    Transform& transform() { return m_transform; }
+    const Transform& transform() const { return m_transform; }
+    Scene* scene() const { return m_scene; }
+
+    bool activeSelf() const { return m_activeSelf; }
+    /// Active and all parents active: only then do its components run.
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool IsDestroyPending() const { return m_destroyPending; }
+
+    /// Adds a component; on a live object its Awake and OnEnable run at once.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        Attach(std::move(component));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (const auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    /// This object's first T, else the first T among its descendants, depth first.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (Transform* child : m_transform.children())
+            if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        GetComponents(out);
+        for (Transform* child : m_transform.children())
+            child->gameObject().GetComponentsInChildren(out, includeInactive);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+private:
+    friend class Transform;
+    friend class Engine;
+    friend class Component;
+
+    void Attach(std::unique_ptr<Component> component);
+    // Calls the activation hooks after a change of own or parent activity.
+    void OnHierarchyChanged(bool wasActiveInHierarchy);
+
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    Transform m_transform;
+    Scene* m_scene;
+    bool m_activeSelf = true;
+    bool m_destroyPending = false;
+    std::vector<std::unique_ptr<Component>> m_components;
+};
+
+}  // namespace engine
