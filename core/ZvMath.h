@@ -1,9 +1,10 @@
 #pragma once
 // Numeric helpers of the framework: smoothing, clamped stepping toward a target, the
 // press / pop-in scale curves, the move-in / move-out curve and a 2D segment intersection.
-// Pure functions; the frame-rate-based curves take the frame duration as `dt` (the engine's
-// scaled frame delta) from the caller.
+// Pure functions; the frame-rate-based curves take the frame duration as `dt`, and the
+// overloads without it read the engine's scaled frame delta.
 #include "engine/Math.h"
+#include "engine/Time.h"
 
 namespace Zv::Math {
 
@@ -41,9 +42,14 @@ float Random01();
 
 /// Position vOrgPos -> vDisPos after fTimer seconds, written to vOutPos. Moving in returns the
 /// progress 0..1 (with overshoot); moving out returns the remaining fraction, or -1 once the
-/// destination is reached. The speed is scaled by the frame duration dt (seconds, > 0).
+/// destination is reached. The speed is scaled by the frame duration dt; a frame of 0 s (paused
+/// game) makes the linear phase instantaneous.
 float MoveHandler(bool bIn, const engine::Vector3& vOrgPos, const engine::Vector3& vDisPos, engine::Vector3& vOutPos,
                   float fSpeedFactor, float fTimer, float dt);
+inline float MoveHandler(bool bIn, const engine::Vector3& vOrgPos, const engine::Vector3& vDisPos,
+                         engine::Vector3& vOutPos, float fSpeedFactor, float fTimer) {
+    return MoveHandler(bIn, vOrgPos, vDisPos, vOutPos, fSpeedFactor, fTimer, engine::Time::DeltaTime());
+}
 
 /// Pop-in (or pop-out when bZoomOut) scale factor fTimer seconds after the start; settles at 1
 /// from fTimer = 1/3. fSpeedFactor is accepted for callers but has no effect.
@@ -53,6 +59,9 @@ float ScaleHandler2(bool bZoomOut, float fSpeedFactor, float fTimer, float scale
 /// two frames of duration dt, then a wobble that rests at 0.7 (press) or 1 (release).
 /// fSpeedFactor is accepted for callers but has no effect.
 float ScaleHandler(bool bDown, float fSpeedFactor, float fTimer, float dt);
+inline float ScaleHandler(bool bDown, float fSpeedFactor, float fTimer) {
+    return ScaleHandler(bDown, fSpeedFactor, fTimer, engine::Time::DeltaTime());
+}
 
 /// Intersection of the segments p1-p2 and p3-p4 in the xy plane (z ignored). `intersection` is
 /// set to zero first, and to the crossing point (z = 0) when the result is true.
