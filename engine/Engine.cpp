@@ -7,6 +7,8 @@
 #include "engine/Backend.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -244,6 +246,7 @@ void Engine::Frame() {
 
     ApplySceneLoads();
     MainThread::RunPosted();
+    AudioDevice::Current().Tick(unscaled);
     if (!m_backend->PollEvents()) m_quitRequested = true;
     if (m_inputSystem) m_inputSystem();
     m_fixedAccumulator += scaled;
@@ -255,6 +258,7 @@ void Engine::Frame() {
     RunDelayedDestroys();
     RunUpdates(Component::kLateUpdateHook, &Component::LateUpdate);
     m_backend->Render(*this);
+    Immediate::ClearQueue();
     m_clock.inEndOfFrame = true;
     RunRoutines(detail::RoutineStage::EndOfFrame);
     m_clock.inEndOfFrame = false;

@@ -1,0 +1,91 @@
+#pragma once
+// Sound: clips of generated samples, sources on scene objects, one-shot clips at a point,
+// and the global pause. Sources talk to an AudioDevice: OpenAL on the desktop, a silent
+// one that keeps time when there is no sound device.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<int16_t> samples;  // mono
+    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0; }
+};
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+/// What the platform's sound device does for the sources. Voice ids are > 0; 0 is "none".
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    struct VoiceSettings {
+        float volume = 1, pitch = 1;
+        bool mute = false, loop = false;
+        bool positional = false;
+        Vector3 position{0};
+    };
+    virtual uint32_t Play(const AudioClipPtr& clip, const VoiceSettings& settings) = 0;
+    virtual void Update(uint32_t voice, const VoiceSettings& settings) = 0;
+    virtual void Stop(uint32_t voice) = 0;
+    virtual bool IsPlaying(uint32_t voice) const = 0;
+    /// Pauses or resumes every voice.
+    virtual void SetPaused(bool paused) = 0;
+    virtual void SetMasterVolume(float volume) = 0;
+    virtual void SetListenerPosition(const Vector3& position) = 0;
+    /// Called once per frame with real seconds (the silent device keeps time here).
+    virtual void Tick(double realDelta) = 0;
+
+    /// The device in use; a silent one until a backend installs another.
+    static AudioDevice& Current();
+    static void Install(std::unique_ptr<AudioDevice> device);
+};
+
+/// Keeps voices "playing" for as long as their clip lasts at their pitch, without sound.
+std::unique_ptr<AudioDevice> CreateSilentAudioDevice();
+
+class AudioSource : public Component {
+public:
+    AudioClipPtr clip;
+    float volume = 1;
+    float pitch = 1;
+    bool mute = false;
+    bool loop = false;
+    bool playOnAwake = false;
+    /// 0: plays at full volume wherever it is; 1: fades with distance to the listener.
+    float spatialBlend = 0;
+
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+    /// Plays a clip once over whatever this source plays, with this source's settings.
+    void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1);
+    /// Pushes changed volume, pitch or mute to the playing voice.
+    void Apply();
+
+    /// Plays a clip once at a world point, from a voice of its own.
+    static void PlayClipAtPoint(const AudioClipPtr& clip, const Vector3& position, float volume = 1);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override { Apply(); }
+
+private:
+    AudioDevice::VoiceSettings Settings(float volumeScale = 1) const;
+    uint32_t m_voice = 0;
+};
+
+namespace AudioListener {
+/// Pauses every sound (the pause menu, a minimised window).
+void SetPause(bool paused);
+bool Paused();
+void SetVolume(float volume);
+float Volume();
+}  // namespace AudioListener
+
+}  // namespace engine

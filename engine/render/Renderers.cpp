@@ -1,0 +1,126 @@
+#include "engine/render/Renderers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Random.h"
+#include "engine/Time.h"
+
+namespace engine {
+namespace {
+// Effects draw from a stream of their own, so that tuning a burst never shifts the game's draws.
+RandomStream& EffectsRandom() {
+    static RandomStream stream(0x5EED);
+    return stream;
+}
+}  // namespace
+
+Material& MeshRenderer::material() {
+    if (!m_ownsMaterial) {
+        sharedMaterial = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material());
+        m_ownsMaterial = true;
+    }
+    return *sharedMaterial;
+}
+
+void TrailRenderer::LateUpdate() {
+    const double now = Time::GameTimeAsDouble();
+    const auto expired = [&](const Point& p) { return now - p.bornAt >= time; };
+    m_points.erase(std::remove_if(m_points.begin(), m_points.end(), expired), m_points.end());
+    if (!emitting || time <= 0) return;
+    const Vector3 here = transform().position();
+    if (m_points.empty() || glm::distance(m_points.back().position, here) >= minVertexDistance) {
+        if (m_points.size() == m_points.capacity()) m_points.reserve(std::max<size_t>(64, m_points.size() * 2));
+        m_points.push_back({here, now});
+    }
+}
+
+void ParticleSystem::Awake() { m_particles.reserve(static_cast<size_t>(std::max(0, maxParticles))); }
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    m_playing = true;
+    m_cycleTime = 0;
+    m_emitDebt = 0;
+    Emit(burstCount);
+}
+
+void ParticleSystem::Stop() { m_playing = false; }
+
+void ParticleSystem::Emit(int n) {
+    const Vector3 origin = worldSpace ? transform().position() : Vector3(0);
+    for (int i = 0; i < n && static_cast<int>(m_particles.size()) < maxParticles; ++i) {
+        Vector3 dir = EffectsRandom().InsideUnitSphere();
+        if (glm::length(dir) < 1e-4f) dir = Vector3(0, 1, 0);
+        Particle p;
+        p.position = origin + dir * shapeRadius;
+        Vector3 heading = glm::normalize(dir) + shapeDirection;
+        if (glm::length(heading) > 1e-4f) heading = glm::normalize(heading);
+        p.velocity = heading * EffectsRandom().Range(startSpeedMin, startSpeedMax);
+        p.color = startColor;
+        p.size = EffectsRandom().Range(startSizeMin, startSizeMax);
+        p.age = 0;
+        p.lifetime = EffectsRandom().Range(startLifetimeMin, startLifetimeMax);
+        p.rotation = EffectsRandom().Range(0.0f, 360.0f);
+        m_particles.push_back(p);
+    }
+}
+
+void ParticleSystem::Update() {
+    const float dt = Time::DeltaTime();
+    const Vector3 gravity = Vector3(0, -9.81f, 0) * gravityModifier;
+    for (Particle& p : m_particles) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    m_particles.erase(std::remove_if(m_particles.begin(), m_particles.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+                      m_particles.end());
+    if (!m_playing) return;
+    m_cycleTime += dt;
+    if (emissionRate > 0) {
+        m_emitDebt += emissionRate * dt;
+        const int n = static_cast<int>(m_emitDebt);
+        m_emitDebt -= static_cast<float>(n);
+        Emit(n);
+    }
+    if (m_cycleTime >= duration) {
+        if (looping) {
+            m_cycleTime = std::fmod(m_cycleTime, std::max(duration, 1e-3f));
+            Emit(burstCount);
+        } else {
+            m_playing = false;
+        }
+    }
+}
+
+int Animator::StringToHash(std::string_view name) {
+    // FNV-1a: stable across runs and machines.
+    uint32_t h = 2166136261u;
+    for (unsigned char ch : name) h = (h ^ ch) * 16777619u;
+    return static_cast<int>(h);
+}
+
+void Animator::AddTrigger(std::string_view trigger, State state) { m_states.insert_or_assign(StringToHash(trigger), std::move(state)); }
+
+void Animator::SetTrigger(int hash) {
+    auto it = m_states.find(hash);
+    if (it == m_states.end()) return;
+    m_current = &it->second;
+    m_currentHash = hash;
+    m_time = 0;
+    if (m_current->apply) m_current->apply(gameObject(), 0);
+}
+
+void Animator::Update() {
+    if (!m_current) return;
+    m_time += Time::DeltaTime();
+    const float t = m_current->duration > 0 ? std::min(1.0f, m_time / m_current->duration) : 1.0f;
+    if (m_current->apply) m_current->apply(gameObject(), t);
+    if (t >= 1) m_current = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/ui/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace engine::ui {
+
+float Canvas::ScaleFactor() const {
+    const Backend& b = Engine::Current().backend();
+    const float w = static_cast<float>(b.ScreenWidth()) / std::max(1.0f, referenceResolution.x);
+    const float h = static_cast<float>(b.ScreenHeight()) / std::max(1.0f, referenceResolution.y);
+    // Blend in log space, so that halving one side and doubling the other cancel out.
+    return std::exp2(std::lerp(std::log2(std::max(w, 1e-6f)), std::log2(std::max(h, 1e-6f)), matchWidthOrHeight));
+}
+
+Vector2 Canvas::Size() const {
+    const Backend& b = Engine::Current().backend();
+    return Vector2(static_cast<float>(b.ScreenWidth()), static_cast<float>(b.ScreenHeight())) / ScaleFactor();
+}
+
+void RectTransform::Stretch() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    anchoredPosition = {0, 0};
+    sizeDelta = {0, 0};
+}
+
+Vector2 RectTransform::RectSize() const {
+    Vector2 parentSize{0, 0};
+    if (const Transform* p = transform().parent()) {
+        if (const auto* pr = p->gameObject().GetComponent<RectTransform>()) {
+            parentSize = pr->RectSize();
+        } else if (const auto* canvas = p->gameObject().GetComponent<Canvas>()) {
+            parentSize = canvas->Size();
+        }
+    }
+    return (anchorMax - anchorMin) * parentSize + sizeDelta;
+}
+
+void Button::Click() {
+    if (!interactable) return;
+    // Copy: a listener may change the listeners (a page closing itself).
+    const auto listeners = m_listeners;
+    for (const auto& l : listeners) l();
+}
+
+void Slider::SetValue(float v) {
+    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    if (v == m_value) return;
+    m_value = v;
+    const auto listeners = m_listeners;
+    for (const auto& l : listeners) l(v);
+}
+
+}  // namespace engine::ui
