@@ -1,0 +1,410 @@
+#include "content/procedural/MeshCut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <unordered_map>
+
+namespace content::procedural {
+
+namespace {
+
+float Cross2(const Vector2& a, const Vector2& b) { return a.x * b.y - a.y * b.x; }
+
+struct CutPoint {
+    Vector3 position;
+    Vector3 normal;
+    Color color;
+    Vector2 uv;
+};
+
+// A polygon corner while clipping: either a source vertex or a cut point.
+struct Corner {
+    bool isCut;
+    uint32_t index;
+};
+
+struct Half {
+    MeshData mesh;
+    std::vector<int32_t> fromSource;
+    std::vector<int32_t> fromCut;
+};
+
+struct BoundaryPoint {
+    Vector3 position;
+    Color color;
+};
+
+class Cutter {
+public:
+    Cutter(const MeshData& src, Vector3 point, Vector3 normal) : m_src(src) {
+        const Bounds b = ComputeBounds(src);
+        // Vertices this close to the plane count as on it, which keeps slivers out.
+        const float eps = 1e-5f * std::max(1.0f, glm::length(b.Size()));
+        m_distance.resize(src.positions.size());
+        m_front.resize(src.positions.size());
+        for (size_t i = 0; i < src.positions.size(); ++i) {
+            float d = glm::dot(src.positions[i] - point, normal);
+            if (std::fabs(d) < eps) d = 0;
+            m_distance[i] = d;
+            m_front[i] = d >= 0;
+        }
+        for (Half& h : m_halves) {
+            h.fromSource.assign(src.positions.size(), -1);
+        }
+    }
+
+    void ClipTriangles() {
+        for (size_t t = 0; t + 2 < m_src.indices.size(); t += 3) {
+            const uint32_t tri[3] = {m_src.indices[t], m_src.indices[t + 1], m_src.indices[t + 2]};
+            if (m_front[tri[0]] == m_front[tri[1]] && m_front[tri[1]] == m_front[tri[2]]) {
+                Half& h = m_halves[m_front[tri[0]] ? 0 : 1];
+                for (uint32_t v : tri) h.mesh.indices.push_back(Map(h, {false, v}));
+                continue;
+            }
+            Corner poly[2][4];
+            int count[2] = {0, 0};
+            Corner entry{}, exit{};
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = tri[k], b = tri[(k + 1) % 3];
+                const int side = m_front[a] ? 0 : 1;
+                poly[side][count[side]++] = {false, a};
+                if (m_front[a] != m_front[b]) {
+                    const Corner cut{true, CutPointOnEdge(a, b)};
+                    poly[0][count[0]++] = cut;
+                    poly[1][count[1]++] = cut;
+                    (m_front[a] ? exit : entry) = cut;
+                }
+            }
+            for (int side = 0; side < 2; ++side) {
+                for (int k = 1; k + 1 < count[side]; ++k) EmitClipped(m_halves[side], poly[side][0], poly[side][k], poly[side][k + 1]);
+            }
+            // Walking each triangle the same way round makes one triangle's exit the
+            // next one's entry, so the segments chain into loops.
+            const Vector3& from = m_cuts[entry.index].position;
+            const Vector3& to = m_cuts[exit.index].position;
+            if (from != to) m_segments.push_back({entry.index, exit.index});
+        }
+    }
+
+    std::vector<std::vector<BoundaryPoint>> Loops() const {
+        std::unordered_map<Vector3, std::vector<size_t>, PositionHash> outgoing;
+        for (size_t s = 0; s < m_segments.size(); ++s) outgoing[m_cuts[m_segments[s].from].position].push_back(s);
+        std::vector<char> used(m_segments.size(), 0);
+        std::vector<std::vector<BoundaryPoint>> loops;
+        for (size_t s = 0; s < m_segments.size(); ++s) {
+            if (used[s]) continue;
+            std::vector<BoundaryPoint> loop;
+            const Vector3 start = m_cuts[m_segments[s].from].position;
+            size_t cur = s;
+            bool closed = false;
+            while (true) {
+                used[cur] = 1;
+                const CutPoint& p = m_cuts[m_segments[cur].from];
+                loop.push_back({p.position, p.color});
+                const Vector3 next = m_cuts[m_segments[cur].to].position;
+                if (next == start) {
+                    closed = true;
+                    break;
+                }
+                const auto it = outgoing.find(next);
+                if (it == outgoing.end()) break;
+                const auto unused = std::find_if(it->second.begin(), it->second.end(), [&](size_t k) { return !used[k]; });
+                if (unused == it->second.end()) break;
+                cur = *unused;
+            }
+            // An open chain means the mesh had a hole there; it cannot be capped.
+            if (closed && loop.size() >= 3) loops.push_back(std::move(loop));
+        }
+        return loops;
+    }
+
+    Half& FrontHalf() { return m_halves[0]; }
+    Half& BackHalf() { return m_halves[1]; }
+
+private:
+    struct Segment {
+        uint32_t from, to;
+    };
+
+    uint32_t CutPointOnEdge(uint32_t a, uint32_t b) {
+        const uint64_t key = (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+        const auto found = m_edgeCuts.find(key);
+        if (found != m_edgeCuts.end()) return found->second;
+
+        // Interpolate from the lexicographically smaller end, so a seam copy of this
+        // edge (other indices, same positions) lands on exactly the same point.
+        const Vector3& pa = m_src.positions[a];
+        const Vector3& pb = m_src.positions[b];
+        const bool aFirst = std::tie(pa.x, pa.y, pa.z) < std::tie(pb.x, pb.y, pb.z);
+        const uint32_t lo = aFirst ? a : b, hi = aFirst ? b : a;
+        const float dLo = m_distance[lo], dHi = m_distance[hi];
+        CutPoint p;
+        if (dLo == 0 || dHi == 0) {
+            const uint32_t on = dLo == 0 ? lo : hi;
+            p = {m_src.positions[on], m_src.normals[on], m_src.colors[on], m_src.uvs[on]};
+        } else {
+            const float t = dLo / (dLo - dHi);
+            p.position = m_src.positions[lo] + (m_src.positions[hi] - m_src.positions[lo]) * t;
+            const Vector3 n = glm::mix(m_src.normals[lo], m_src.normals[hi], t);
+            p.normal = glm::length(n) > 1e-12f ? glm::normalize(n) : m_src.normals[lo];
+            const Color& cl = m_src.colors[lo];
+            const Color& ch = m_src.colors[hi];
+            p.color = {cl.r + (ch.r - cl.r) * t, cl.g + (ch.g - cl.g) * t, cl.b + (ch.b - cl.b) * t, cl.a + (ch.a - cl.a) * t};
+            p.uv = glm::mix(m_src.uvs[lo], m_src.uvs[hi], t);
+        }
+        m_cuts.push_back(p);
+        const auto index = static_cast<uint32_t>(m_cuts.size() - 1);
+        m_edgeCuts.emplace(key, index);
+        return index;
+    }
+
+    const Vector3& PositionOf(Corner c) const { return c.isCut ? m_cuts[c.index].position : m_src.positions[c.index]; }
+
+    uint32_t Map(Half& h, Corner c) {
+        if (c.isCut && h.fromCut.size() < m_cuts.size()) h.fromCut.resize(m_cuts.size(), -1);
+        int32_t& slot = c.isCut ? h.fromCut[c.index] : h.fromSource[c.index];
+        if (slot >= 0) return static_cast<uint32_t>(slot);
+        MeshData& m = h.mesh;
+        if (c.isCut) {
+            const CutPoint& p = m_cuts[c.index];
+            m.positions.push_back(p.position);
+            m.normals.push_back(p.normal);
+            m.colors.push_back(p.color);
+            m.uvs.push_back(p.uv);
+        } else {
+            m.positions.push_back(m_src.positions[c.index]);
+            m.normals.push_back(m_src.normals[c.index]);
+            m.colors.push_back(m_src.colors[c.index]);
+            m.uvs.push_back(m_src.uvs[c.index]);
+        }
+        slot = static_cast<int32_t>(m.positions.size() - 1);
+        return static_cast<uint32_t>(slot);
+    }
+
+    void EmitClipped(Half& h, Corner a, Corner b, Corner c) {
+        const Vector3 &pa = PositionOf(a), &pb = PositionOf(b), &pc = PositionOf(c);
+        // A corner on the plane turns some clipped pieces into points or lines.
+        if (pa == pb || pb == pc || pc == pa) return;
+        h.mesh.indices.insert(h.mesh.indices.end(), {Map(h, a), Map(h, b), Map(h, c)});
+    }
+
+    const MeshData& m_src;
+    std::vector<float> m_distance;
+    std::vector<char> m_front;
+    std::vector<CutPoint> m_cuts;
+    std::unordered_map<uint64_t, uint32_t> m_edgeCuts;
+    std::vector<Segment> m_segments;
+    Half m_halves[2];
+};
+
+// Ear clipping for the rare cross-section that no fan covers; q is counter-clockwise.
+std::vector<uint32_t> EarClip(const std::vector<Vector2>& q) {
+    std::vector<uint32_t> out;
+    std::vector<uint32_t> ring(q.size());
+    for (uint32_t i = 0; i < q.size(); ++i) ring[i] = i;
+    auto inside = [&](const Vector2& p, const Vector2& a, const Vector2& b, const Vector2& c) {
+        return Cross2(b - a, p - a) >= 0 && Cross2(c - b, p - b) >= 0 && Cross2(a - c, p - c) >= 0;
+    };
+    size_t guard = 0;
+    while (ring.size() > 3 && guard++ < q.size() * q.size()) {
+        bool clipped = false;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const uint32_t ia = ring[(i + ring.size() - 1) % ring.size()], ib = ring[i], ic = ring[(i + 1) % ring.size()];
+            const Vector2 &a = q[ia], &b = q[ib], &c = q[ic];
+            if (Cross2(b - a, c - b) <= 0) continue;
+            bool empty = true;
+            for (uint32_t j : ring) {
+                if (j == ia || j == ib || j == ic || q[j] == a || q[j] == b || q[j] == c) continue;
+                if (inside(q[j], a, b, c)) {
+                    empty = false;
+                    break;
+                }
+            }
+            if (!empty) continue;
+            out.insert(out.end(), {ia, ib, ic});
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) break;  // self-touching leftovers: give up on them rather than spin
+    }
+    if (ring.size() == 3) out.insert(out.end(), {ring[0], ring[1], ring[2]});
+    return out;
+}
+
+struct CapMesh {
+    std::vector<Vector3> positions;
+    std::vector<Color> colors;
+    std::vector<Vector2> uvs;
+    std::vector<uint32_t> triangles;  // counter-clockwise about the cut normal
+};
+
+enum class Band { Edge, Rind, Flesh, Core };
+
+CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal, const CapLook& look) {
+    CapMesh cap;
+    const Vector3 e1 = glm::normalize(std::fabs(normal.x) < 0.9f ? glm::cross(normal, Vector3(1, 0, 0))
+                                                                  : glm::cross(normal, Vector3(0, 1, 0)));
+    const Vector3 e2 = glm::cross(normal, e1);  // cross(e1, e2) == normal
+    auto to2d = [&](const Vector3& p) { return Vector2(glm::dot(p - point, e1), glm::dot(p - point, e2)); };
+
+    std::vector<Vector2> q;
+    q.reserve(loop.size());
+    for (const BoundaryPoint& b : loop) q.push_back(to2d(b.position));
+    float area = 0;
+    for (size_t k = 0; k < q.size(); ++k) area += Cross2(q[k], q[(k + 1) % q.size()]);
+    if (std::fabs(area) < 1e-12f) return cap;
+    if (area < 0) {
+        std::reverse(loop.begin(), loop.end());
+        std::reverse(q.begin(), q.end());
+        area = -area;
+    }
+    const size_t n = q.size();
+
+    // Fan from the cut point when the section is star-shaped about it (true for
+    // fruit cut through their centre), else from the centroid; else ear-clip.
+    Vector2 centroid(0);
+    for (size_t k = 0; k < n; ++k) {
+        const Vector2 &a = q[k], &b = q[(k + 1) % n];
+        centroid += (a + b) * Cross2(a, b);
+    }
+    centroid /= 3.0f * area;
+    const float minFanArea = area * 1e-7f;
+    auto fansFrom = [&](Vector2 c) {
+        for (size_t k = 0; k < n; ++k)
+            if (Cross2(q[k] - c, q[(k + 1) % n] - c) <= minFanArea) return false;
+        return true;
+    };
+    bool fan = true;
+    Vector2 centre(0);
+    if (!fansFrom(centre)) {
+        centre = centroid;
+        fan = fansFrom(centre);
+    }
+
+    float maxRadius = 0;
+    Color edgeAverage{0, 0, 0, 0};
+    for (size_t k = 0; k < n; ++k) {
+        maxRadius = std::max(maxRadius, glm::length(q[k] - centre));
+        edgeAverage.r += loop[k].color.r / static_cast<float>(n);
+        edgeAverage.g += loop[k].color.g / static_cast<float>(n);
+        edgeAverage.b += loop[k].color.b / static_cast<float>(n);
+        edgeAverage.a += loop[k].color.a / static_cast<float>(n);
+    }
+    const bool solid = maxRadius < look.solidBelow;
+    auto colorOf = [&](Band band, size_t k) {
+        if (solid) return edgeAverage;
+        switch (band) {
+            case Band::Edge: return loop[k].color;
+            case Band::Rind: return look.rind;
+            case Band::Core: return look.core;
+            case Band::Flesh: break;
+        }
+        return look.flesh;
+    };
+    const float uvScale = maxRadius > 0 ? 0.5f / maxRadius : 1.0f;
+    auto addVertex = [&](const Vector3& p, const Color& c) {
+        cap.positions.push_back(p);
+        cap.colors.push_back(c);
+        cap.uvs.push_back(Vector2(0.5f) + (to2d(p) - centre) * uvScale);
+    };
+
+    if (!fan) {
+        for (size_t k = 0; k < n; ++k) addVertex(loop[k].position, solid ? edgeAverage : look.flesh);
+        cap.triangles = EarClip(q);
+        return cap;
+    }
+
+    // Rings from the edge (scale 1) inwards; each later ring strictly smaller.
+    std::vector<std::pair<float, Band>> rings;
+    auto push = [&](float s, Band band) {
+        if (s > 0 && (rings.empty() || s < rings.back().first - 1e-4f)) rings.emplace_back(s, band);
+    };
+    const Band inner = look.rindWidth > 0 ? Band::Rind : Band::Flesh;
+    constexpr float kBlend = 0.04f;  // soft step between bands, as in real fruit
+    if (!solid) {
+        float s = 1;
+        if (look.skinEdge > 0) {
+            push(1, Band::Edge);
+            push(1 - 0.6f * look.skinEdge, Band::Edge);
+            s -= look.skinEdge;
+        }
+        push(s, inner);
+        if (look.rindWidth > 0) {
+            s -= look.rindWidth;
+            push(s, Band::Rind);
+            push(s - kBlend, Band::Flesh);
+        }
+        if (look.coreSize > 0) {
+            push(look.coreSize + kBlend, Band::Flesh);
+            push(look.coreSize, Band::Core);
+        }
+    } else {
+        push(1, Band::Flesh);
+    }
+    const Band centreBand = (!solid && look.coreSize > 0) ? Band::Core : (rings.back().second == Band::Edge ? Band::Flesh : rings.back().second);
+
+    const Vector3 centre3 = point + e1 * centre.x + e2 * centre.y;
+    for (const auto& [s, band] : rings) {
+        for (size_t k = 0; k < n; ++k) {
+            // The outer ring reuses the loop's exact positions, so the cap welds to the skin.
+            const Vector3 p = s == 1 ? loop[k].position : centre3 + (loop[k].position - centre3) * s;
+            addVertex(p, colorOf(band, k));
+        }
+    }
+    addVertex(centre3, colorOf(centreBand, 0));
+    const auto ringCount = static_cast<uint32_t>(rings.size());
+    const auto nn = static_cast<uint32_t>(n);
+    for (uint32_t r = 0; r + 1 < ringCount; ++r) {
+        for (uint32_t k = 0; k < nn; ++k) {
+            const uint32_t o0 = r * nn + k, o1 = r * nn + (k + 1) % nn;
+            const uint32_t i0 = o0 + nn, i1 = o1 + nn;
+            cap.triangles.insert(cap.triangles.end(), {o0, o1, i1, o0, i1, i0});
+        }
+    }
+    const uint32_t centreIndex = ringCount * nn;
+    for (uint32_t k = 0; k < nn; ++k) {
+        const uint32_t base = (ringCount - 1) * nn;
+        cap.triangles.insert(cap.triangles.end(), {centreIndex, base + k, base + (k + 1) % nn});
+    }
+    return cap;
+}
+
+void AppendCap(MeshData& half, const CapMesh& cap, const Vector3& outward, bool reverse) {
+    const auto base = static_cast<uint32_t>(half.positions.size());
+    half.positions.insert(half.positions.end(), cap.positions.begin(), cap.positions.end());
+    half.colors.insert(half.colors.end(), cap.colors.begin(), cap.colors.end());
+    half.uvs.insert(half.uvs.end(), cap.uvs.begin(), cap.uvs.end());
+    half.normals.insert(half.normals.end(), cap.positions.size(), outward);
+    for (size_t i = 0; i + 2 < cap.triangles.size(); i += 3) {
+        const uint32_t a = base + cap.triangles[i], b = base + cap.triangles[i + 1], c = base + cap.triangles[i + 2];
+        if (reverse) half.indices.insert(half.indices.end(), {a, c, b});
+        else half.indices.insert(half.indices.end(), {a, b, c});
+    }
+}
+
+}  // namespace
+
+CutHalves CutMesh(const MeshData& mesh, Vector3 planePoint, Vector3 planeNormal, const CapLook& cap) {
+    const Vector3 n = glm::normalize(planeNormal);
+    Cutter cutter(mesh, planePoint, n);
+    cutter.ClipTriangles();
+    CutHalves out;
+    out.front = std::move(cutter.FrontHalf().mesh);
+    out.back = std::move(cutter.BackHalf().mesh);
+    for (auto& loop : cutter.Loops()) {
+        const CapMesh capMesh = BuildCap(std::move(loop), planePoint, n, cap);
+        // Counter-clockwise about n faces -n (see the winding note in MeshData.h):
+        // right for the front half, whose cut faces back along the normal.
+        AppendCap(out.front, capMesh, -n, false);
+        AppendCap(out.back, capMesh, n, true);
+    }
+    return out;
+}
+
+CutHalves CutMesh(const MeshData& mesh, Vector3 planePoint, Vector3 planeNormal, Color fleshColor) {
+    return CutMesh(mesh, planePoint, planeNormal, CapLook{.flesh = fleshColor});
+}
+
+}  // namespace content::procedural

@@ -1,0 +1,33 @@
+#pragma once
+// Splits a closed mesh by a plane into two closed halves, each with a flat cap
+// over the cut. Used at start-up to pre-cut every fruit in the four stroke
+// orientations; not meant for per-frame use (it allocates).
+#include "content/procedural/MeshData.h"
+
+namespace content::procedural {
+
+/// How a cut face is painted, in bands from its edge to its centre. Band sizes
+/// are fractions of the distance from the centre to the edge; zero skips a band.
+struct CapLook {
+    Color flesh;
+    float skinEdge = 0;    // outermost band: the colour the surface has at the cut
+    Color rind{};          // band just inside the skin (pith, shell, white of a melon)
+    float rindWidth = 0;
+    Color core{};          // disc at the centre (pit, pale heart)
+    float coreSize = 0;
+    float solidBelow = 0;  // cuts through parts thinner than this (stems, leaves) keep their own colour
+};
+
+struct CutHalves {
+    MeshData front;  // the side planeNormal points to
+    MeshData back;
+};
+
+/// Cuts `mesh` (closed, wound as in MeshData.h) by the plane through
+/// `planePoint` with normal `planeNormal` (any length). Each cross-section loop
+/// gets its own cap; a half is empty when the plane misses that side.
+/// Loops nested inside each other (hollow meshes) are not handled.
+CutHalves CutMesh(const MeshData& mesh, Vector3 planePoint, Vector3 planeNormal, const CapLook& cap);
+CutHalves CutMesh(const MeshData& mesh, Vector3 planePoint, Vector3 planeNormal, Color fleshColor);
+
+}  // namespace content::procedural
