@@ -290,7 +290,7 @@ TagLine* TagDir::GetTag(std::string_view name) {
     return const_cast<TagLine*>(std::as_const(*this).GetTag(name));
 }
 
-// Unlike GetTag, the name compares ignoring case: that is how stored files have been walked.
+// Unlike GetTag, names compare ignoring case here, as they do for directories.
 const TagLine* TagDir::GetNextTag(const TagLine* last) const {
     if (!last) return nullptr;
     auto it = std::find_if(m_lines.begin(), m_lines.end(), [&](const auto& l) { return l.get() == last; });
