@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/audio/Audio.h"
+#include "engine/physics/PhysicsScene.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -36,7 +37,8 @@ Engine::Engine(EngineConfig config)
     : m_backend(config.backend ? std::move(config.backend) : std::make_unique<HeadlessBackend>()),
       m_fixedFrameDelta(config.fixedFrameDelta),
       m_wallStart(WallSeconds()),
-      m_lastWall(m_wallStart) {
+      m_lastWall(m_wallStart),
+      m_physics(std::make_unique<PhysicsScene>()) {
     if (s_current) Log::Error("a second engine was created while one is running");
     s_current = this;
     m_keptScene = std::make_unique<Scene>("DontDestroyOnLoad", -1, 0);
@@ -286,10 +288,22 @@ void Engine::RunFixedSteps() {
     while (m_fixedAccumulator >= step - 1e-9) {
         m_fixedAccumulator -= step;
         RunUpdates(Component::kFixedUpdateHook, &Component::FixedUpdate);
-        if (m_fixedStepSystem) m_fixedStepSystem(step);
+        m_physics->Step(step);
     }
     m_clock.inFixedStep = false;
     m_clock.delta = frameDelta;
+}
+
+void Engine::SendTriggerEnter(SceneObject& target, Collider& other) {
+    for (size_t i = 0; i < target.m_components.size(); ++i) {
+        Component& c = *target.m_components[i];
+        if (!c.m_live) continue;
+        try {
+            c.OnTriggerEnter(other);
+        } catch (const std::exception& e) {
+            ReportHookError(&target, "OnTriggerEnter", e);
+        }
+    }
 }
 
 void Engine::RunStarts() {

@@ -31,6 +31,8 @@ struct EngineConfig {
     std::unique_ptr<Backend> backend;
 };
 
+class PhysicsScene;
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -98,8 +100,9 @@ public:
     };
     Clock& clock() { return m_clock; }
 
-    /// Runs during every fixed step after the FixedUpdate hooks (the physics step).
-    void SetFixedStepSystem(std::function<void(float dt)> step) { m_fixedStepSystem = std::move(step); }
+    PhysicsScene& physics() { return *m_physics; }
+    /// Calls OnTriggerEnter(other) on the live components of an object.
+    void SendTriggerEnter(SceneObject& target, Collider& other);
     /// Runs at the input stage of each frame.
     void SetInputSystem(std::function<void()> poll) { m_inputSystem = std::move(poll); }
     /// Logs a hook's exception with its object's name.
@@ -198,7 +201,7 @@ private:
 
     std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;
 
-    std::function<void(float)> m_fixedStepSystem;
+    std::unique_ptr<PhysicsScene> m_physics;
     std::function<void()> m_inputSystem;
 };
 

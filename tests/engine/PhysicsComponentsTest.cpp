@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/physics/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+class ContactCounter : public Component {
+public:
+    int enters = 0;
+    std::string lastOther;
+protected:
+    void OnTriggerEnter(Collider& other) override {
+        ++enters;
+        lastOther = other.name();
+    }
+};
+
+struct PhysicsComponents : ::testing::Test {
+    Engine engine;
+};
+
+}  // namespace
+
+TEST_F(PhysicsComponents, BodyFallsAndWritesItsTransform) {
+    SceneObject& o = CreateObject("ball");
+    o.transform().SetPosition({0, 10, 0});
+    auto& rb = o.AddComponent<Rigidbody>();
+    o.AddComponent<SphereCollider>();
+    rb.SetVelocity({3, 0, 0});
+    engine.RunFrames(60);  // 50 fixed steps of 0.02 s
+    const Vector3 p = o.transform().position();
+    EXPECT_NEAR(p.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 10 - 0.5f * 9.81f * 1.0f, 0.15f);
+}
+
+TEST_F(PhysicsComponents, TeleportedTransformMovesTheBody) {
+    SceneObject& o = CreateObject("ball");
+    auto& rb = o.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    o.transform().SetPosition({5, 5, 0});
+    engine.RunFrames(3);
+    EXPECT_EQ(rb.position(), Vector3(5, 5, 0));
+}
+
+TEST_F(PhysicsComponents, KinematicBladeSweepsThroughTriggerOnceAndBothSidesHear) {
+    SceneObject& fruit = CreateObject("fruit");
+    fruit.transform().SetPosition({10, 0, 0});
+    auto& fruitBody = fruit.AddComponent<Rigidbody>();
+    fruitBody.SetUseGravity(false);
+    fruit.AddComponent<SphereCollider>().isTrigger = true;
+    auto& fruitHears = fruit.AddComponent<ContactCounter>();
+
+    SceneObject& blade = CreateObject("blade");
+    auto& bladeBody = blade.AddComponent<Rigidbody>();
+    bladeBody.SetKinematic(true);
+    auto& bladeHears = blade.AddComponent<ContactCounter>();
+    SceneObject& edge = CreateObject("edge", &blade.transform());
+    edge.AddComponent<SphereCollider>().SetRadius(0.2f);
+
+    engine.Frame();
+    blade.transform().SetPosition({20, 0, 0});  // straight through the fruit within one step
+    engine.RunFrames(3);
+    EXPECT_EQ(fruitHears.enters, 1);
+    EXPECT_EQ(fruitHears.lastOther, "edge");
+    EXPECT_EQ(bladeHears.enters, 1);  // the body's object hears its child collider's contact
+    blade.transform().SetPosition({0, 0, 0});
+    engine.RunFrames(3);
+    EXPECT_EQ(fruitHears.enters, 2);
+}
+
+TEST_F(PhysicsComponents, QueriesSeeOnlyLiveCollidersOnTheMask) {
+    SceneObject& a = CreateObject("a");
+    a.SetLayer(3);
+    a.transform().SetPosition({0, 0, 10});
+    a.AddComponent<SphereCollider>().SetRadius(1);
+    SceneObject& b = CreateObject("b");
+    b.transform().SetPosition({0, 0, 20});
+    b.AddComponent<BoxCollider>().size = Vector3(2);
+    engine.Frame();
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100));
+    EXPECT_EQ(&hit.gameObject(), &a);
+    EXPECT_NEAR(hit.distance, 9, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100, ~physics::LayerBit(3)));
+    EXPECT_EQ(&hit.gameObject(), &b);
+    a.SetActive(false);
+    engine.Frame();
+    std::vector<Collider*> found;
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 15}, 48, found), 1);
+    EXPECT_EQ(found[0]->name(), "b");
+}
