@@ -252,13 +252,13 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
     std::vector<Vector2> q;
     q.reserve(loop.size());
     for (const BoundaryPoint& b : loop) q.push_back(to2d(b.position));
-    float area = 0;
-    for (size_t k = 0; k < q.size(); ++k) area += Cross2(q[k], q[(k + 1) % q.size()]);
-    if (std::fabs(area) < 1e-12f) return cap;
-    if (area < 0) {
+    float twiceArea = 0;
+    for (size_t k = 0; k < q.size(); ++k) twiceArea += Cross2(q[k], q[(k + 1) % q.size()]);
+    if (std::fabs(twiceArea) < 1e-12f) return cap;
+    if (twiceArea < 0) {
         std::reverse(loop.begin(), loop.end());
         std::reverse(q.begin(), q.end());
-        area = -area;
+        twiceArea = -twiceArea;
     }
     const size_t n = q.size();
 
@@ -269,8 +269,8 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
         const Vector2 &a = q[k], &b = q[(k + 1) % n];
         centroid += (a + b) * Cross2(a, b);
     }
-    centroid /= 3.0f * area;
-    const float minFanArea = area * 1e-7f;
+    centroid /= 3.0f * twiceArea;
+    const float minFanArea = twiceArea * 1e-7f;
     auto fansFrom = [&](Vector2 c) {
         for (size_t k = 0; k < n; ++k)
             if (Cross2(q[k] - c, q[(k + 1) % n] - c) <= minFanArea) return false;
@@ -283,16 +283,18 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
         fan = fansFrom(centre);
     }
 
-    float maxRadius = 0;
+    float maxRadius = 0, perimeter = 0;
     Color edgeAverage{0, 0, 0, 0};
     for (size_t k = 0; k < n; ++k) {
         maxRadius = std::max(maxRadius, glm::length(q[k] - centre));
+        perimeter += glm::length(q[(k + 1) % n] - q[k]);
         edgeAverage.r += loop[k].color.r / static_cast<float>(n);
         edgeAverage.g += loop[k].color.g / static_cast<float>(n);
         edgeAverage.b += loop[k].color.b / static_cast<float>(n);
         edgeAverage.a += loop[k].color.a / static_cast<float>(n);
     }
-    const bool solid = maxRadius < look.solidBelow;
+    // Twice the area over the perimeter: the radius of a round section, the width of a strip.
+    const bool solid = twiceArea / perimeter < look.solidBelow;
     auto colorOf = [&](Band band, size_t k) {
         if (solid) return edgeAverage;
         switch (band) {

@@ -15,7 +15,7 @@ struct CapLook {
     float rindWidth = 0;
     Color core{};          // disc at the centre (pit, pale heart)
     float coreSize = 0;
-    float solidBelow = 0;  // cuts through parts thinner than this (stems, leaves) keep their own colour
+    float solidBelow = 0;  // sections thinner than this (stems, leaves) keep the part's own colour
 };
 
 struct CutHalves {
