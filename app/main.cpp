@@ -1,1 +1,86 @@
-int main() { return 0; }
+// pomvander: parses the command line, picks a backend, runs the frame loop, writes the report.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "content/Content.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+#include "engine/Report.h"
+#include "engine/Time.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "pomvander: %s\n", message.c_str());
+    return 2;
+}
+
+std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options) {
+    if (!options.headless)
+        engine::Log::Warning("the desktop window is not built yet: running headless (use --headless to silence this)");
+    return std::make_unique<engine::HeadlessBackend>(options.width, options.height);
+}
+
+// Game time, except that paused frames count their real time, so a paused run still ends.
+double PlayTimeOfFrame() {
+    return engine::Time::TimeScale() > 0 ? engine::Time::DeltaTime() : engine::Time::UnscaledDeltaTime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const app::ParseResult parsed = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.status == app::ParseResult::Status::Help) {
+        std::fputs(parsed.message.c_str(), stdout);
+        return 0;
+    }
+    if (parsed.status == app::ParseResult::Status::Error) return Fail(parsed.message + " (see pomvander --help)");
+    const app::Options& options = parsed.options;
+
+    if (!options.dataDir.empty()) engine::SetPersistentDataPath(options.dataDir);
+    engine::InputScript replay;
+    if (!options.inputScript.empty()) {
+        engine::InputScriptError error;
+        if (!engine::InputScript::Load(options.inputScript, replay, error))
+            return Fail(options.inputScript + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + error.message);
+    }
+
+    engine::EngineConfig config;
+    config.fixedFrameDelta = options.headless ? 1.0 / 60.0 : 0.0;
+    config.backend = MakeBackend(options);
+    engine::Engine engine(std::move(config));
+    engine::Random::Seed(options.seed);
+    content::RegisterContent(content::GameOptions{.autoplay = options.autoplay, .autoplayMode = options.autoplayMode});
+
+    const std::string startScene = options.scene.empty() ? engine::SceneManager::NameOfBuildIndex(0) : options.scene;
+    if (engine::SceneManager::BuildIndexOf(startScene) < 0) return Fail("no scene named '" + startScene + "'");
+    engine::SceneManager::LoadScene(startScene);
+    if (!options.inputScript.empty()) engine.inputDevice().StartReplay(std::move(replay));
+    if (!options.record.empty()) engine.inputDevice().StartRecording();
+
+    double playTime = 0;
+    while (!engine.QuitRequested()) {
+        if (options.frames && engine::Time::FrameCount() >= *options.frames) break;
+        if (options.seconds && playTime >= *options.seconds - 1e-9) break;
+        engine.Frame();
+        playTime += PlayTimeOfFrame();
+    }
+
+    int status = 0;
+    std::string error;
+    if (!options.record.empty() && !engine.inputDevice().StopRecording().Save(options.record, error)) {
+        engine::Log::Error(error);
+        status = 1;
+    }
+    if (!options.report.empty() && !engine::Report::Write(options.report, error)) {
+        engine::Log::Error(error);
+        status = 1;
+    }
+    if (!options.screenshot.empty() && engine.backend().IsHeadless())
+        engine::Log::Info("--screenshot is ignored in a headless run: nothing is drawn");
+    return status;
+}

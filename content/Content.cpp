@@ -1,5 +1,5 @@
 #include "content/Content.h"
 
 namespace content {
-void RegisterContent() {}
+void RegisterContent(const GameOptions&) {}
 }

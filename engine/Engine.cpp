@@ -250,7 +250,8 @@ void Engine::Frame() {
     MainThread::RunPosted();
     AudioDevice::Current().Tick(unscaled);
     if (!m_backend->PollEvents()) m_quitRequested = true;
-    if (m_inputSystem) m_inputSystem();
+    m_inputDevice.EndFrame(m_inputFrame);
+    m_input.SetFrame(m_inputFrame);
     m_fixedAccumulator += scaled;
     RunFixedSteps();
     RunStarts();

@@ -20,6 +20,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "engine/Templates.h"
+#include "engine/input/InputDevice.h"
 
 namespace engine {
 
@@ -101,10 +102,12 @@ public:
     Clock& clock() { return m_clock; }
 
     PhysicsScene& physics() { return *m_physics; }
+    /// The input of this frame, as the game reads it.
+    Input& input() { return m_input; }
+    /// Where backends and tests put input events; they become the next frame's input.
+    InputDevice& inputDevice() { return m_inputDevice; }
     /// Calls OnTriggerEnter(other) on the live components of an object.
     void SendTriggerEnter(SceneObject& target, Collider& other);
-    /// Runs at the input stage of each frame.
-    void SetInputSystem(std::function<void()> poll) { m_inputSystem = std::move(poll); }
     /// Logs a hook's exception with its object's name.
     static void ReportHookError(const SceneObject* object, const char* what, const std::exception& e);
 
@@ -202,10 +205,13 @@ private:
     std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;
 
     std::unique_ptr<PhysicsScene> m_physics;
-    std::function<void()> m_inputSystem;
+    Input m_input;
+    InputDevice m_inputDevice;
+    InputFrame m_inputFrame;
 };
 
 // Short forms for game code.
+inline Input& GetInput() { return Engine::Current().input(); }
 SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
 void Destroy(SceneObject& object, float delaySeconds = 0);
 void Destroy(Component& component);

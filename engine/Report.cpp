@@ -1,0 +1,51 @@
+#include "engine/Report.h"
+
+#include <fstream>
+#include <map>
+
+#include "engine/Engine.h"
+#include "engine/Time.h"
+
+namespace engine::Report {
+namespace {
+std::map<std::string, std::function<nlohmann::json()>>& Sections() {
+    static std::map<std::string, std::function<nlohmann::json()>> sections;
+    return sections;
+}
+}  // namespace
+
+void SetSection(std::string name, std::function<nlohmann::json()> fill) { Sections()[std::move(name)] = std::move(fill); }
+void RemoveSection(const std::string& name) { Sections().erase(name); }
+
+nlohmann::json Build() {
+    nlohmann::json report;
+    report["frames"] = Time::FrameCount();
+    report["game_time"] = Time::GameTimeAsDouble();
+    report["real_time"] = Time::RealTimeSinceStartup();
+    report["active_scene"] = SceneManager::GetActiveScene().name();
+    for (const auto& [name, fill] : Sections()) {
+        try {
+            report[name] = fill();
+        } catch (const std::exception& e) {
+            report[name] = {{"error", e.what()}};
+        }
+    }
+    return report;
+}
+
+bool Write(const std::string& path, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "cannot write report " + path;
+        return false;
+    }
+    out << Build().dump(2) << '\n';
+    out.flush();
+    if (!out) {
+        error = "cannot write report " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::Report
