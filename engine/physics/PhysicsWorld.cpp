@@ -1,0 +1,790 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace engine::physics {
+
+using detail::CoreKind;
+using detail::WorldShape;
+
+// [SECTION] helpers
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+// Rotation by an angular velocity over dt: exact axis-angle, with series for small angles so
+// that the common case needs no sin or cos.
+Quaternion Integrate(const Quaternion& q, const Vector3& w, float dt) {
+    const Vector3 theta = w * dt;
+    const float angleSquared = glm::dot(theta, theta);
+    if (angleSquared == 0) return q;
+    float c, s;  // cos(angle / 2) and sin(angle / 2) / angle
+    if (angleSquared < 0.25f) {
+        c = 1 - angleSquared / 8 + angleSquared * angleSquared / 384;
+        s = 0.5f - angleSquared / 48 + angleSquared * angleSquared / 3840;
+    } else {
+        const float angle = std::sqrt(angleSquared);
+        c = std::cos(angle * 0.5f);
+        s = std::sin(angle * 0.5f) / angle;
+    }
+    return glm::normalize(Quaternion(c, theta.x * s, theta.y * s, theta.z * s) * q);
+}
+
+// Inertia of a unit mass of the shape about its centre, in its own axes, and its volume.
+Vector3 UnitInertia(const WorldShape& s, float& volume) {
+    if (s.kind == CoreKind::Box) {
+        const Vector3 e = s.halfExtents * 2.0f;
+        volume = e.x * e.y * e.z;
+        return Vector3(e.y * e.y + e.z * e.z, e.x * e.x + e.z * e.z, e.x * e.x + e.y * e.y) / 12.0f;
+    }
+    const float r = s.radius;
+    const float length = 2 * glm::length(s.halfSegment);
+    const float cylinder = kPi * r * r * length;
+    const float ball = 4.0f / 3.0f * kPi * r * r * r;
+    volume = cylinder + ball;
+    if (volume <= 0) return Vector3(0);
+    const float fc = cylinder / volume, fb = ball / volume;
+    const float along = fc * r * r / 2 + fb * 0.4f * r * r;
+    const float across = fc * (length * length / 12 + r * r / 4) +
+                         fb * (0.4f * r * r + length * length / 4 + 3 * length * r / 8);
+    // Along the capsule's own axis, which is y in the frame UpdateInertia uses for capsules.
+    return Vector3(across, along, across);
+}
+
+WorldShape PlaceShape(const Shape& s, const Pose& pose, const Vector3& bodyPosition, const Quaternion& bodyRotation) {
+    const Vector3 position = bodyPosition + bodyRotation * pose.position;
+    const Quaternion rotation = bodyRotation * pose.rotation;
+    const Vector3 scale = glm::abs(pose.scale);
+    WorldShape w;
+    w.center = position + rotation * (pose.scale * s.center);
+    switch (s.type) {
+        case ShapeType::Sphere:
+            w.kind = CoreKind::Point;
+            w.radius = s.radius * std::max({scale.x, scale.y, scale.z});
+            break;
+        case ShapeType::Capsule: {
+            const int axis = std::clamp(s.direction, 0, 2);
+            w.kind = CoreKind::Segment;
+            w.radius = s.radius * MaxAbs(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+            Vector3 local(0);
+            local[axis] = std::max(s.height * scale[axis] * 0.5f - w.radius, 0.0f);
+            w.halfSegment = rotation * local;
+            break;
+        }
+        case ShapeType::Box:
+            w.kind = CoreKind::Box;
+            w.halfExtents = 0.5f * glm::abs(s.size) * scale;
+            w.axes = glm::mat3_cast(rotation);
+            break;
+    }
+    return w;
+}
+
+uint64_t ContactKey(uint32_t serialA, uint32_t serialB) {
+    if (serialA > serialB) std::swap(serialA, serialB);
+    return (uint64_t{serialA} << 32) | serialB;
+}
+
+void Hash(uint64_t& h, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+}
+
+}  // namespace
+
+// [SECTION] world, bodies
+
+PhysicsWorld::PhysicsWorld(const WorldDesc& desc)
+    : m_gravity(desc.gravity), m_queriesHitTriggers(desc.queriesHitTriggers) {}
+
+void PhysicsWorld::Reserve(int bodies, int colliders) {
+    m_bodies.reserve(static_cast<size_t>(bodies));
+    m_freeBodies.reserve(static_cast<size_t>(bodies));
+    m_colliders.reserve(static_cast<size_t>(colliders));
+    m_queryBalls.reserve(static_cast<size_t>(colliders));
+    m_freeColliders.reserve(static_cast<size_t>(colliders));
+    m_sweepList.reserve(static_cast<size_t>(colliders));
+}
+
+PhysicsWorld::Body* PhysicsWorld::Find(BodyHandle h) {
+    if (h.index >= m_bodies.size()) return nullptr;
+    Body& b = m_bodies[h.index];
+    return b.alive && b.generation == h.generation ? &b : nullptr;
+}
+
+const PhysicsWorld::Body* PhysicsWorld::Find(BodyHandle h) const {
+    return const_cast<PhysicsWorld*>(this)->Find(h);
+}
+
+PhysicsWorld::Collider* PhysicsWorld::Find(ColliderHandle h) {
+    if (h.index >= m_colliders.size()) return nullptr;
+    Collider& c = m_colliders[h.index];
+    return c.alive && c.generation == h.generation ? &c : nullptr;
+}
+
+const PhysicsWorld::Collider* PhysicsWorld::Find(ColliderHandle h) const {
+    return const_cast<PhysicsWorld*>(this)->Find(h);
+}
+
+bool PhysicsWorld::IsValid(BodyHandle h) const { return Find(h) != nullptr; }
+bool PhysicsWorld::IsValid(ColliderHandle h) const { return Find(h) != nullptr; }
+
+BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
+    uint32_t index;
+    if (!m_freeBodies.empty()) {
+        index = m_freeBodies.back();
+        m_freeBodies.pop_back();
+    } else {
+        index = static_cast<uint32_t>(m_bodies.size());
+        m_bodies.emplace_back();
+    }
+    Body& b = m_bodies[index];
+    const uint32_t generation = b.generation + 1 == 0 ? 1 : b.generation + 1;
+    b = Body{};
+    b.generation = generation;
+    b.alive = true;
+    b.active = desc.active;
+    b.kinematic = desc.isKinematic;
+    b.useGravity = desc.useGravity;
+    b.position = desc.position;
+    b.rotation = glm::normalize(desc.rotation);
+    b.velocity = desc.velocity;
+    b.angularVelocity = desc.angularVelocity;
+    b.mass = desc.mass > 0 ? desc.mass : 1;
+    b.inverseMass = 1 / b.mass;
+    b.drag = std::max(desc.drag, 0.0f);
+    b.angularDrag = std::max(desc.angularDrag, 0.0f);
+    b.maxAngularSpeed = desc.maxAngularSpeed;
+    b.inertiaOverride = desc.inertia;
+    b.userData = desc.userData;
+    ++m_bodyCount;
+    return {index, generation};
+}
+
+bool PhysicsWorld::DestroyBody(BodyHandle h) {
+    Body* b = Find(h);
+    if (!b) return false;
+    while (b->firstCollider != kNone) DetachCollider(HandleOf(b->firstCollider));
+    b->alive = false;
+    m_freeBodies.push_back(h.index);
+    --m_bodyCount;
+    return true;
+}
+
+Vector3 PhysicsWorld::GetPosition(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b ? b->position : Vector3(0);
+}
+
+Quaternion PhysicsWorld::GetRotation(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b ? b->rotation : kIdentityRotation;
+}
+
+bool PhysicsWorld::SetPosition(BodyHandle h, const Vector3& position) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->position = position;
+    b->hasMovePosition = false;
+    TeleportBodyColliders(h.index);
+    return true;
+}
+
+bool PhysicsWorld::SetRotation(BodyHandle h, const Quaternion& rotation) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->rotation = glm::normalize(rotation);
+    b->hasMoveRotation = false;
+    TeleportBodyColliders(h.index);
+    return true;
+}
+
+bool PhysicsWorld::MovePosition(BodyHandle h, const Vector3& position) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->movePosition = position;
+    b->hasMovePosition = true;
+    return true;
+}
+
+bool PhysicsWorld::MoveRotation(BodyHandle h, const Quaternion& rotation) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->moveRotation = glm::normalize(rotation);
+    b->hasMoveRotation = true;
+    return true;
+}
+
+Vector3 PhysicsWorld::GetVelocity(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b ? b->velocity : Vector3(0);
+}
+
+bool PhysicsWorld::SetVelocity(BodyHandle h, const Vector3& velocity) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->velocity = velocity;
+    return true;
+}
+
+Vector3 PhysicsWorld::GetAngularVelocity(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b ? b->angularVelocity : Vector3(0);
+}
+
+bool PhysicsWorld::SetAngularVelocity(BodyHandle h, const Vector3& w) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->angularVelocity = w;
+    return true;
+}
+
+bool PhysicsWorld::AddForce(BodyHandle h, const Vector3& force, ForceMode mode) {
+    Body* b = Find(h);
+    if (!b) return false;
+    if (b->kinematic || !b->active) return true;
+    if (mode == ForceMode::Force) b->force += force;
+    else b->velocity += force * b->inverseMass;
+    return true;
+}
+
+bool PhysicsWorld::AddTorque(BodyHandle h, const Vector3& torque, ForceMode mode) {
+    Body* b = Find(h);
+    if (!b) return false;
+    if (b->kinematic || !b->active) return true;
+    if (mode == ForceMode::Force) b->torque += torque;
+    else b->angularVelocity += WorldInverseInertia(*b) * torque;
+    return true;
+}
+
+float PhysicsWorld::GetMass(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b ? b->mass : 0.0f;
+}
+
+bool PhysicsWorld::SetMass(BodyHandle h, float mass) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->mass = mass > 0 ? mass : 1;
+    b->inverseMass = 1 / b->mass;
+    b->inertiaDirty = true;
+    return true;
+}
+
+bool PhysicsWorld::SetDrag(BodyHandle h, float drag) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->drag = std::max(drag, 0.0f);
+    return true;
+}
+
+bool PhysicsWorld::SetAngularDrag(BodyHandle h, float angularDrag) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->angularDrag = std::max(angularDrag, 0.0f);
+    return true;
+}
+
+bool PhysicsWorld::SetUseGravity(BodyHandle h, bool useGravity) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->useGravity = useGravity;
+    return true;
+}
+
+bool PhysicsWorld::SetKinematic(BodyHandle h, bool kinematic) {
+    Body* b = Find(h);
+    if (!b) return false;
+    b->kinematic = kinematic;
+    return true;
+}
+
+bool PhysicsWorld::IsKinematic(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b && b->kinematic;
+}
+
+bool PhysicsWorld::SetBodyActive(BodyHandle h, bool active) {
+    Body* b = Find(h);
+    if (!b) return false;
+    if (!active) {
+        b->force = b->torque = Vector3(0);
+        b->hasMovePosition = b->hasMoveRotation = false;
+    }
+    b->active = active;
+    return true;
+}
+
+bool PhysicsWorld::IsBodyActive(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b && b->active;
+}
+
+void* PhysicsWorld::GetBodyUserData(BodyHandle h) const {
+    const Body* b = Find(h);
+    return b ? b->userData : nullptr;
+}
+
+void PhysicsWorld::UpdateInertia(Body& body) {
+    body.inertiaDirty = false;
+    if (body.inertiaOverride != Vector3(0)) {
+        body.inverseInertia = glm::mat3(1.0f);
+        for (int i = 0; i < 3; ++i) body.inverseInertia[i][i] = body.inertiaOverride[i] > 0 ? 1 / body.inertiaOverride[i] : 0;
+        return;
+    }
+    // From the shapes in body space, as they would be for the body at rest at the origin.
+    float totalVolume = 0;
+    for (uint32_t i = body.firstCollider; i != kNone; i = m_colliders[i].nextInBody) {
+        float volume = 0;
+        UnitInertia(PlaceShape(m_colliders[i].shape, m_colliders[i].pose, Vector3(0), kIdentityRotation), volume);
+        totalVolume += volume;
+    }
+    glm::mat3 inertia(0.0f);
+    if (totalVolume > 0) {
+        for (uint32_t i = body.firstCollider; i != kNone; i = m_colliders[i].nextInBody) {
+            const WorldShape s = PlaceShape(m_colliders[i].shape, m_colliders[i].pose, Vector3(0), kIdentityRotation);
+            float volume = 0;
+            const Vector3 unit = UnitInertia(s, volume);
+            const float mass = body.mass * volume / totalVolume;
+            // The shape's own axes: a box's, or for a ball or capsule any frame whose y is its axis.
+            glm::mat3 axes = s.axes;
+            if (s.kind != CoreKind::Box) {
+                const Vector3 y = glm::length(s.halfSegment) > 0 ? glm::normalize(s.halfSegment) : Vector3(0, 1, 0);
+                const Vector3 helper = std::fabs(y.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 0, 1);
+                const Vector3 x = glm::normalize(glm::cross(helper, y));
+                axes = glm::mat3(x, y, glm::cross(x, y));
+            }
+            glm::mat3 own(0.0f);
+            for (int k = 0; k < 3; ++k) own[k][k] = unit[k] * mass;
+            const Vector3 d = s.center;  // parallel axes: the body's origin is its centre of mass
+            inertia += axes * own * glm::transpose(axes) +
+                       mass * (glm::dot(d, d) * glm::mat3(1.0f) - glm::outerProduct(d, d));
+        }
+    }
+    if (totalVolume <= 0 || std::fabs(glm::determinant(inertia)) < 1e-20f) {
+        inertia = glm::mat3(0.1f * body.mass);  // a ball of diameter 1
+    }
+    body.inverseInertia = glm::inverse(inertia);
+}
+
+glm::mat3 PhysicsWorld::WorldInverseInertia(Body& body) {
+    if (body.inertiaDirty) UpdateInertia(body);
+    const glm::mat3 r = glm::mat3_cast(body.rotation);
+    return r * body.inverseInertia * glm::transpose(r);
+}
+
+// [SECTION] colliders
+
+ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
+    assert(desc.layer >= 0 && desc.layer < kLayerCount);
+    uint32_t index;
+    if (!m_freeColliders.empty()) {
+        index = m_freeColliders.back();
+        m_freeColliders.pop_back();
+    } else {
+        index = static_cast<uint32_t>(m_colliders.size());
+        m_colliders.emplace_back();
+        m_queryBalls.emplace_back();
+        m_sweepList.reserve(m_colliders.size());
+    }
+    Collider& c = m_colliders[index];
+    const uint32_t generation = c.generation + 1 == 0 ? 1 : c.generation + 1;
+    c = Collider{};
+    c.generation = generation;
+    c.serial = m_nextSerial++;
+    c.alive = true;
+    c.enabled = desc.enabled;
+    c.active = desc.active;
+    c.trigger = desc.isTrigger;
+    c.layer = std::clamp(desc.layer, 0, kLayerCount - 1);
+    c.shape = desc.shape;
+    c.pose = desc.pose;
+    c.userData = desc.userData;
+    c.objectId = desc.objectId;
+    ++m_colliderCount;
+    if (Body* b = Find(desc.body)) {
+        c.body = desc.body.index;
+        c.nextInBody = b->firstCollider;
+        b->firstCollider = index;
+        b->inertiaDirty = true;
+    }
+    Teleported(index);
+    return {index, generation};
+}
+
+bool PhysicsWorld::DestroyCollider(ColliderHandle h) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    Unlink(h.index);
+    c->alive = false;
+    m_queryBalls[h.index].layerBit = 0;
+    m_freeColliders.push_back(h.index);
+    --m_colliderCount;
+    return true;
+}
+
+void PhysicsWorld::Unlink(uint32_t index) {
+    Collider& c = m_colliders[index];
+    if (c.body == kNone) return;
+    Body& b = m_bodies[c.body];
+    uint32_t* link = &b.firstCollider;
+    while (*link != index) link = &m_colliders[*link].nextInBody;
+    *link = c.nextInBody;
+    b.inertiaDirty = true;
+    c.body = kNone;
+    c.nextInBody = kNone;
+}
+
+void PhysicsWorld::EndContacts(Collider& c) {
+    // A new serial makes every remembered contact of the old one unmatched, with no report.
+    c.serial = m_nextSerial++;
+}
+
+void PhysicsWorld::UpdateWorldShape(uint32_t index) {
+    Collider& c = m_colliders[index];
+    if (c.body != kNone) {
+        const Body& b = m_bodies[c.body];
+        c.world = PlaceShape(c.shape, c.pose, b.position, b.rotation);
+    } else {
+        c.world = PlaceShape(c.shape, c.pose, Vector3(0), kIdentityRotation);
+    }
+    const WorldShape& w = c.world;
+    QueryBall& q = m_queryBalls[index];
+    q.center = w.center;
+    q.radius = w.BoundingRadius();
+    q.layerBit = c.enabled && c.active ? LayerBit(c.layer) : 0;
+}
+
+void PhysicsWorld::Teleported(uint32_t index) {
+    UpdateWorldShape(index);
+    m_colliders[index].previousCenter = m_colliders[index].world.center;
+}
+
+void PhysicsWorld::TeleportBodyColliders(uint32_t body) {
+    for (uint32_t i = m_bodies[body].firstCollider; i != kNone; i = m_colliders[i].nextInBody) Teleported(i);
+}
+
+bool PhysicsWorld::SetColliderPose(ColliderHandle h, const Pose& pose) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    if (c->pose.scale != pose.scale && c->body != kNone) m_bodies[c->body].inertiaDirty = true;
+    c->pose = pose;
+    Teleported(h.index);
+    return true;
+}
+
+Pose PhysicsWorld::GetColliderPose(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c ? c->pose : Pose{};
+}
+
+bool PhysicsWorld::AttachCollider(ColliderHandle h, BodyHandle body, const Pose& local) {
+    Collider* c = Find(h);
+    Body* b = Find(body);
+    if (!c || !b) return false;
+    Unlink(h.index);
+    c->body = body.index;
+    c->nextInBody = b->firstCollider;
+    b->firstCollider = h.index;
+    b->inertiaDirty = true;
+    c->pose = local;
+    Teleported(h.index);
+    return true;
+}
+
+bool PhysicsWorld::DetachCollider(ColliderHandle h) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    if (c->body == kNone) return true;
+    const Body& b = m_bodies[c->body];
+    c->pose.position = b.position + b.rotation * c->pose.position;
+    c->pose.rotation = b.rotation * c->pose.rotation;
+    Unlink(h.index);
+    Teleported(h.index);
+    return true;
+}
+
+BodyHandle PhysicsWorld::GetColliderBody(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    if (!c || c->body == kNone) return {};
+    return {c->body, m_bodies[c->body].generation};
+}
+
+bool PhysicsWorld::SetColliderShape(ColliderHandle h, const Shape& shape) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    c->shape = shape;
+    if (c->body != kNone) m_bodies[c->body].inertiaDirty = true;
+    Teleported(h.index);
+    return true;
+}
+
+Shape PhysicsWorld::GetColliderShape(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c ? c->shape : Shape{};
+}
+
+bool PhysicsWorld::SetColliderEnabled(ColliderHandle h, bool enabled) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    if (c->enabled == enabled) return true;
+    c->enabled = enabled;
+    if (!enabled) EndContacts(*c);
+    Teleported(h.index);
+    return true;
+}
+
+bool PhysicsWorld::IsColliderEnabled(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c && c->enabled;
+}
+
+bool PhysicsWorld::SetColliderActive(ColliderHandle h, bool active) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    if (c->active == active) return true;
+    c->active = active;
+    if (!active) EndContacts(*c);
+    Teleported(h.index);
+    return true;
+}
+
+bool PhysicsWorld::IsColliderActive(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c && c->active;
+}
+
+bool PhysicsWorld::SetTrigger(ColliderHandle h, bool isTrigger) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    c->trigger = isTrigger;
+    return true;
+}
+
+bool PhysicsWorld::IsTrigger(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c && c->trigger;
+}
+
+bool PhysicsWorld::SetLayer(ColliderHandle h, int layer) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    assert(layer >= 0 && layer < kLayerCount);
+    c->layer = std::clamp(layer, 0, kLayerCount - 1);
+    if (m_queryBalls[h.index].layerBit) m_queryBalls[h.index].layerBit = LayerBit(c->layer);
+    return true;
+}
+
+int PhysicsWorld::GetLayer(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c ? c->layer : 0;
+}
+
+void* PhysicsWorld::GetColliderUserData(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c ? c->userData : nullptr;
+}
+
+uint64_t PhysicsWorld::GetColliderObjectId(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    return c ? c->objectId : 0;
+}
+
+bool PhysicsWorld::GetColliderBounds(ColliderHandle h, Vector3& min, Vector3& max) const {
+    const Collider* c = Find(h);
+    if (!c) return false;
+    c->world.Bounds(min, max);
+    return true;
+}
+
+// [SECTION] simulation
+
+void PhysicsWorld::Step(float dt) {
+    m_enters.clear();
+    if (!(dt > 0)) return;
+
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        Body& b = m_bodies[i];
+        if (!b.alive || !b.active) continue;
+        if (!b.kinematic) {
+            Vector3 acceleration = b.force * b.inverseMass;
+            if (b.useGravity) acceleration += m_gravity;
+            b.velocity = (b.velocity + acceleration * dt) * (1 / (1 + b.drag * dt));
+            if (b.torque != Vector3(0)) b.angularVelocity += WorldInverseInertia(b) * b.torque * dt;
+            b.angularVelocity *= 1 / (1 + b.angularDrag * dt);
+            const float speedSquared = glm::dot(b.angularVelocity, b.angularVelocity);
+            if (speedSquared > b.maxAngularSpeed * b.maxAngularSpeed)
+                b.angularVelocity *= b.maxAngularSpeed / std::sqrt(speedSquared);
+            b.position = b.hasMovePosition ? b.movePosition : b.position + b.velocity * dt;
+            b.rotation = b.hasMoveRotation ? b.moveRotation : Integrate(b.rotation, b.angularVelocity, dt);
+        } else {
+            if (b.hasMovePosition) b.position = b.movePosition;
+            if (b.hasMoveRotation) b.rotation = b.moveRotation;
+        }
+        b.force = b.torque = Vector3(0);
+        b.hasMovePosition = b.hasMoveRotation = false;
+    }
+
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        Collider& c = m_colliders[i];
+        if (!c.alive) continue;
+        c.previousCenter = c.world.center;
+        if (c.body != kNone && c.enabled && c.active) UpdateWorldShape(static_cast<uint32_t>(i));
+    }
+
+    FindContacts();
+}
+
+void PhysicsWorld::FindContacts() {
+    // Sweep and prune along x. The list keeps its order between steps, so the insertion sort
+    // below has little to do; a fresh sort each step cost more than the rest of the step.
+    size_t kept = 0;
+    for (const SweepEntry& e : m_sweepList) {
+        Collider& c = m_colliders[e.collider];
+        if (c.alive && c.serial == e.serial && c.enabled && c.active) {
+            m_sweepList[kept++] = e;
+        } else if (c.alive) {
+            // Left the world, or its contacts ended: in the second case it comes back below
+            // under its new serial. A new collider in a reused slot was never listed.
+            c.inSweep = false;
+        }
+    }
+    m_sweepList.resize(kept);
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        Collider& c = m_colliders[i];
+        if (!c.alive || !c.enabled || !c.active) {
+            c.inSweep = false;
+            continue;
+        }
+        if (c.inSweep) continue;
+        c.inSweep = true;
+        m_sweepList.push_back({{}, {}, static_cast<uint32_t>(i), c.serial, kNone, false});
+    }
+    for (SweepEntry& e : m_sweepList) {
+        const Collider& c = m_colliders[e.collider];
+        c.world.Bounds(e.min, e.max);
+        const Vector3 back = c.previousCenter - c.world.center;
+        e.min = glm::min(e.min, e.min + back);
+        e.max = glm::max(e.max, e.max + back);
+        e.body = c.body;
+        e.trigger = c.trigger;
+    }
+    for (size_t i = 1; i < m_sweepList.size(); ++i) {
+        const SweepEntry e = m_sweepList[i];
+        size_t j = i;
+        for (; j > 0 && m_sweepList[j - 1].min.x > e.min.x; --j) m_sweepList[j] = m_sweepList[j - 1];
+        m_sweepList[j] = e;
+    }
+
+    m_touching.clear();
+    m_passed.clear();
+    const size_t n = m_sweepList.size();
+    for (size_t i = 0; i < n; ++i) {
+        const SweepEntry& a = m_sweepList[i];
+        for (size_t j = i + 1; j < n && m_sweepList[j].min.x <= a.max.x; ++j) {
+            const SweepEntry& b = m_sweepList[j];
+            if (!a.trigger && !b.trigger) continue;
+            if (a.body == b.body) continue;  // same body, or both static
+            if (a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z || b.min.z > a.max.z) continue;
+            const Collider& ca = m_colliders[a.collider];
+            const Collider& cb = m_colliders[b.collider];
+            const Contact contact{ContactKey(a.serial, b.serial), a.collider, b.collider};
+            if (detail::ShapesTouch(ca.world, cb.world, Vector3(0))) {
+                m_touching.push_back(contact);
+                continue;
+            }
+            const Vector3 relative = (ca.world.center - ca.previousCenter) - (cb.world.center - cb.previousCenter);
+            if (relative != Vector3(0) && detail::ShapesTouch(ca.world, cb.world, relative)) m_passed.push_back(contact);
+        }
+    }
+
+    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+    std::sort(m_touching.begin(), m_touching.end(), byKey);
+    m_newContacts.clear();
+    for (const Contact& c : m_touching)
+        if (!std::binary_search(m_previous.begin(), m_previous.end(), c.key)) m_newContacts.push_back(c);
+    for (const Contact& c : m_passed)
+        if (!std::binary_search(m_previous.begin(), m_previous.end(), c.key)) m_newContacts.push_back(c);
+    std::sort(m_newContacts.begin(), m_newContacts.end(), byKey);
+    for (const Contact& c : m_newContacts) {
+        const Collider& a = m_colliders[c.a];
+        const Collider& b = m_colliders[c.b];
+        const bool aFirst = a.trigger && (!b.trigger || a.serial < b.serial);
+        m_enters.push_back(aFirst ? TriggerPair{HandleOf(c.a), HandleOf(c.b)} : TriggerPair{HandleOf(c.b), HandleOf(c.a)});
+    }
+    m_previous.clear();
+    for (const Contact& c : m_touching) m_previous.push_back(c.key);
+}
+
+// [SECTION] queries
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                           RaycastHit& hit) const {
+    const float length = glm::length(direction);
+    if (!(length > 0) || !(maxDistance >= 0)) return false;
+    const Vector3 d = direction / length;
+    float best = maxDistance;
+    uint32_t bestIndex = kNone;
+    Vector3 bestNormal{};
+    const size_t n = m_queryBalls.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QueryBall& q = m_queryBalls[i];
+        if (!(q.layerBit & mask)) continue;
+        // Reject by the bounding ball: too far from the line, or wholly behind or beyond reach.
+        const Vector3 m = q.center - origin;
+        const float along = glm::dot(m, d);
+        if (along + q.radius < 0 || along - q.radius > best) continue;
+        if (glm::dot(m, m) - along * along > q.radius * q.radius) continue;
+        const Collider& c = m_colliders[i];
+        if (c.trigger && !m_queriesHitTriggers) continue;
+        float t;
+        Vector3 normal;
+        if (!detail::RaycastShape(c.world, origin, d, best, t, normal)) continue;
+        if (bestIndex == kNone || t < best) {
+            best = t;
+            bestIndex = static_cast<uint32_t>(i);
+            bestNormal = normal;
+        }
+    }
+    if (bestIndex == kNone) return false;
+    const Collider& c = m_colliders[bestIndex];
+    hit = {HandleOf(bestIndex), c.userData, c.objectId, origin + d * best, bestNormal, best};
+    return true;
+}
+
+int PhysicsWorld::OverlapSphere(const Vector3& centre, float radius, LayerMask mask,
+                                std::vector<ColliderHandle>& out) const {
+    out.clear();
+    const size_t n = m_queryBalls.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QueryBall& q = m_queryBalls[i];
+        if (!(q.layerBit & mask)) continue;
+        const Vector3 m = q.center - centre;
+        const float reach = q.radius + radius;
+        if (glm::dot(m, m) > reach * reach) continue;
+        const Collider& c = m_colliders[i];
+        if (c.trigger && !m_queriesHitTriggers) continue;
+        if (detail::BallTouches(c.world, centre, radius)) out.push_back(HandleOf(static_cast<uint32_t>(i)));
+    }
+    return static_cast<int>(out.size());
+}
+
+uint64_t PhysicsWorld::StateHash() const {
+    uint64_t h = 14695981039346656037ull;
+    for (const Body& b : m_bodies) {
+        if (!b.alive) continue;
+        Hash(h, &b.position, sizeof b.position);
+        Hash(h, &b.rotation, sizeof b.rotation);
+        Hash(h, &b.velocity, sizeof b.velocity);
+        Hash(h, &b.angularVelocity, sizeof b.angularVelocity);
+    }
+    for (uint64_t key : m_previous) Hash(h, &key, sizeof key);
+    return h;
+}
+
+}  // namespace engine::physics
