@@ -25,6 +25,18 @@ private:
     bool m_ownsMaterial = false;
 };
 
+/// A flat textured quad in its object's x-y plane, facing the default camera (banners, screen tints).
+class SpriteRenderer : public Component {
+public:
+    TexturePtr sprite;  // null: a plain quad of `color`
+    Color color = Color::White();
+    /// World units at scale 1.
+    Vector2 size{1, 1};
+    /// Higher draws later, over lower.
+    int sortingOrder = 0;
+    bool additive = false;
+};
+
 /// A camera-facing strip through the recent positions of its object (the blade).
 class TrailRenderer : public Component {
 public:
