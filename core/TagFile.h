@@ -181,7 +181,8 @@ public:
 };
 
 /// A tag file document. Loads return 0 when the text parsed and 1 when it did not or when
-/// there was nothing to read; a failed parse keeps what was read before the fault.
+/// there was nothing to read (with one warning line in the log); a failed parse keeps what was
+/// read before the fault, a missing source leaves the tree as it was.
 class TagFile {
 public:
     /// Replaced by each load: name and children from the text; the attribute only when the
@@ -189,7 +190,7 @@ public:
     TagDir m_root{"TagFile"};
     std::string m_name;
 
-    // bOkToFail and bAbsolute are kept for callers' sake; nothing depends on them.
+    // Every load takes bOkToFail and bAbsolute; nothing depends on them.
 
     /// The file at a file-system path.
     int Load(const std::string& fileName, bool bOkToFail = false, bool bAbsolute = false);

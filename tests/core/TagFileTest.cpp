@@ -152,6 +152,8 @@ struct GrammarCase {
     std::string tree;
 };
 
+void PrintTo(const GrammarCase& c, std::ostream* os) { *os << c.label; }
+
 class TagFileGrammar : public ::testing::TestWithParam<GrammarCase> {};
 
 TEST_P(TagFileGrammar, LoadsTo) {
