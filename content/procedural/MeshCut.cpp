@@ -49,8 +49,15 @@ public:
             m_distance[i] = d;
             m_front[i] = d >= 0;
         }
+        // Reserving for a bit over half of the source per half avoids most regrowth.
+        const size_t vertices = src.positions.size() * 6 / 10 + 64, indices = src.indices.size() * 6 / 10 + 64;
         for (Half& h : m_halves) {
             h.fromSource.assign(src.positions.size(), -1);
+            h.mesh.positions.reserve(vertices);
+            h.mesh.normals.reserve(vertices);
+            h.mesh.colors.reserve(vertices);
+            h.mesh.uvs.reserve(vertices);
+            h.mesh.indices.reserve(indices);
         }
     }
 

@@ -48,7 +48,8 @@ inline uint32_t HashInts(int32_t x, int32_t y, int32_t z, uint32_t seed) {
 
 /// Hash of a lattice point mapped to [-1, 1].
 inline float HashSigned(int32_t x, int32_t y, int32_t z, uint32_t seed) {
-    return static_cast<float>(HashInts(x, y, z, seed) >> 8) * (2.0f / 16777216.0f) - 1.0f;
+    // Through int32: unsigned-to-float conversion is slow on x86-64.
+    return static_cast<float>(static_cast<int32_t>(HashInts(x, y, z, seed) >> 8)) * (2.0f / 16777216.0f) - 1.0f;
 }
 
 inline float Clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
@@ -58,9 +59,22 @@ inline float Smoothstep(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
+// std::floor is a library call on the baseline x86-64 target; this is not.
+inline float FastFloor(float x) {
+    const float t = static_cast<float>(static_cast<int32_t>(x));
+    return t > x ? t - 1.0f : t;
+}
+
+/// Smooth periodic wave in [0, 1] with period 1 (a cheap stand-in for a raised cosine).
+inline float Wave(float x) {
+    const float t = x - FastFloor(x);
+    const float tri = 1.0f - std::fabs(2.0f * t - 1.0f);
+    return tri * tri * (3.0f - 2.0f * tri);
+}
+
 /// Value noise in [-1, 1] with a smooth (C1) blend between lattice points.
 inline float ValueNoise(float x, float y, float z, uint32_t seed) {
-    const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+    const float fx = FastFloor(x), fy = FastFloor(y), fz = FastFloor(z);
     const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy), iz = static_cast<int32_t>(fz);
     float tx = x - fx, ty = y - fy, tz = z - fz;
     tx = tx * tx * (3 - 2 * tx);
@@ -75,7 +89,7 @@ inline float ValueNoise(float x, float y, float z, uint32_t seed) {
 }
 
 inline float ValueNoise(float x, float y, uint32_t seed) {
-    const float fx = std::floor(x), fy = std::floor(y);
+    const float fx = FastFloor(x), fy = FastFloor(y);
     const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
     float tx = x - fx, ty = y - fy;
     tx = tx * tx * (3 - 2 * tx);
