@@ -115,6 +115,12 @@ private:
     float m_emitDebt = 0;
 };
 
+/// What an animator layer is playing.
+struct AnimatorStateInfo {
+    /// Hash of the state's name, 0 when idle.
+    int fullPathHash = 0;
+};
+
 /// Plays short procedural animations when triggers are set ("CutFruit", "PlayComboTween").
 class Animator : public Component {
 public:
@@ -136,6 +142,10 @@ public:
     bool IsPlaying() const { return m_current != nullptr; }
     /// Hash of the state playing, 0 when idle.
     int CurrentStateHash() const { return m_current ? m_currentHash : 0; }
+    /// The animator has one layer; any other layer reads as idle.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const {
+        return {layer == 0 ? CurrentStateHash() : 0};
+    }
 
 protected:
     void Update() override;
