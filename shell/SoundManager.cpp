@@ -1,0 +1,53 @@
+#include "shell/SoundManager.h"
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+
+SoundManager* SoundManager::Instance() {
+    if (SoundManager* registered = m_Instance.Get()) return registered;
+    SoundManager* found = engine::FindObjectOfType<SoundManager>();
+    if (found) {
+        m_Instance = found;
+        if (!found->m_IsNeedDestroy) engine::DontDestroyOnLoad(found->gameObject());
+    }
+    return found;
+}
+
+void SoundManager::Awake() {
+    if (SoundManager* registered = m_Instance.Get(); registered && registered != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    m_Instance = this;
+    if (!m_IsNeedDestroy) engine::DontDestroyOnLoad(gameObject());
+}
+
+void SoundManager::Start() {
+    engine::AudioSource* source = GetComponent<engine::AudioSource>();
+    if (!source) source = &gameObject().AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    m_audioSource = source;
+}
+
+void SoundManager::OnDestroy() {
+    if (m_Instance.Get() == this) m_Instance.Reset();
+}
+
+void SoundManager::PlaySound(SoundType type, float volume, const engine::Vector3& /*pos*/) {
+    if (!m_audioSource) return;
+    for (const SoundElement& element : m_listSound) {
+        if (element.m_type != type) continue;
+        const auto& clips = element.m_listClip;
+        if (clips.empty()) return;
+        const size_t index = clips.size() == 1 ? 0 : static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())));
+        PlayClip(clips[index], volume);
+        return;
+    }
+}
+
+void SoundManager::PlayClip(const engine::AudioClipPtr& clip, float volume) {
+    engine::AudioSource& source = *m_audioSource;
+    source.clip = clip;
+    source.volume = volume;
+    source.Play();
+}

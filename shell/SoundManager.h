@@ -1,0 +1,41 @@
+#pragma once
+// Plays the game's short sound effects, chosen by kind from a scene-filled table, on one
+// audio source. The first instance stays registered; later ones remove themselves.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/audio/Audio.h"
+#include "shell/SoundType.h"
+
+struct SoundElement {
+    std::string m_name;  // a label for the scene editor
+    SoundType m_type = SoundType::Invalid;
+    std::vector<engine::AudioClipPtr> m_listClip;
+};
+
+class SoundManager : public engine::Component {
+public:
+    std::vector<SoundElement> m_listSound;      // scene-set
+    engine::Ref<engine::AudioSource> m_audioSource;
+    /// True: the instance goes with its scene instead of being kept across scene loads.
+    bool m_IsNeedDestroy = false;
+
+    /// The registered instance, else the first one in the loaded scenes; never creates one.
+    static SoundManager* Instance();
+
+    /// One clip of the first entry of that kind, picked at random; `pos` is not used.
+    void PlaySound(SoundType type, float volume, const engine::Vector3& pos);
+    /// Cuts whatever the source plays.
+    void PlayClip(const engine::AudioClipPtr& clip, float volume);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    static inline engine::Ref<SoundManager> m_Instance;
+};
