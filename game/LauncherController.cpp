@@ -1,0 +1,234 @@
+#include "game/LauncherController.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "game/CountdownTimer.h"
+#include "game/FruitLauncher.h"
+#include "game/GameController.h"
+#include "game/GameVariables.h"
+#include "game/Tags.h"
+
+// The power-up effects arrive with their own components; until a header exists its flag
+// reads as off.
+#if __has_include("game/FreezeEffect.h")
+#include "game/FreezeEffect.h"
+#define POMVANDER_HAS_FREEZE_EFFECT 1
+#endif
+#if __has_include("game/FrenzyEffect.h")
+#include "game/FrenzyEffect.h"
+#define POMVANDER_HAS_FRENZY_EFFECT 1
+#endif
+#if __has_include("game/TwoTimesScoreEffect.h")
+#include "game/TwoTimesScoreEffect.h"
+#define POMVANDER_HAS_TWO_TIMES_SCORE_EFFECT 1
+#endif
+
+namespace {
+template <class T>
+engine::Ref<T> FindComponentByTag(std::string_view tag) {
+    engine::SceneObject* object = engine::FindWithTag(tag);
+    return engine::Ref<T>(object ? object->GetComponent<T>() : nullptr);
+}
+
+void CollectLaunchers(std::string_view tag, std::vector<engine::Ref<engine::SceneObject>>& objects,
+                      std::vector<engine::Ref<FruitLauncher>>& launchers) {
+    std::vector<engine::SceneObject*> found;
+    engine::FindObjectsWithTag(tag, found);
+    objects.clear();
+    launchers.clear();
+    for (engine::SceneObject* object : found) {
+        objects.emplace_back(object);
+        // An object without a launcher keeps its slot, so both lists stay aligned.
+        launchers.emplace_back(object->GetComponent<FruitLauncher>());
+    }
+}
+}  // namespace
+
+void LauncherController::Awake() {
+    LaunchControllerInstance = this;
+    timer = GetComponent<CountdownTimer>();
+#ifdef POMVANDER_HAS_FREEZE_EFFECT
+    freezeEffectReference = FindComponentByTag<FreezeEffect>(Tags::freezeEffectGameObjectTag);
+#endif
+#ifdef POMVANDER_HAS_FRENZY_EFFECT
+    frenzyEffectReference = FindComponentByTag<FrenzyEffect>(Tags::frenzyEffectGameObjectTag);
+#endif
+#ifdef POMVANDER_HAS_TWO_TIMES_SCORE_EFFECT
+    twoTimesScoreEffectReference = FindComponentByTag<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);
+#endif
+    CollectLaunchers(Tags::bottomFruitLaunchers, bottomFruitLaunchers, bottomLaunchersScriptReference);
+    CollectLaunchers(Tags::sideFruitLaunchers, sideFruitLaunchers, sideLaunchersScriptReference);
+}
+
+void LauncherController::Start() { initialTimeBetweenLaunches = timeBetweenLaunches; }
+
+bool LauncherController::FreezeIsOn() const {
+#ifdef POMVANDER_HAS_FREEZE_EFFECT
+    if (FreezeEffect* effect = freezeEffectReference.Get()) return effect->freezeEffectIsOn;
+#endif
+    return false;
+}
+
+bool LauncherController::FrenzyIsOn() const {
+#ifdef POMVANDER_HAS_FRENZY_EFFECT
+    if (FrenzyEffect* effect = frenzyEffectReference.Get()) return effect->frenzyEffectIsOn;
+#endif
+    return false;
+}
+
+bool LauncherController::TwoTimesScoreIsOn() const {
+#ifdef POMVANDER_HAS_TWO_TIMES_SCORE_EFFECT
+    if (TwoTimesScoreEffect* effect = twoTimesScoreEffectReference.Get()) return effect->twoTimesScoreIsOn;
+#endif
+    return false;
+}
+
+void LauncherController::PlainSalvo() {
+    RequestFruitSalvoFromBottom(bottomLauncherSalvoAmount);
+    bottomLauncherSalvoAmount += 1;
+}
+
+void LauncherController::ResetTimer() { timeBetweenLaunches = initialTimeBetweenLaunches; }
+
+void LauncherController::BumpBombs() {
+    BombSalvoAmount += 1;
+    if (BombSalvoAmount > maxBombSalvoAmt) BombSalvoAmount = engine::Random::Range(1, maxBombSalvoAmt);
+}
+
+void LauncherController::ReduceLaunchTimersAndLaunchObjects() {
+    timeBetweenLaunches -= engine::Time::DeltaTime();
+    if (timeBetweenLaunches > 0) return;
+
+    const int r = engine::Random::Range(0, 3);
+    const GameModes mode = GameController::GameControllerInstance->gameModes;
+    if (mode == GameModes::Classic) {
+        if (r == 0) {
+            if (GameVariables::FruitMissed <= 2) {
+                PlainSalvo();
+                ResetTimer();
+            }
+        } else {
+            RequestFruitSalvoFromBottom(BombSalvoAmount + 2);
+            RequestOtherObjectSalvoFromBottomLauncher(r == 1 ? BombSalvoAmount - 1 : 1,
+                                                      static_cast<int>(ObjectType::GameOverBomb));
+            BumpBombs();
+            ResetTimer();
+        }
+    } else if (mode == GameModes::Arcade) {
+        const float t = timer->timeLeft;
+        if (r == 0) {
+            if (t > kMinClockForSalvo) {
+                PlainSalvo();
+                ResetTimer();
+            }
+        } else if (r == 1) {
+            if (t > kMinClockForSalvo) {
+                RequestFruitSalvoFromBottom(BombSalvoAmount + 2);
+                RequestOtherObjectSalvoFromBottomLauncher(BombSalvoAmount, static_cast<int>(ObjectType::MinusTenBomb));
+                BumpBombs();
+                ResetTimer();
+            }
+        } else if (t > kMinClockForSalvo && t < kMaxClockForPowerUps) {
+            RequestFruitSalvoFromBottom(powerUpSalvoAmount + 4);
+            PowerUpChoice();
+            ResetTimer();
+        }
+    } else if (mode == GameModes::Relax) {
+        if (timer->timeLeft > kMinClockForSalvo) {
+            PlainSalvo();
+            ResetTimer();
+        }
+    } else {
+        return;
+    }
+
+    if (bottomLauncherSalvoAmount == maximumSimultaneousFruitLaunches)
+        bottomLauncherSalvoAmount = resetFruitLauncherAmount;
+}
+
+void LauncherController::PowerUpChoice() {
+    const int b = engine::Random::Range(0, 3);
+    if (b == 0) {
+        if (!FreezeIsOn() && numOfTimesFreezeBananaLaunched < kMaxPowerUpLaunchesPerKind) {
+            RequestOtherObjectSalvoFromBottomLauncher(freezeBananaPowerUpCount, static_cast<int>(ObjectType::FreezeBanana));
+            numOfTimesFreezeBananaLaunched += 1;
+        } else {
+            PlainSalvo();
+        }
+    } else if (b == 1) {
+        if (!FrenzyIsOn() && numOfTimesFrenzyBananaLaunched < kMaxPowerUpLaunchesPerKind) {
+            RequestOtherObjectSalvoFromBottomLauncher(frenzyBananaPowerUpCount, static_cast<int>(ObjectType::FrenzyBanana));
+            numOfTimesFrenzyBananaLaunched += 1;
+        } else {
+            PlainSalvo();
+        }
+    } else {
+        if (!TwoTimesScoreIsOn() && numOfTimesScoreTimesTwoLaunched < kMaxPowerUpLaunchesPerKind) {
+            RequestOtherObjectSalvoFromBottomLauncher(twoTimesScoreBananaPowerUpCount,
+                                                      static_cast<int>(ObjectType::TwoTimesScoreBanana));
+            numOfTimesScoreTimesTwoLaunched += 1;
+        } else {
+            PlainSalvo();
+        }
+    }
+}
+
+void LauncherController::RequestFruitSalvoFromBottom(int numOfFruit) {
+    for (int i = 0; i < numOfFruit; ++i) StartRoutine(BottomFruitWait());
+}
+
+void LauncherController::RequestOtherObjectSalvoFromBottomLauncher(int numOfOtherProjectiles, int objectType) {
+    for (int i = 0; i < numOfOtherProjectiles; ++i) StartRoutine(BottomOtherWait(objectType));
+}
+
+void LauncherController::RequestFruitSalvoFromSide(int numOfFruit) {
+    for (int i = 0; i < numOfFruit; ++i) StartRoutine(SideFruitWait());
+}
+
+engine::Routine LauncherController::FirstFruitLaunch(int amt) {
+    co_await engine::Wait::Seconds(1);
+    RequestFruitSalvoFromBottom(amt);
+}
+
+void LauncherController::ChangeToRelaxSettings() {
+    timeBetweenLaunches = 4;
+    initialTimeBetweenLaunches = 4;
+    maximumSimultaneousFruitLaunches = 11;
+}
+
+void LauncherController::CancelAllObjectLaunchers() {
+    timer->timeLeft = 0;
+    StopAllRoutines();
+}
+
+FruitLauncher& LauncherController::RandomBottomLauncher() {
+    if (bottomLaunchersScriptReference.empty())
+        throw engine::MissingReferenceException("LauncherController: the scene has no bottom launcher");
+    const int index = engine::Random::Range(0, static_cast<int>(bottomLaunchersScriptReference.size()));
+    return *bottomLaunchersScriptReference[static_cast<size_t>(index)];
+}
+
+engine::Routine LauncherController::BottomFruitWait() {
+    co_await engine::Wait::Seconds(engine::Random::Range(minWaitTime, maxWaitTime));
+    RandomBottomLauncher().LoadAndFireRandomFruit();
+}
+
+engine::Routine LauncherController::BottomOtherWait(int objectType) {
+    co_await engine::Wait::Seconds(engine::Random::Range(minWaitTime, maxWaitTime));
+    RandomBottomLauncher().LoadAndFireOtherObject(objectType);
+}
+
+engine::Routine LauncherController::SideFruitWait() {
+    co_await engine::Wait::Seconds(engine::Random::Range(0.0f, kSideWaitMax));
+    if (sideLaunchersScriptReference.empty())
+        throw engine::MissingReferenceException("LauncherController: the scene has no side launcher");
+    if (cycleThruSideLaunchersForFrenzy >= static_cast<int32_t>(sideLaunchersScriptReference.size()) ||
+        cycleThruSideLaunchersForFrenzy < 0)
+        cycleThruSideLaunchersForFrenzy = 0;
+    auto& launcher = sideLaunchersScriptReference[static_cast<size_t>(cycleThruSideLaunchersForFrenzy)];
+    cycleThruSideLaunchersForFrenzy += 1;
+    launcher->LoadAndFireRandomFruit();
+}
