@@ -1,0 +1,63 @@
+#pragma once
+// The sound device on OpenAL Soft: one OpenAL buffer per clip, a pool of sources for voices.
+// A loopback device mixes into memory instead of a sound card, so tests can hear what plays.
+// The world is left-handed and OpenAL right-handed: positions go over with z negated.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+
+namespace engine::al {
+
+class OpenALDevice final : public AudioDevice {
+public:
+    ~OpenALDevice() override;
+
+    uint32_t Play(const AudioClipPtr& clip, const VoiceSettings& settings) override;
+    void Update(uint32_t voice, const VoiceSettings& settings) override;
+    void Stop(uint32_t voice) override;
+    bool IsPlaying(uint32_t voice) const override;
+    void SetPaused(bool paused) override;
+    void SetMasterVolume(float volume) override;
+    void SetListenerPosition(const Vector3& position) override;
+    void Tick(double realDelta) override;
+
+    bool IsLoopback() const { return m_loopback; }
+    int SampleRate() const { return m_sampleRate; }
+    /// Loopback only: mixes the next `frames` frames of interleaved stereo float into `out`.
+    void Render(float* out, int frames);
+    size_t VoiceCount() const { return m_voices.size(); }
+
+private:
+    friend std::unique_ptr<AudioDevice> CreateOpenALDevice(std::string& error);
+    friend std::unique_ptr<OpenALDevice> CreateOpenALLoopbackDevice(int sampleRate, std::string& error);
+    struct State;
+    struct Voice {
+        unsigned source = 0;
+        AudioClipPtr clip;  // keeps the samples alive while they play
+    };
+    OpenALDevice();
+    bool Start(bool loopback, int sampleRate, std::string& error);
+    unsigned BufferFor(const AudioClipPtr& clip);
+    void Apply(unsigned source, const VoiceSettings& settings);
+    void Release(uint32_t voice);
+
+    std::unique_ptr<State> m_state;
+    std::unordered_map<uint32_t, Voice> m_voices;
+    std::vector<unsigned> m_freeSources;
+    std::vector<uint32_t> m_finished;
+    uint32_t m_nextVoice = 1;
+    bool m_paused = false;
+    bool m_loopback = false;
+    int m_sampleRate = 0;
+};
+
+/// The default output device. Null with a one-line reason when none opens (no sound card:
+/// ALSOFT_DRIVERS=null gives a silent one that still works).
+std::unique_ptr<AudioDevice> CreateOpenALDevice(std::string& error);
+/// A loopback device mixing stereo float at `sampleRate`; null with a reason when unsupported.
+std::unique_ptr<OpenALDevice> CreateOpenALLoopbackDevice(int sampleRate, std::string& error);
+
+}  // namespace engine::al

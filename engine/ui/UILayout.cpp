@@ -1,0 +1,120 @@
+#include "engine/ui/UILayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace engine::ui {
+namespace {
+
+// A canvas inside another canvas is laid out as part of the outer one.
+bool IsRootCanvas(const SceneObject& object) {
+    for (const Transform* p = object.transform().parent(); p; p = p->parent())
+        if (p->gameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+template <class T>
+T* FirstEnabled(const SceneObject& object) {
+    for (const auto& c : object.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+Rect ComputeRect(const RectTransform& rt, const Rect& parent) {
+    const Vector2 anchorLow = parent.Min() + rt.anchorMin * parent.Size();
+    const Vector2 anchorHigh = parent.Min() + rt.anchorMax * parent.Size();
+    const Vector2 size = anchorHigh - anchorLow + rt.sizeDelta;
+    const Vector2 pivotAt = anchorLow + (anchorHigh - anchorLow) * rt.pivot + rt.anchoredPosition;
+    const Vector2 low = pivotAt - size * rt.pivot;
+    return {low.x, low.y, size.x, size.y};
+}
+
+void UILayout::Build(Engine& engine) {
+    m_count = 0;
+    for (const auto& o : engine.objects()) {
+        if (o->IsDestroyPending() || !o->activeInHierarchy()) continue;
+        Canvas* canvas = FirstEnabled<Canvas>(*o);
+        if (!canvas || !IsRootCanvas(*o)) continue;
+        if (m_count == m_canvases.size()) m_canvases.emplace_back();
+        CanvasLayout& layout = m_canvases[m_count++];
+        layout.canvas = canvas;
+        layout.scaleFactor = canvas->ScaleFactor();
+        const Vector2 size = canvas->Size();
+        layout.screen = {0, 0, size.x * layout.scaleFactor, size.y * layout.scaleFactor};
+        layout.hitTestable = FirstEnabled<GraphicRaycaster>(*o) != nullptr;
+        layout.elements.clear();
+        float alpha = 1;
+        bool interactable = true, blocks = true;
+        if (const CanvasGroup* g = FirstEnabled<CanvasGroup>(*o)) {
+            alpha = g->alpha;
+            interactable = g->interactable;
+            blocks = g->blocksRaycasts;
+        }
+        Frame frame;
+        frame.k = Vector2(layout.scaleFactor);
+        const Rect local{0, 0, size.x, size.y};
+        for (Transform* child : o->transform().children())
+            Visit(layout, child->gameObject(), local, frame, alpha, interactable, blocks, -1);
+    }
+    // Few canvases: an insertion sort is stable and allocates nothing.
+    for (size_t i = 1; i < m_count; ++i)
+        for (size_t j = i; j > 0 && m_canvases[j - 1].canvas->sortingOrder > m_canvases[j].canvas->sortingOrder; --j)
+            std::swap(m_canvases[j - 1], m_canvases[j]);
+}
+
+void UILayout::Visit(CanvasLayout& layout, SceneObject& object, const Rect& parentLocal, const Frame& frame, float alpha,
+                     bool interactable, bool blocks, int parent) {
+    if (!object.activeSelf() || object.IsDestroyPending()) return;
+    Rect local = parentLocal;
+    Frame own = frame;
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+        local = ComputeRect(*rt, parentLocal);
+        const Vector3& offset = object.transform().localPosition();
+        local.x += offset.x;
+        local.y += offset.y;
+        const Vector3& s = object.transform().localScale();
+        const Vector2 pivotAt = local.Min() + local.Size() * rt->pivot;
+        own.k = frame.k * Vector2(s.x, s.y);
+        own.t = frame.t + (pivotAt - pivotAt * Vector2(s.x, s.y)) * frame.k;
+    }
+    if (const CanvasGroup* g = FirstEnabled<CanvasGroup>(object)) {
+        alpha *= g->alpha;
+        interactable = interactable && g->interactable;
+        blocks = blocks && g->blocksRaycasts;
+    }
+    UIElement e;
+    e.object = &object;
+    e.graphic = FirstEnabled<Graphic>(object);
+    e.button = object.GetComponent<Button>();
+    e.slider = object.GetComponent<Slider>();
+    Vector2 a = local.Min() * own.k + own.t, b = local.Max() * own.k + own.t;
+    e.screen = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    e.scale = std::abs(own.k.y);
+    e.alpha = alpha;
+    e.interactable = interactable;
+    e.blocksRaycasts = blocks;
+    e.parent = parent;
+    const int index = static_cast<int>(layout.elements.size());
+    layout.elements.push_back(e);
+    for (Transform* child : object.transform().children())
+        Visit(layout, child->gameObject(), local, own, alpha, interactable, blocks, index);
+}
+
+UILayout::Hit UILayout::HitTest(Vector2 p) const {
+    for (size_t c = m_count; c-- > 0;) {
+        const CanvasLayout& layout = m_canvases[c];
+        if (!layout.hitTestable) continue;
+        for (size_t i = layout.elements.size(); i-- > 0;) {
+            const UIElement& e = layout.elements[i];
+            if (!e.graphic || !e.graphic->raycastTarget || !e.blocksRaycasts) continue;
+            if (e.screen.Contains(p)) return {static_cast<int>(c), static_cast<int>(i)};
+        }
+    }
+    return {};
+}
+
+}  // namespace engine::ui
