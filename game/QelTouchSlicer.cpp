@@ -1,0 +1,205 @@
+#include "game/QelTouchSlicer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "game/DestroyBombOrPowerUp.h"
+#include "game/DestroyFruit.h"
+#include "game/SlicerTrailHelper.h"
+#include "game/Tags.h"
+
+void QelTouchSlicer::PositionQueue::Enqueue(const engine::Vector3& p) {
+    const auto capacity = static_cast<int32_t>(m_items.size());
+    if (m_count == capacity) {
+        // Grow by unrolling the ring into a larger one; only while the history fills up.
+        std::vector<engine::Vector3> grown(static_cast<size_t>(std::max(8, capacity * 2)));
+        for (int32_t i = 0; i < m_count; ++i) grown[static_cast<size_t>(i)] = m_items[static_cast<size_t>((m_head + i) % capacity)];
+        m_items = std::move(grown);
+        m_head = 0;
+    }
+    m_items[static_cast<size_t>((m_head + m_count) % static_cast<int32_t>(m_items.size()))] = p;
+    ++m_count;
+}
+
+void QelTouchSlicer::PositionQueue::Dequeue() {
+    if (m_count == 0) return;
+    m_head = (m_head + 1) % static_cast<int32_t>(m_items.size());
+    --m_count;
+}
+
+void QelTouchSlicer::Awake() {
+    thisRb = GetComponent<engine::Rigidbody>();
+    mainCamera = engine::Camera::main();
+    currentSlicer = this;
+    swordSwipeCounter = minimumTimeBetweenSwipes;
+    if (transform().childCount() > 0) {
+        engine::SceneObject& holder = transform().GetChild(0).gameObject();
+        sliceColliderParent = holder;
+        holder.SetActive(false);
+    }
+}
+
+void QelTouchSlicer::Update() {
+    if (emulateTouchesWithMouse)
+        HandleMouse();
+    else
+        HandleTouches();
+    if (!positionQueue.Empty() && positionQueue.Count() >= maxQueueSize) positionQueue.Dequeue();
+    positionQueue.Enqueue(transform().position());
+}
+
+void QelTouchSlicer::HandleMouse() {
+    const engine::Input& input = engine::GetInput();
+    if (input.GetMouseButtonDown(0)) {
+        fingerPos = input.MousePosition();
+        OnTouchBegin();
+        GrabSlicingDevice();
+    }
+    if (input.GetMouseButton(0)) {
+        fingerPos = input.MousePosition();
+        UpdateSlicerPos(false);
+        GrabSlicingDevice();
+        SwipeSoundStep();
+    } else {
+        UpdateSlicerPos(true);
+    }
+    if (input.GetMouseButtonUp(0)) ReleaseSlicingDevice();
+}
+
+void QelTouchSlicer::HandleTouches() {
+    const engine::Input& input = engine::GetInput();
+    for (int i = 0; i < input.TouchCount(); ++i) {
+        const engine::Touch& touch = input.GetTouch(i);
+        switch (touch.phase) {
+            case engine::TouchPhase::Began:
+                fingerPos = touch.position;
+                OnTouchBegin();
+                GrabSlicingDevice();
+                break;
+            case engine::TouchPhase::Moved:
+                fingerPos = touch.position;
+                UpdateSlicerPos(false);
+                GrabSlicingDevice();
+                SwipeSoundStep();
+                break;
+            case engine::TouchPhase::Ended:
+                ReleaseSlicingDevice();
+                break;
+            case engine::TouchPhase::Stationary:
+            case engine::TouchPhase::Cancelled:
+                break;
+        }
+    }
+}
+
+void QelTouchSlicer::SwipeSoundStep() {
+    swordSwipeCounter -= engine::Time::DeltaTime();
+    if (GetDistanceOfSliceGesture() > minimumSliceDistanceForAudio && swordSwipeCounter <= 0) {
+        if (!swordSlashSounds.empty()) {
+            const auto pick = engine::Random::Range(0, static_cast<int>(swordSlashSounds.size()));
+            if (const engine::AudioClipPtr& clip = swordSlashSounds[static_cast<size_t>(pick)])
+                engine::AudioSource::PlayClipAtPoint(clip, kSwipeSoundPoint);
+        }
+        swordSwipeCounter = minimumTimeBetweenSwipes;
+    }
+}
+
+void QelTouchSlicer::OnTouchBegin() {
+    UpdateSlicerPos(true);
+    if (SlicerTrailHelper* trail = m_trailHelper.Get()) {
+        engine::SceneObject& trailObject = trail->gameObject();
+        trailObject.SetActive(false);
+        trailObject.SetActive(true);
+    }
+}
+
+void QelTouchSlicer::UpdateSlicerPos(bool beginTouch) {
+    m_oldVec = newVec;
+    const engine::Camera& camera = *mainCamera;
+    newVec = camera.ScreenToWorldPoint({fingerPos.x, fingerPos.y, -camera.transform().position().z});
+    if (beginTouch) m_oldVec = newVec;
+    MoveTo(newVec);
+}
+
+void QelTouchSlicer::GrabSlicingDevice() {
+    MoveTo(newVec);
+    CheckForRaycastHit();
+}
+
+void QelTouchSlicer::MoveTo(const engine::Vector3& p) {
+    // A teleport: the rays cut along the path, the blade's own colliders only where it lands.
+    thisRb->SetPosition(p);
+    transform().SetPosition(p);
+}
+
+void QelTouchSlicer::CheckForRaycastHit() {
+    const float length = glm::distance(m_oldVec, newVec);
+    if (length <= 0.001f) return;
+    const engine::Vector3 direction = (newVec - m_oldVec) / length;
+    const engine::Camera& camera = *mainCamera;
+    float t = 0;
+    do {
+        t = std::max(std::min(t + MAX_DIS, length), 0.0f);
+        const engine::Vector3 sample = m_oldVec + direction * t;
+        const engine::Vector3 screen = camera.WorldToScreenPoint(sample);
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast(camera.ScreenPointToRay({screen.x, screen.y}), hit, kRayLength, sliceableObjects))
+            Cut(hit.gameObject(), false);
+    } while (t < length);
+}
+
+void QelTouchSlicer::OnTriggerEnter(engine::Collider& other) { Cut(other.gameObject(), true); }
+
+void QelTouchSlicer::Cut(engine::SceneObject& object, bool bombsNeedTag) {
+    if (!object.activeInHierarchy()) return;
+    if (object.CompareTag(Tags::fruitTag)) {
+        if (DestroyFruit* fruit = object.GetComponent<DestroyFruit>()) {
+            gibsToUse = SpawnProperFruitDebris();
+            fruit->CutFruit(gibsToUse);
+        }
+        return;
+    }
+    if (bombsNeedTag && !object.CompareTag(DestroyBombOrPowerUp::kBombOrPowerUpTag)) return;
+    if (DestroyBombOrPowerUp* other = object.GetComponent<DestroyBombOrPowerUp>()) other->ActivateDestructionPerObjecType();
+}
+
+void QelTouchSlicer::ReleaseSlicingDevice() {
+    UpdateSlicerPos(true);
+    if (useColliderAndRaycast) {
+        CancelAllInvokes();
+        sliceColliderParent->SetActive(false);
+    }
+}
+
+void QelTouchSlicer::ActivateColliderAfterDelay() { sliceColliderParent->SetActive(true); }
+
+engine::Vector3 QelTouchSlicer::GetSlicerDirection() const {
+    if (positionQueue.Empty()) return engine::Vector3(0);
+    return transform().position() - positionQueue.Peek();
+}
+
+float QelTouchSlicer::GetSlicerSpeedFactor() const {
+    return std::clamp(glm::distance(m_oldVec, newVec) / MAX_DIS, 0.0f, 1.0f);
+}
+
+float QelTouchSlicer::GetDistanceOfSliceGesture() const { return glm::length(GetSlicerDirection()); }
+
+int32_t QelTouchSlicer::SpawnProperFruitDebris() {
+    const engine::Vector3 d = GetSlicerDirection();
+    angle = std::atan2(d.x, d.y) * 57.29578f;
+    return CutOrientationForAngle(angle);
+}
+
+int32_t QelTouchSlicer::CutOrientationForAngle(float a) {
+    if ((a > -22.5f && a < 22.5f) || a > 157.5f || a < -157.5f) return 0;
+    if ((a > 67.5f && a < 112.5f) || (a > -112.5f && a < -67.5f)) return 1;
+    if ((a > 22.5f && a < 67.5f) || (a > -157.5f && a < -112.5f)) return 2;
+    if ((a > 112.5f && a < 157.5f) || (a > -67.5f && a < -22.5f)) return 3;
+    return 1;
+}
