@@ -1,0 +1,136 @@
+#include "game/DestroyFruit.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderers.h"
+#include "game/FruitDestroyCombo.h"
+#include "game/GameController.h"
+#include "game/GameVariables.h"
+#include "game/QelTouchSlicer.h"
+#include "game/Tags.h"
+#include "game/TwoTimesScoreEffect.h"
+#include "shell/FadeOutScreen.h"
+
+namespace {
+
+template <class T>
+T* ComponentOnTagged(std::string_view tag) {
+    engine::SceneObject* holder = engine::FindWithTag(tag);
+    return holder ? holder->GetComponent<T>() : nullptr;
+}
+
+// A stroke with no length yet (a tap, an empty history) puts the slice where the fruit was.
+engine::Vector3 NormalisedOrZero(const engine::Vector3& v) {
+    const float length = glm::length(v);
+    return length > 1e-5f ? v / length : engine::Vector3(0);
+}
+
+}  // namespace
+
+void DestroyFruit::Start() {
+    SetupFruitDebirsArray();
+    resetPos = engine::Vector3(0);
+    if (inGameScene) {
+        pineappleTweenIconAnim = ComponentOnTagged<engine::Animator>(Tags::PineappleTweenIcon);
+        comboCounter = ComponentOnTagged<FruitDestroyCombo>(Tags::comboCanvasTag);
+        twoXScore = ComponentOnTagged<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);
+    } else {
+        std::vector<engine::SceneObject*> fruits;
+        engine::FindObjectsWithTag(Tags::fruitTag, fruits);
+        menuFruits.clear();
+        fruitCollidersInScene.clear();
+        for (engine::SceneObject* fruit : fruits) {
+            menuFruits.emplace_back(fruit);
+            if (auto* capsule = fruit->GetComponent<engine::CapsuleCollider>()) fruitCollidersInScene.emplace_back(capsule);
+        }
+    }
+    std::vector<engine::MeshRenderer*> renderers;
+    gameObject().GetComponentsInChildren(renderers, true);
+    fruitChildMeshRenderers.assign(renderers.begin(), renderers.end());
+    thisRB = GetComponent<engine::Rigidbody>();
+    gameSfxAudioSource = ComponentOnTagged<engine::AudioSource>(Tags::GameSfxAudio);
+    thisObjectsAudioSource = GetComponent<engine::AudioSource>();
+}
+
+void DestroyFruit::SetupFruitDebirsArray() {
+    listOfGibsAvailable = {gibsForVerticalCuts, gibsForHorizontalCuts, gibsFor1DiagonalCuts, gibsForDiagonalCuts};
+    listOfSlicesAvailable = {sliceForVerticalCuts, sliceForHorizontalCuts, sliceFor1DiagonalCuts, sliceForDiagonalCuts};
+}
+
+void DestroyFruit::CutFruit(int fruitDebrisNum) {
+    engine::Transform& own = transform();
+    const engine::Vector3 p = thisRB ? thisRB->position() : own.position();
+    if (inGameScene && comboCounter) comboCounter->CheckTimeAndRecordFruit(p);
+
+    // A missing template skips its own spawn; the cut itself always completes.
+    const auto index = static_cast<size_t>(fruitDebrisNum);
+    const bool known = fruitDebrisNum >= 0 && index < listOfGibsAvailable.size() && index < listOfSlicesAvailable.size();
+    if (known && listOfGibsAvailable[index])
+        engine::Instantiate(*listOfGibsAvailable[index], own.position(), engine::kIdentityRotation);
+    engine::Vector3 stroke(0);
+    if (const QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) stroke = NormalisedOrZero(slicer->GetSlicerDirection());
+    const float depth = engine::Random::Range(9.8f, 10.0f);
+    if (known && listOfSlicesAvailable[index])
+        engine::Instantiate(*listOfSlicesAvailable[index], own.position() + kSliceLead * stroke - engine::Vector3(0, 0, depth),
+                            engine::kIdentityRotation);
+    PlayFruitDestroyParticle(own);
+    PlayRandomFruitSplatSound(splatSounds);
+
+    if (inGameScene) {
+        AddRoundPoints();
+        if (engine::Animator* icon = pineappleTweenIconAnim.Get()) icon->SetTrigger(Tags::cutFruitAnimationTrigger);
+        gameObject().SetActive(false);
+        if (engine::Rigidbody* body = thisRB.Get()) {
+            body->SetPosition(resetPos);
+            body->SetVelocity(resetPos);
+        }
+    } else {
+        ChooseMenuMode();
+    }
+}
+
+void DestroyFruit::AddRoundPoints() {
+    const GameController* round = GameController::GameControllerInstance.Get();
+    if (!round) return;
+    switch (round->gameModes) {
+        case GameModes::Classic:
+            GameVariables::ClassicModeScore += 1;
+            break;
+        case GameModes::Arcade: {
+            const TwoTimesScoreEffect* doubled = twoXScore.Get();
+            GameVariables::ArcadeModeScore += doubled && doubled->twoTimesScoreIsOn ? 2 : 1;
+            break;
+        }
+        case GameModes::Relax:
+            GameVariables::RelaxModeScore += 1;
+            break;
+    }
+}
+
+void DestroyFruit::ChooseMenuMode() {
+    if (FadeOutScreen* fader = FadeOutScreen::Instance())
+        fader->LoadScene(std::string(ToString(m_sceneToLoad)), kMenuFadeSpeedFactor);
+    for (const auto& capsule : fruitCollidersInScene)
+        if (engine::CapsuleCollider* c = capsule.Get()) c->SetEnabled(false);
+    if (engine::AudioSource* own = thisObjectsAudioSource.Get(); own && own->clip) own->Play();
+    for (const auto& renderer : fruitChildMeshRenderers)
+        if (engine::MeshRenderer* r = renderer.Get()) r->SetEnabled(false);
+}
+
+void DestroyFruit::PlayFruitDestroyParticle(engine::Transform& parentGO) {
+    if (!fruitExplosionParticleSystem) return;
+    engine::Instantiate(*fruitExplosionParticleSystem, parentGO.position() + engine::Vector3(0, 0, -kParticleLift),
+                        parentGO.rotation());
+}
+
+void DestroyFruit::PlayRandomFruitSplatSound(const std::vector<engine::AudioClipPtr>& clips) {
+    engine::AudioSource* source = gameSfxAudioSource.Get();
+    if (!source || clips.empty()) return;
+    const auto pick = static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())));
+    source->pitch = engine::Random::Range(minClipPitch, maxClipPitch);
+    source->clip = clips[pick];
+    if (source->clip) source->Play();
+}

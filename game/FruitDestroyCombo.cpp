@@ -1,0 +1,110 @@
+#include "game/FruitDestroyCombo.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+#include "game/GameController.h"
+#include "game/GameVariables.h"
+#include "game/Tags.h"
+
+void FruitDestroyCombo::Awake() {
+    if (engine::SceneObject* number = engine::FindWithTag(Tags::comboNumTag)) fruitComboNum = number->GetComponent<engine::ui::Text>();
+    comboTweenCanvasGroup = GetComponent<engine::ui::CanvasGroup>();
+    comboAnim = gameObject().GetComponentInChildren<engine::Animator>(true);
+    if (transform().childCount() > 0) comboRect = transform().GetChild(0).gameObject().GetComponent<engine::ui::RectTransform>();
+    comboRectParent = GetComponent<engine::ui::RectTransform>();
+}
+
+void FruitDestroyCombo::Start() {
+    _internalComboTimerStartAmount = comboAmountOfTime;
+    std::vector<engine::SceneObject*> anchors;
+    engine::FindObjectsWithTag(Tags::comboTextLocations, anchors);
+    comboTextLocations.assign(anchors.begin(), anchors.end());
+    StartRoutine(FadeComboText(0, 0, kFadeSeconds));
+}
+
+void FruitDestroyCombo::Update() {
+    if (comboAmountOfTime <= 0) {
+        fruitDestroyedInTime = 0;
+        comboAmountOfTime = _internalComboTimerStartAmount;
+    } else {
+        comboAmountOfTime -= engine::Time::DeltaTime();
+    }
+}
+
+void FruitDestroyCombo::CheckTimeAndRecordFruit(const engine::Vector3& fruitPosition) {
+    if (comboAmountOfTime > 0) {
+        fruitDestroyedInTime += 1;
+        if (fruitDestroyedInTime >= kFirstComboCount) {
+            SortDistanceToComboTextAnchorLocation(fruitPosition);
+            selectedComboTextPoint = comboTextLocations.empty() ? engine::Ref<engine::SceneObject>() : comboTextLocations.front();
+            // Without an anchor the text stays where it was; the bonus still counts.
+            if (engine::SceneObject* anchor = selectedComboTextPoint.Get()) SetComboTextToFruitPosition(anchor->transform().position());
+        }
+    }
+    ActivateAndTweenComboText();
+}
+
+void FruitDestroyCombo::ActivateAndTweenComboText() {
+    if (fruitDestroyedInTime < kFirstComboCount || fruitDestroyedInTime > kLastComboCount) return;
+    // The display is decoration: a missing part of it never costs the player the bonus.
+    if (engine::Animator* anim = comboAnim.Get()) {
+        baseStateInfo = anim->GetCurrentAnimatorStateInfo(0);
+        if (baseStateInfo.fullPathHash != tweenHash) anim->SetTrigger(tweenHash);
+    }
+    if (const GameController* round = GameController::GameControllerInstance.Get()) {
+        switch (round->gameModes) {
+            case GameModes::Classic: GameVariables::ClassicModeScore += fruitDestroyedInTime; break;
+            case GameModes::Arcade: GameVariables::ArcadeModeScore += fruitDestroyedInTime; break;
+            case GameModes::Relax: GameVariables::RelaxModeScore += fruitDestroyedInTime; break;
+        }
+    }
+    StopAllRoutines();
+    StartRoutine(FadeComboText(0, 1, kFadeSeconds));
+    if (engine::ui::Text* number = fruitComboNum.Get()) number->SetText(std::to_string(fruitDestroyedInTime));
+    Invoke([this] { DeactivateComboText(); }, kShowSeconds);
+}
+
+void FruitDestroyCombo::DeactivateComboText() {
+    StopAllRoutines();
+    StartRoutine(FadeComboText(0, 0, kFadeSeconds));
+}
+
+engine::Routine FruitDestroyCombo::FadeComboText(float initFadeDelay, float aValue, float aTime) {
+    co_await engine::Wait::Seconds(initFadeDelay);
+    const float a0 = comboTweenCanvasGroup->alpha;
+    float t = 0;
+    while (true) {
+        float alpha = a0 + (aValue - a0) * t;
+        if (alpha <= 0.1f) alpha = 0;
+        comboTweenCanvasGroup->alpha = alpha;
+        t += engine::Time::DeltaTime() / aTime;
+        if (t >= 1) break;
+        co_await engine::Wait::NextFrame();
+    }
+}
+
+void FruitDestroyCombo::SortDistanceToComboTextAnchorLocation(const engine::Vector3& posOfFruit) {
+    // Missing anchors sort last, which keeps the order strict (equal-to-anything is not).
+    auto distance = [&](const engine::Ref<engine::SceneObject>& anchor) {
+        const engine::SceneObject* o = anchor.Get();
+        return o ? glm::distance(o->transform().position(), posOfFruit) : -1.0f;
+    };
+    std::sort(comboTextLocations.begin(), comboTextLocations.end(), [&](const auto& a, const auto& b) {
+        const float da = distance(a), db = distance(b);
+        if (db < 0) return da >= 0;
+        return da >= 0 && da < db;
+    });
+}
+
+void FruitDestroyCombo::SetComboTextToFruitPosition(const engine::Vector3& aPos) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera || !comboRect || !comboRectParent) return;
+    const engine::Vector3 viewport = camera->WorldToViewportPoint({aPos.x, aPos.y, 0});
+    const engine::Vector2 size = comboRectParent->RectSize();
+    comboRect->anchoredPosition = {viewport.x * size.x - size.x / 2, viewport.y * size.y - size.y / 2};
+}

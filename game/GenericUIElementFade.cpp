@@ -1,0 +1,49 @@
+#include "game/GenericUIElementFade.h"
+
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/ui/UI.h"
+#include "game/GameController.h"
+
+void GenericUIElementFade::Start() {
+    switch (GameController::GameControllerInstance->gameModes) {
+        case GameModes::Classic:
+            m_timerText->SetText("");
+            FadeOutGoImageOnly();
+            break;
+        case GameModes::Arcade:
+            m_timerText->SetText("60 SECONDS");
+            FadeOutImages();
+            break;
+        case GameModes::Relax:
+            m_timerText->SetText("90 SECONDS");
+            FadeOutImages();
+            break;
+    }
+}
+
+void GenericUIElementFade::FadeOutImages() {
+    StartRoutine(FadeRoundStartText(m_timerText->transform(), fadeOutDelayTime, fadeOutCompletedValue, fadeOutSpeed));
+    FadeOutGoImageOnly();
+}
+
+void GenericUIElementFade::FadeOutGoImageOnly() {
+    StartRoutine(FadeRoundStartText(m_goText->transform(), fadeOutDelayTimeForGoText, fadeOutCompletedValueForGoText,
+                                    fadeOutSpeedForGoText));
+}
+
+engine::Routine GenericUIElementFade::FadeRoundStartText(engine::Transform& tm, float initFadeDelay, float aValue, float aTime) {
+    // Held by handle across the waits: the text may go before its shrink ends.
+    const engine::Ref<engine::SceneObject> text(tm.gameObject());
+    co_await engine::Wait::Seconds(initFadeDelay);
+    float s = text->transform().localScale().x;
+    float t = 0;
+    while (true) {
+        s = s + (aValue - s) * t;
+        if (s <= 0.1f) s = 0;
+        text->transform().SetLocalScale({s, s, s});
+        t += engine::Time::DeltaTime() / aTime;
+        if (t >= 1) break;
+        co_await engine::Wait::NextFrame();
+    }
+}
