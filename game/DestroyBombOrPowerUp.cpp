@@ -1,0 +1,119 @@
+#include "game/DestroyBombOrPowerUp.h"
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "game/FreezeEffect.h"
+#include "game/FrenzyEffect.h"
+#include "game/GameController.h"
+#include "game/GameVariables.h"
+#include "game/Tags.h"
+#include "game/TwoTimesScoreEffect.h"
+#include "shell/ChromaticAberration.h"
+#include "shell/SimpleCameraShake.h"
+#include "shell/SoundManager.h"
+
+namespace {
+
+template <class T>
+T* ComponentOnTagged(std::string_view tag) {
+    engine::SceneObject* holder = engine::FindWithTag(tag);
+    return holder ? holder->GetComponent<T>() : nullptr;
+}
+
+void PlayGameSound(SoundType type) {
+    if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound(type, 1.0f, engine::Vector3(0));
+}
+
+}  // namespace
+
+void DestroyBombOrPowerUp::Awake() {
+    thisGameObject = gameObject();
+    freezeEffect = ComponentOnTagged<FreezeEffect>(Tags::freezeEffectGameObjectTag);
+    frenzyEffect = ComponentOnTagged<FrenzyEffect>(Tags::frenzyEffectGameObjectTag);
+    twoTimesScoreEffect = ComponentOnTagged<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);
+    if (engine::Camera* camera = engine::Camera::main()) {
+        chroma = camera->GetComponent<ChromaticAberration>();
+        shake = camera->GetComponent<SimpleCameraShake>();
+    }
+}
+
+void DestroyBombOrPowerUp::ActivateDestructionPerObjecType() {
+    switch (oType) {
+        case ObjectType::TwoTimesScoreBanana: TwoTimesScoreBananaDestroy(); break;
+        case ObjectType::FrenzyBanana: FenzyBananaDestroy(); break;
+        case ObjectType::FreezeBanana: FreezeBananaDestroy(); break;
+        case ObjectType::MinusTenBomb: MinusTenPointsBombDestroy(); break;
+        case ObjectType::GameOverBomb: GameOverBombDestroy(); break;
+    }
+}
+
+void DestroyBombOrPowerUp::TwoTimesScoreBananaDestroy() {
+    if (TwoTimesScoreEffect* effect = twoTimesScoreEffect.Get()) effect->StartEffect();
+    SpawnParticles(twoTimesScoreParticleEffect);
+    Deactivate();
+}
+
+void DestroyBombOrPowerUp::FenzyBananaDestroy() {
+    if (FrenzyEffect* effect = frenzyEffect.Get()) effect->StartEffect();
+    SpawnParticles(frenzyParticleEffect);
+    Deactivate();
+    PlayGameSound(SoundType::SlowMotion);
+}
+
+void DestroyBombOrPowerUp::FreezeBananaDestroy() {
+    if (FreezeEffect* effect = freezeEffect.Get()) effect->StartEffect();
+    SpawnParticles(freezeParticleEffect);
+    Deactivate();
+    PlayGameSound(SoundType::SlowMotion);
+}
+
+void DestroyBombOrPowerUp::MinusTenPointsBombDestroy() {
+    const int32_t score = GameVariables::ArcadeModeScore;
+    GameVariables::ArcadeModeScore = score <= kMinusTenPenalty ? 0 : score - kMinusTenPenalty;
+    Spawn(minusTenBombGibs, transform().position());
+    SpawnParticles(minusTenParticleEffect);
+    Shake(-1);
+    if (ChromaticAberration* fringe = chroma.Get()) fringe->StartAberration();
+    ExplosionBlastForce();
+    Deactivate();
+}
+
+void DestroyBombOrPowerUp::GameOverBombDestroy() {
+    PlayGameSound(SoundType::BombImpact);
+    if (GameController* round = GameController::GameControllerInstance.Get()) round->TakeFruitAndEndGame();
+    Spawn(gameOverBombGibs, transform().position());
+    SpawnParticles(gameOverBombParticleEffect);
+    Shake(kGameOverShakeSeconds);
+    if (ChromaticAberration* fringe = chroma.Get()) fringe->StartAberration();
+    ExplosionBlastForce();
+    Deactivate();
+}
+
+void DestroyBombOrPowerUp::ExplosionBlastForce() {
+    const engine::Vector3 centre = transform().position();
+    engine::Physics::OverlapSphere(centre, kBlastRadius, m_blastHits);
+    for (engine::Collider* hit : m_blastHits) {
+        engine::SceneObject& object = hit->gameObject();
+        if (!object.CompareTag(Tags::fruitTag)) continue;
+        engine::Rigidbody* body = object.GetComponent<engine::Rigidbody>();
+        if (!body) continue;
+        body->AddForce(kBlastStrength * (object.transform().position() - centre), engine::physics::ForceMode::Impulse);
+        body->AddTorque(engine::Random::InsideUnitSphere(), engine::physics::ForceMode::Impulse);
+    }
+}
+
+void DestroyBombOrPowerUp::Spawn(const engine::Template* t, const engine::Vector3& at) const {
+    if (t) engine::Instantiate(*t, at, engine::kIdentityRotation);
+}
+
+void DestroyBombOrPowerUp::SpawnParticles(const engine::Template* t) const {
+    Spawn(t, transform().position() - engine::Vector3(0, 0, kParticleLift));
+}
+
+void DestroyBombOrPowerUp::Shake(float duration) const {
+    if (SimpleCameraShake* camera = shake.Get()) camera->StartShake(duration);
+}
+
+void DestroyBombOrPowerUp::Deactivate() { thisGameObject->SetActive(false); }

@@ -1,0 +1,49 @@
+#include "game/FreezeEffect.h"
+
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/render/Renderers.h"
+#include "game/SpriteAlphaFade.h"
+
+void FreezeEffect::Awake() { instance = this; }
+
+void FreezeEffect::StartEffect() {
+    freezeEffectIsOn = true;
+    StartRoutine(Fade(Sprite(0), 0, 1, textFadeInSpeed));
+    Invoke([this] { StartSnowEffect(); }, textFadeInSpeed);
+    Invoke([this] { StartTimeSlowdownEffect(); }, textFadeInSpeed);
+    StartRoutine(Fade(Sprite(1), 0, 1, borderFadeInSpeed));
+    EndEffect();
+}
+
+void FreezeEffect::EndEffect() {
+    StartRoutine(Fade(Sprite(0), textFreezeDuration, 0, textFadeOutSpeed));
+    StartRoutine(Fade(Sprite(1), borderFreezeDuration, 0, borderFadeOutSpeed));
+}
+
+void FreezeEffect::StartSnowEffect() {
+    // The ends are scheduled even without snow, so game time always comes back to speed.
+    if (engine::SceneObject* snow = snowEffect.Get()) snow->SetActive(true);
+    Invoke([this] { EndSnowEffect(); }, borderFreezeDuration + 1);
+    Invoke([this] { EndTimeSlowDownEffect(); }, borderFreezeDuration + 1);
+}
+
+void FreezeEffect::StartTimeSlowdownEffect() { engine::Time::SetTimeScale(kSlowTimeScale); }
+
+void FreezeEffect::EndSnowEffect() {
+    if (engine::SceneObject* snow = snowEffect.Get()) snow->SetActive(false);
+}
+
+void FreezeEffect::EndTimeSlowDownEffect() {
+    engine::Time::SetTimeScale(1);
+    freezeEffectIsOn = false;
+}
+
+engine::Routine FreezeEffect::Fade(engine::Ref<engine::SpriteRenderer> sprite, float delay, float target, float duration) {
+    co_await engine::Wait::Seconds(delay);
+    co_await FadeSpriteAlpha(sprite, target, duration);
+}
+
+engine::Ref<engine::SpriteRenderer> FreezeEffect::Sprite(size_t index) const {
+    return index < freezeScreenSprites.size() ? freezeScreenSprites[index] : engine::Ref<engine::SpriteRenderer>();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Frenzy: colour flashes, a banner, particles and two side salvos of extra fruit, one at
+// once and one when the banner starts to fade out.
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class SceneObject;
+class SpriteRenderer;
+}  // namespace engine
+
+class FrenzyEffect : public engine::Component {
+public:
+    bool frenzyEffectIsOn = false;
+    engine::Ref<engine::SceneObject> frenzyParticleSystem;                 // scene-set
+    std::vector<engine::Color> randomBgColorsForFrenzyMode;                // scene-set, cycled in order
+    engine::Color startAndEndColor;                                        // scene-set
+    engine::Ref<engine::SpriteRenderer> changingColorSprite;               // scene-set
+    std::vector<engine::Ref<engine::SpriteRenderer>> frenzyScreenSprites;  // scene-set, [0]: the banner
+    float textFadeInSpeed = 0;     // scene-set, seconds
+    float textFadeOutSpeed = 0;    // scene-set, seconds
+    float textFreezeDuration = 0;  // scene-set, seconds before the banner fades out
+    float psDuration = 0;          // scene-set, seconds
+    int32_t backgroundColorCount = 0;  // next colour; carries over to the next frenzy
+    int32_t loopThruColorAmt = 0;      // scene-set, colour steps per frenzy
+
+    /// Seconds between colour steps.
+    static constexpr float kColorStepSeconds = 0.05f;
+
+    void StartEffect();
+    /// Schedules the banner's fade-out (and with it the second side salvo).
+    void EndEffect();
+    void StartFrenzyParticleEffect();
+    void EndFrenzyParticleEffect();
+
+private:
+    engine::Routine CycleColors(float step);
+    engine::Routine SalvoAndFade(engine::Ref<engine::SpriteRenderer> sprite, float delay, float target, float duration);
+    engine::Ref<engine::SpriteRenderer> Banner() const;
+};

@@ -1,0 +1,20 @@
+#include "game/TwoTimesScoreEffect.h"
+
+#include "engine/SceneObject.h"
+
+void TwoTimesScoreEffect::Awake() {
+    if (engine::SceneObject* text = twoTimesScoreText.Get()) text->SetActive(false);
+}
+
+void TwoTimesScoreEffect::StartEffect() {
+    twoTimesScoreIsOn = true;
+    // The end is scheduled even without a display, so the effect can never stay on.
+    if (engine::SceneObject* text = twoTimesScoreText.Get()) text->SetActive(true);
+    StartRoutine(EndAfterDuration());
+}
+
+engine::Routine TwoTimesScoreEffect::EndAfterDuration() {
+    co_await engine::Wait::Seconds(kDurationSeconds);
+    if (engine::SceneObject* text = twoTimesScoreText.Get()) text->SetActive(false);
+    twoTimesScoreIsOn = false;
+}
