@@ -120,6 +120,13 @@ void TextAtlas::LoadFonts(const std::string& regularPath, const std::string& bol
     Reset();
 }
 
+void TextAtlas::UseBitmapFont() {
+    m_regular.reset();
+    m_bold.reset();
+    m_regularPath.clear();
+    Reset();
+}
+
 void TextAtlas::Reset() {
     m_glyphs.clear();
     m_metrics.clear();

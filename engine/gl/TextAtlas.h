@@ -48,6 +48,8 @@ public:
     /// fonts, then what fc-match names. Logs which font it uses, or that it falls back to the
     /// built-in bitmap font. Paths that are not empty are tried first.
     void LoadFonts(const std::string& regularPath = {}, const std::string& boldPath = {});
+    /// Drops any loaded font for the built-in bitmap one.
+    void UseBitmapFont();
     bool UsingBitmapFont() const { return !m_regular; }
     const std::string& FontPath() const { return m_regularPath; }
 

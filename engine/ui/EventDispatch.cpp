@@ -90,9 +90,8 @@ void PointerDispatch::Up(const UILayout& layout, Press& press, Vector2 position,
     press.slider.Reset();
     press.pointer = INT32_MIN;  // removed after the pass
     if (!b) return;
-    const bool wasPressed = b->IsPressed();
     b->SetPressed(false);
-    if (cancelled || !wasPressed) return;
+    if (cancelled) return;
     const UILayout::Hit hit = layout.HitTest(position);
     if (!hit) return;
     const Handler h = FindHandler(layout, hit);
