@@ -1,0 +1,279 @@
+#pragma once
+// A small mode scene for the round tests: the round controller with its clock and launch
+// scheduler, two bottom and two side launchers, stand-in fruit, bomb and banana pools, the
+// boundary, the HUD texts and markers, and a store file of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/Layers.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+#include "game/CountdownTimer.h"
+#include "game/DojoBoundaryController.h"
+#include "game/FruitLauncher.h"
+#include "game/GameController.h"
+#include "game/GameVariables.h"
+#include "game/LauncherController.h"
+#include "game/ObjectPoolScript.h"
+#include "game/Tags.h"
+#include "shell/SettingsAndPauseMenu.h"
+#include "shell/UIPause.h"
+#include "ui/UIHandler.h"
+
+namespace roundtest {
+
+namespace fs = std::filesystem;
+
+/// A store file per test, removed afterwards; GameVariables read from it afresh.
+class TempPrefs {
+public:
+    TempPrefs() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string id = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : id)
+            if (c == '/') c = '_';
+        m_dir = fs::temp_directory_path() / ("pomvander-round-" + std::to_string(getpid()) + "-" + id);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        engine::PlayerPrefs::Open(File());
+        GameVariables::Reload();
+    }
+    ~TempPrefs() {
+        engine::PlayerPrefs::Close();
+        fs::remove_all(m_dir);
+    }
+    std::string File() const { return (m_dir / "prefs.sqlite").string(); }
+
+private:
+    fs::path m_dir;
+};
+
+inline void RegisterStandIns() {
+    auto thrown = [](std::string tag) {
+        return [tag](engine::SceneObject& root) {
+            root.SetTag(tag);
+            root.SetLayer(content::Layers::kSliceable);
+            root.AddComponent<engine::Rigidbody>();
+            root.AddComponent<engine::SphereCollider>().radius = 0.5f;
+        };
+    };
+    engine::Templates::Register("Test/Apple", thrown(std::string(Tags::fruitTag)));
+    engine::Templates::Register("Test/Pear", thrown(std::string(Tags::fruitTag)));
+    for (int kind = 0; kind < kObjectTypeCount; ++kind)
+        engine::Templates::Register("Test/" + std::string(ToString(static_cast<ObjectType>(kind))),
+                                    thrown(std::string(DojoBoundaryController::kBombOrPowerUpTag)));
+}
+
+struct RoundOptions {
+    GameModes mode = GameModes::Classic;
+    int pooledAmount = 4;
+    bool withLaunchers = true;
+};
+
+/// Builds the scene in `engine`'s active scene; hooks run when the builder returns.
+class RoundWorld {
+public:
+    static constexpr float kCameraDistance = 40;
+    static constexpr float kFieldOfView = 25.4f;
+    static constexpr engine::Color kStart{1, 1, 1, 1};
+    static constexpr engine::Color kFlash{1, 0.2f, 0.2f, 1};
+
+    engine::Camera* camera = nullptr;
+    CountdownTimer* timer = nullptr;
+    LauncherController* launcher = nullptr;
+    GameController* controller = nullptr;
+    DojoBoundaryController* boundary = nullptr;
+    SettingsAndPauseMenu* menu = nullptr;
+    UIHandler* pages = nullptr;
+    engine::ui::Text* clockText = nullptr;
+    std::array<engine::ui::Text*, 6> scoreTexts{};  // classic, arcade, relax, then the three bests
+    std::vector<engine::SceneObject*> blue, red, missMarkers;
+    engine::SceneObject* panel = nullptr;
+    engine::SceneObject* slicer = nullptr;
+    std::vector<FruitLauncher*> bottomLaunchers, sideLaunchers;
+    std::vector<ObjectPoolScript*> fruitPools, otherPools;
+
+    explicit RoundWorld(const RoundOptions& options = {}) {
+        RegisterStandIns();
+        UIPause::m_paused = true;
+        engine::Engine& e = engine::Engine::Current();
+        engine::Engine::ConstructionScope scope(e);
+        engine::Scene& scene = e.activeScene();
+
+        auto& cam = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
+        cam.transform().SetPosition({0, 0, -kCameraDistance});
+        camera = &cam.AddComponent<engine::Camera>();
+        camera->fieldOfView = kFieldOfView;
+
+        pages = &scene.CreateObject("Pages").AddComponent<UIHandler>();
+        menu = &scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+
+        auto& canvas = scene.CreateObject("HUD");
+        canvas.AddComponent<engine::ui::Canvas>();
+        auto text = [&](const char* label) {
+            auto& o = scene.CreateObject(label, "Untagged", &canvas.transform());
+            o.AddComponent<engine::ui::RectTransform>();
+            return &o.AddComponent<engine::ui::Text>();
+        };
+        clockText = text("Clock");
+        const char* labels[] = {"ClassicScore", "ArcadeScore", "RelaxScore", "ClassicBest", "ArcadeBest", "RelaxBest"};
+        for (size_t i = 0; i < scoreTexts.size(); ++i) scoreTexts[i] = text(labels[i]);
+        for (int i = 0; i < 3; ++i) {
+            blue.push_back(&scene.CreateObject("Blue" + std::to_string(i), "Untagged", &canvas.transform()));
+            red.push_back(&scene.CreateObject("Red" + std::to_string(i), "Untagged", &canvas.transform()));
+            missMarkers.push_back(&scene.CreateObject("MissMarker" + std::to_string(i)));
+            blue.back()->SetActive(false);
+            red.back()->SetActive(false);
+            missMarkers.back()->SetActive(false);
+        }
+        panel = &scene.CreateObject("GameOverPanel", "Untagged", &canvas.transform());
+        slicer = &scene.CreateObject("Slicer");
+
+        if (options.withLaunchers) BuildLaunchers(scene, options.pooledAmount);
+
+        auto& floor = scene.CreateObject("Boundary");
+        floor.SetLayer(content::Layers::kBoundary);
+        floor.transform().SetPosition({0, -20, 0});
+        auto& box = floor.AddComponent<engine::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {200, 10, 50};
+        boundary = &floor.AddComponent<DojoBoundaryController>();
+        for (auto* m : missMarkers) boundary->fruitMissedX.emplace_back(m);
+        boundary->redXHeight = 72;
+
+        auto& round = scene.CreateObject("GameController", std::string(Tags::gameControllerTag));
+        timer = &round.AddComponent<CountdownTimer>();
+        timer->timeTextStartsFlashing = 10;
+        timer->timeBetweenTimerTextFlashes = 0.25f;
+        timer->uiText = clockText;
+        timer->startColor = kStart;
+        timer->flashingColor = kFlash;
+        launcher = &round.AddComponent<LauncherController>();
+        launcher->bottomLauncherSalvoAmount = 3;
+        launcher->sideLauncherSalvoAmount = 3;
+        launcher->minWaitTime = 0.05f;
+        launcher->maxWaitTime = 0.1f;
+        launcher->timeBetweenLaunches = 100;  // no salvo unless a test asks for one
+        launcher->maximumSimultaneousFruitLaunches = 8;
+        launcher->resetFruitLauncherAmount = 2;
+        launcher->BombSalvoAmount = 1;
+        launcher->maxBombSalvoAmt = 4;
+        launcher->powerUpSalvoAmount = 1;
+        launcher->freezeBananaPowerUpCount = 1;
+        launcher->frenzyBananaPowerUpCount = 1;
+        launcher->twoTimesScoreBananaPowerUpCount = 1;
+        controller = &round.AddComponent<GameController>();
+        controller->gameModes = options.mode;
+        controller->gameOverPanel = panel;
+        for (auto* m : blue) controller->blueXClassicMode.emplace_back(m);
+        for (auto* m : red) controller->redXClassicMode.emplace_back(m);
+        controller->classicText = scoreTexts[0];
+        controller->arcadeText = scoreTexts[1];
+        controller->relaxText = scoreTexts[2];
+        controller->classicHighestText = scoreTexts[3];
+        controller->arcadeHighestText = scoreTexts[4];
+        controller->relaxHighestText = scoreTexts[5];
+        controller->slicerGO = slicer;
+        controller->waitForMenuAtEnd = 1.5f;
+    }
+
+    /// A stand-in thrown object at a place, active, falling freely.
+    engine::SceneObject& Drop(const std::string& templateName, const engine::Vector3& at) {
+        const engine::Template* t = engine::Templates::Find(templateName);
+        EXPECT_NE(t, nullptr) << templateName;
+        engine::SceneObject& o = engine::Instantiate(*t, at);
+        return o;
+    }
+
+    /// Active objects made by a pool.
+    static int ActiveCount(const ObjectPoolScript& pool) {
+        int n = 0;
+        for (const auto& o : pool.pooledObjects)
+            if (o && o->activeSelf()) ++n;
+        return n;
+    }
+    int ActiveFruit() const {
+        int n = 0;
+        for (auto* p : fruitPools) n += ActiveCount(*p);
+        return n;
+    }
+    std::array<int, kObjectTypeCount> ActiveOthers() const {
+        std::array<int, kObjectTypeCount> n{};
+        for (size_t i = 0; i < otherPools.size(); ++i) n[i] = ActiveCount(*otherPools[i]);
+        return n;
+    }
+
+private:
+    void BuildLaunchers(engine::Scene& scene, int pooledAmount) {
+        auto& fruitHolder = scene.CreateObject("FruitPools", std::string(Tags::FruitPools));
+        for (const char* name : {"Test/Apple", "Test/Pear"}) {
+            auto& pool = scene.CreateObject(name, "Untagged", &fruitHolder.transform()).AddComponent<ObjectPoolScript>();
+            pool.pooledObject = engine::Templates::Find(name);
+            pool.pooledAmount = pooledAmount;
+            fruitPools.push_back(&pool);
+        }
+        auto& otherHolder = scene.CreateObject("OtherPools", std::string(Tags::OtherPools));
+        for (int kind = 0; kind < kObjectTypeCount; ++kind) {
+            const std::string name = "Test/" + std::string(ToString(static_cast<ObjectType>(kind)));
+            auto& pool = scene.CreateObject(name, "Untagged", &otherHolder.transform()).AddComponent<ObjectPoolScript>();
+            pool.pooledObject = engine::Templates::Find(name);
+            pool.pooledAmount = pooledAmount;
+            otherPools.push_back(&pool);
+        }
+        for (float x : {-5.0f, 5.0f}) {
+            auto& o = scene.CreateObject("BottomLauncher", std::string(Tags::bottomFruitLaunchers));
+            o.transform().SetPosition({x, -11, 0});
+            auto& l = o.AddComponent<FruitLauncher>();
+            l.forceMin = 22;
+            l.forceMax = 26;
+            l.minXValue = -0.1f;
+            l.maxXValue = 0.1f;
+            bottomLaunchers.push_back(&l);
+        }
+        for (float x : {-18.0f, 18.0f}) {
+            auto& o = scene.CreateObject("SideLauncher", std::string(Tags::sideFruitLaunchers));
+            o.transform().SetPosition({x, -6, 0});
+            o.transform().SetEulerAngles({0, 0, x < 0 ? -35.0f : 35.0f});
+            auto& l = o.AddComponent<FruitLauncher>();
+            l.forceMin = 22;
+            l.forceMax = 24;
+            sideLaunchers.push_back(&l);
+        }
+    }
+};
+
+/// Advances the engine's random stream until `wanted` holds for a copy of it, so that the
+/// next draws of the code under test are the ones the predicate saw.
+template <class Predicate>
+void SteerRandom(Predicate wanted) {
+    for (int i = 0; i < 10000; ++i) {
+        engine::RandomStream peek = engine::Random::Stream();
+        if (wanted(peek)) return;
+        engine::Random::Stream().NextU32();
+    }
+    FAIL() << "no random position satisfies the case";
+}
+
+/// Collects log lines of a level while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(engine::Log::Level level = engine::Log::Level::Error) {
+        engine::Log::SetSink([this, level](engine::Log::Level l, std::string_view line) {
+            if (l == level) lines.emplace_back(line);
+        });
+    }
+    ~LogCapture() { engine::Log::SetSink({}); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace roundtest
