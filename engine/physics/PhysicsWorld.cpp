@@ -20,19 +20,29 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 // Rotation by an angular velocity over dt: exact axis-angle, with series for small angles so
 // that the common case needs no sin or cos.
 Quaternion Integrate(const Quaternion& q, const Vector3& w, float dt) {
-    const Vector3 theta = w * dt;
-    const float angleSquared = glm::dot(theta, theta);
+    const float tx = w.x * dt, ty = w.y * dt, tz = w.z * dt;
+    const float angleSquared = tx * tx + ty * ty + tz * tz;
     if (angleSquared == 0) return q;
     float c, s;  // cos(angle / 2) and sin(angle / 2) / angle
     if (angleSquared < 0.25f) {
-        c = 1 - angleSquared / 8 + angleSquared * angleSquared / 384;
-        s = 0.5f - angleSquared / 48 + angleSquared * angleSquared / 3840;
+        // Truncation error below 4e-7 at this bound.
+        c = 1 - angleSquared * (1.0f / 8) + angleSquared * angleSquared * (1.0f / 384);
+        s = 0.5f - angleSquared * (1.0f / 48) + angleSquared * angleSquared * (1.0f / 3840);
     } else {
         const float angle = std::sqrt(angleSquared);
         c = std::cos(angle * 0.5f);
         s = std::sin(angle * 0.5f) / angle;
     }
-    return glm::normalize(Quaternion(c, theta.x * s, theta.y * s, theta.z * s) * q);
+    const float x = tx * s, y = ty * s, z = tz * s;
+    // (c, x, y, z) * q, written out: the generic quaternion product compiled to slower code.
+    const float rw = c * q.w - x * q.x - y * q.y - z * q.z;
+    const float rx = c * q.x + x * q.w + y * q.z - z * q.y;
+    const float ry = c * q.y + y * q.w + z * q.x - x * q.z;
+    const float rz = c * q.z + z * q.w + x * q.y - y * q.x;
+    // Both factors are unit to float precision, so one Newton step for 1 / |r| renormalises
+    // without a square root or a division.
+    const float k = 1.5f - 0.5f * (rw * rw + rx * rx + ry * ry + rz * rz);
+    return Quaternion(rw * k, rx * k, ry * k, rz * k);
 }
 
 // Inertia of a unit mass of the shape about its centre, in its own axes, and its volume.
@@ -108,7 +118,17 @@ void PhysicsWorld::Reserve(int bodies, int colliders) {
     m_colliders.reserve(static_cast<size_t>(colliders));
     m_queryBalls.reserve(static_cast<size_t>(colliders));
     m_freeColliders.reserve(static_cast<size_t>(colliders));
-    m_sweepList.reserve(static_cast<size_t>(colliders));
+    m_broad.reserve(static_cast<size_t>(colliders));
+    m_order.reserve(static_cast<size_t>(colliders));
+    m_orderKey.reserve(static_cast<size_t>(colliders));
+    m_triggerSpans.reserve(static_cast<size_t>(colliders));
+    m_solidSpans.reserve(static_cast<size_t>(colliders));
+    // Contacts: room for every collider touching a couple of others before any growth.
+    m_touching.reserve(static_cast<size_t>(colliders) * 2);
+    m_previous.reserve(static_cast<size_t>(colliders) * 2);
+    m_passed.reserve(static_cast<size_t>(colliders));
+    m_newContacts.reserve(static_cast<size_t>(colliders));
+    m_enters.reserve(static_cast<size_t>(colliders));
 }
 
 PhysicsWorld::Body* PhysicsWorld::Find(BodyHandle h) {
@@ -280,6 +300,7 @@ bool PhysicsWorld::SetDrag(BodyHandle h, float drag) {
     Body* b = Find(h);
     if (!b) return false;
     b->drag = std::max(drag, 0.0f);
+    b->dampingDt = 0;
     return true;
 }
 
@@ -287,6 +308,7 @@ bool PhysicsWorld::SetAngularDrag(BodyHandle h, float angularDrag) {
     Body* b = Find(h);
     if (!b) return false;
     b->angularDrag = std::max(angularDrag, 0.0f);
+    b->dampingDt = 0;
     return true;
 }
 
@@ -337,17 +359,17 @@ void PhysicsWorld::UpdateInertia(Body& body) {
         for (int i = 0; i < 3; ++i) body.inverseInertia[i][i] = body.inertiaOverride[i] > 0 ? 1 / body.inertiaOverride[i] : 0;
         return;
     }
-    // From the shapes in body space, as they would be for the body at rest at the origin.
+    // From the shapes in body space.
     float totalVolume = 0;
     for (uint32_t i = body.firstCollider; i != kNone; i = m_colliders[i].nextInBody) {
         float volume = 0;
-        UnitInertia(PlaceShape(m_colliders[i].shape, m_colliders[i].pose, Vector3(0), kIdentityRotation), volume);
+        UnitInertia(m_colliders[i].local, volume);
         totalVolume += volume;
     }
     glm::mat3 inertia(0.0f);
     if (totalVolume > 0) {
         for (uint32_t i = body.firstCollider; i != kNone; i = m_colliders[i].nextInBody) {
-            const WorldShape s = PlaceShape(m_colliders[i].shape, m_colliders[i].pose, Vector3(0), kIdentityRotation);
+            const WorldShape& s = m_colliders[i].local;
             float volume = 0;
             const Vector3 unit = UnitInertia(s, volume);
             const float mass = body.mass * volume / totalVolume;
@@ -390,7 +412,11 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
         index = static_cast<uint32_t>(m_colliders.size());
         m_colliders.emplace_back();
         m_queryBalls.emplace_back();
-        m_sweepList.reserve(m_colliders.size());
+        m_broad.emplace_back();
+        m_order.reserve(m_colliders.size());
+        m_orderKey.reserve(m_colliders.size());
+        m_triggerSpans.reserve(m_colliders.size());
+        m_solidSpans.reserve(m_colliders.size());
     }
     Collider& c = m_colliders[index];
     const uint32_t generation = c.generation + 1 == 0 ? 1 : c.generation + 1;
@@ -407,6 +433,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.userData = desc.userData;
     c.objectId = desc.objectId;
     ++m_colliderCount;
+    m_orderDirty = true;
     if (Body* b = Find(desc.body)) {
         c.body = desc.body.index;
         c.nextInBody = b->firstCollider;
@@ -423,6 +450,7 @@ bool PhysicsWorld::DestroyCollider(ColliderHandle h) {
     Unlink(h.index);
     c->alive = false;
     m_queryBalls[h.index].layerBit = 0;
+    m_orderDirty = true;
     m_freeColliders.push_back(h.index);
     --m_colliderCount;
     return true;
@@ -446,23 +474,43 @@ void PhysicsWorld::EndContacts(Collider& c) {
 }
 
 void PhysicsWorld::UpdateWorldShape(uint32_t index) {
+    // Only what a body's motion changes: sizes stay as Teleported left them.
     Collider& c = m_colliders[index];
-    if (c.body != kNone) {
-        const Body& b = m_bodies[c.body];
-        c.world = PlaceShape(c.shape, c.pose, b.position, b.rotation);
+    const Body& b = m_bodies[c.body];
+    WorldShape& w = c.world;
+    if (w.kind == CoreKind::Box) {
+        const glm::mat3 r = glm::mat3_cast(b.rotation);
+        w.center = b.position + r * c.local.center;
+        w.axes = r * c.local.axes;
     } else {
-        c.world = PlaceShape(c.shape, c.pose, Vector3(0), kIdentityRotation);
+        w.center = c.local.center == Vector3(0) ? b.position : b.position + b.rotation * c.local.center;
+        if (w.kind == CoreKind::Segment) w.halfSegment = b.rotation * c.local.halfSegment;
     }
-    const WorldShape& w = c.world;
-    QueryBall& q = m_queryBalls[index];
-    q.center = w.center;
-    q.radius = w.BoundingRadius();
-    q.layerBit = c.enabled && c.active ? LayerBit(c.layer) : 0;
+    m_queryBalls[index].center = w.center;
 }
 
 void PhysicsWorld::Teleported(uint32_t index) {
-    UpdateWorldShape(index);
-    m_colliders[index].previousCenter = m_colliders[index].world.center;
+    Collider& c = m_colliders[index];
+    c.local = PlaceShape(c.shape, c.pose, Vector3(0), kIdentityRotation);
+    c.world = c.local;
+    if (c.body != kNone) UpdateWorldShape(index);
+    QueryBall& q = m_queryBalls[index];
+    q.center = c.world.center;
+    q.radius = c.world.BoundingRadius();
+    q.layerBit = c.enabled && c.active ? LayerBit(c.layer) : 0;
+    c.previousCenter = c.world.center;
+    UpdateBroad(index);
+}
+
+void PhysicsWorld::UpdateBroad(uint32_t index) {
+    const Collider& c = m_colliders[index];
+    Broad& b = m_broad[index];
+    c.world.Bounds(b.min, b.max);
+    const Vector3 back = c.previousCenter - c.world.center;
+    b.min = glm::min(b.min, b.min + back);
+    b.max = glm::max(b.max, b.max + back);
+    b.body = c.body;
+    b.trigger = c.trigger;
 }
 
 void PhysicsWorld::TeleportBodyColliders(uint32_t body) {
@@ -534,6 +582,7 @@ bool PhysicsWorld::SetColliderEnabled(ColliderHandle h, bool enabled) {
     if (!c) return false;
     if (c->enabled == enabled) return true;
     c->enabled = enabled;
+    m_orderDirty = true;
     if (!enabled) EndContacts(*c);
     Teleported(h.index);
     return true;
@@ -549,6 +598,7 @@ bool PhysicsWorld::SetColliderActive(ColliderHandle h, bool active) {
     if (!c) return false;
     if (c->active == active) return true;
     c->active = active;
+    m_orderDirty = true;
     if (!active) EndContacts(*c);
     Teleported(h.index);
     return true;
@@ -563,6 +613,7 @@ bool PhysicsWorld::SetTrigger(ColliderHandle h, bool isTrigger) {
     Collider* c = Find(h);
     if (!c) return false;
     c->trigger = isTrigger;
+    m_broad[h.index].trigger = isTrigger;
     return true;
 }
 
@@ -608,98 +659,133 @@ void PhysicsWorld::Step(float dt) {
     m_enters.clear();
     if (!(dt > 0)) return;
 
-    for (size_t i = 0; i < m_bodies.size(); ++i) {
-        Body& b = m_bodies[i];
+    // Linear and angular motion in separate passes: each iteration is short enough that the
+    // processor overlaps many bodies, which halved the time of one combined loop.
+    for (Body& b : m_bodies) {
         if (!b.alive || !b.active) continue;
-        if (!b.kinematic) {
-            Vector3 acceleration = b.force * b.inverseMass;
-            if (b.useGravity) acceleration += m_gravity;
-            b.velocity = (b.velocity + acceleration * dt) * (1 / (1 + b.drag * dt));
+        if (b.dampingDt != dt) {
+            b.dampingDt = dt;
+            b.linearDamping = 1 / (1 + b.drag * dt);
+            b.angularDamping = 1 / (1 + b.angularDrag * dt);
+        }
+        if (b.kinematic) {
+            if (b.hasMovePosition) b.position = b.movePosition;
+            b.force = Vector3(0);
+            b.hasMovePosition = false;
+            continue;
+        }
+        Vector3 acceleration = b.force * b.inverseMass;
+        if (b.useGravity) acceleration += m_gravity;
+        b.velocity = (b.velocity + acceleration * dt) * b.linearDamping;
+        b.position = b.hasMovePosition ? b.movePosition : b.position + b.velocity * dt;
+        b.force = Vector3(0);
+        b.hasMovePosition = false;
+    }
+    for (Body& b : m_bodies) {
+        if (!b.alive || !b.active) continue;
+        if (b.kinematic) {
+            if (b.hasMoveRotation) b.rotation = b.moveRotation;
+        } else {
             if (b.torque != Vector3(0)) b.angularVelocity += WorldInverseInertia(b) * b.torque * dt;
-            b.angularVelocity *= 1 / (1 + b.angularDrag * dt);
+            b.angularVelocity *= b.angularDamping;
             const float speedSquared = glm::dot(b.angularVelocity, b.angularVelocity);
             if (speedSquared > b.maxAngularSpeed * b.maxAngularSpeed)
                 b.angularVelocity *= b.maxAngularSpeed / std::sqrt(speedSquared);
-            b.position = b.hasMovePosition ? b.movePosition : b.position + b.velocity * dt;
             b.rotation = b.hasMoveRotation ? b.moveRotation : Integrate(b.rotation, b.angularVelocity, dt);
-        } else {
-            if (b.hasMovePosition) b.position = b.movePosition;
-            if (b.hasMoveRotation) b.rotation = b.moveRotation;
         }
-        b.force = b.torque = Vector3(0);
-        b.hasMovePosition = b.hasMoveRotation = false;
+        b.torque = Vector3(0);
+        b.hasMoveRotation = false;
     }
 
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider& c = m_colliders[i];
-        if (!c.alive) continue;
+        if (!c.alive || !c.enabled || !c.active) continue;
         c.previousCenter = c.world.center;
-        if (c.body != kNone && c.enabled && c.active) UpdateWorldShape(static_cast<uint32_t>(i));
+        if (c.body == kNone) continue;  // static: its box stays as placed
+        UpdateWorldShape(static_cast<uint32_t>(i));
+        UpdateBroad(static_cast<uint32_t>(i));
     }
 
     FindContacts();
 }
 
-void PhysicsWorld::FindContacts() {
-    // Sweep and prune along x. The list keeps its order between steps, so the insertion sort
-    // below has little to do; a fresh sort each step cost more than the rest of the step.
-    size_t kept = 0;
-    for (const SweepEntry& e : m_sweepList) {
-        Collider& c = m_colliders[e.collider];
-        if (c.alive && c.serial == e.serial && c.enabled && c.active) {
-            m_sweepList[kept++] = e;
-        } else if (c.alive) {
-            // Left the world, or its contacts ended: in the second case it comes back below
-            // under its new serial. A new collider in a reused slot was never listed.
-            c.inSweep = false;
+void PhysicsWorld::SortBroadPhase() {
+    if (m_orderDirty) {
+        m_orderDirty = false;
+        size_t kept = 0;
+        for (uint32_t index : m_order) {
+            const Collider& c = m_colliders[index];
+            if (c.alive && c.enabled && c.active) m_order[kept++] = index;
+            else m_broad[index].listed = false;
+        }
+        m_order.resize(kept);
+        for (size_t i = 0; i < m_colliders.size(); ++i) {
+            const Collider& c = m_colliders[i];
+            if (!c.alive || !c.enabled || !c.active || m_broad[i].listed) continue;
+            m_broad[i].listed = true;
+            m_order.push_back(static_cast<uint32_t>(i));
         }
     }
-    m_sweepList.resize(kept);
-    for (size_t i = 0; i < m_colliders.size(); ++i) {
-        Collider& c = m_colliders[i];
-        if (!c.alive || !c.enabled || !c.active) {
-            c.inSweep = false;
-            continue;
-        }
-        if (c.inSweep) continue;
-        c.inSweep = true;
-        m_sweepList.push_back({{}, {}, static_cast<uint32_t>(i), c.serial, kNone, false});
-    }
-    for (SweepEntry& e : m_sweepList) {
-        const Collider& c = m_colliders[e.collider];
-        c.world.Bounds(e.min, e.max);
-        const Vector3 back = c.previousCenter - c.world.center;
-        e.min = glm::min(e.min, e.min + back);
-        e.max = glm::max(e.max, e.max + back);
-        e.body = c.body;
-        e.trigger = c.trigger;
-    }
-    for (size_t i = 1; i < m_sweepList.size(); ++i) {
-        const SweepEntry e = m_sweepList[i];
+    // Insertion sort: the order of the last step is nearly right, so this is close to linear,
+    // where a fresh sort each step cost more than the rest of the step.
+    const size_t n = m_order.size();
+    m_orderKey.resize(n);
+    for (size_t i = 0; i < n; ++i) m_orderKey[i] = m_broad[m_order[i]].min.x;
+    for (size_t i = 1; i < n; ++i) {
+        const float key = m_orderKey[i];
+        if (m_orderKey[i - 1] <= key) continue;
+        const uint32_t index = m_order[i];
         size_t j = i;
-        for (; j > 0 && m_sweepList[j - 1].min.x > e.min.x; --j) m_sweepList[j] = m_sweepList[j - 1];
-        m_sweepList[j] = e;
+        for (; j > 0 && m_orderKey[j - 1] > key; --j) {
+            m_orderKey[j] = m_orderKey[j - 1];
+            m_order[j] = m_order[j - 1];
+        }
+        m_orderKey[j] = key;
+        m_order[j] = index;
     }
+}
 
+void PhysicsWorld::FindContacts() {
+    SortBroadPhase();
+    // Only pairs with a trigger can meet, and most colliders are not triggers: scan triggers
+    // against triggers, and triggers against solids in one merged walk of the two sorted lists,
+    // so that solid pairs are never visited.
+    // Filled through raw pointers: push_back here cost as much as the whole sort.
+    const size_t n = m_order.size();
+    m_triggerSpans.resize(n);
+    m_solidSpans.resize(n);
+    Span* triggerOut = m_triggerSpans.data();
+    Span* solidOut = m_solidSpans.data();
+    size_t triggerCount = 0, solidCount = 0;
+    for (uint32_t index : m_order) {
+        const Broad& b = m_broad[index];
+        if (b.trigger) triggerOut[triggerCount++] = {b.min, b.max, b.body, index};
+        else solidOut[solidCount++] = {b.min, b.max, b.body, index};
+    }
+    m_triggerSpans.resize(triggerCount);
+    m_solidSpans.resize(solidCount);
     m_touching.clear();
     m_passed.clear();
-    const size_t n = m_sweepList.size();
-    for (size_t i = 0; i < n; ++i) {
-        const SweepEntry& a = m_sweepList[i];
-        for (size_t j = i + 1; j < n && m_sweepList[j].min.x <= a.max.x; ++j) {
-            const SweepEntry& b = m_sweepList[j];
-            if (!a.trigger && !b.trigger) continue;
-            if (a.body == b.body) continue;  // same body, or both static
-            if (a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z || b.min.z > a.max.z) continue;
-            const Collider& ca = m_colliders[a.collider];
-            const Collider& cb = m_colliders[b.collider];
-            const Contact contact{ContactKey(a.serial, b.serial), a.collider, b.collider};
-            if (detail::ShapesTouch(ca.world, cb.world, Vector3(0))) {
-                m_touching.push_back(contact);
-                continue;
-            }
-            const Vector3 relative = (ca.world.center - ca.previousCenter) - (cb.world.center - cb.previousCenter);
-            if (relative != Vector3(0) && detail::ShapesTouch(ca.world, cb.world, relative)) m_passed.push_back(contact);
+    const size_t triggers = m_triggerSpans.size(), solids = m_solidSpans.size();
+    // Boxes overlap, and the two are not on one body (nor both static).
+    auto candidates = [](const Span& a, const Span& b) {
+        return a.body != b.body && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z && b.min.z <= a.max.z;
+    };
+    for (size_t i = 0; i < triggers; ++i) {
+        const Span& a = m_triggerSpans[i];
+        for (size_t j = i + 1; j < triggers && m_triggerSpans[j].min.x <= a.max.x; ++j)
+            if (candidates(a, m_triggerSpans[j])) TestPair(a.collider, m_triggerSpans[j].collider);
+    }
+    size_t s = 0, t = 0;
+    while (s < solids && t < triggers) {
+        if (m_solidSpans[s].min.x <= m_triggerSpans[t].min.x) {
+            const Span& a = m_solidSpans[s++];
+            for (size_t k = t; k < triggers && m_triggerSpans[k].min.x <= a.max.x; ++k)
+                if (candidates(a, m_triggerSpans[k])) TestPair(a.collider, m_triggerSpans[k].collider);
+        } else {
+            const Span& a = m_triggerSpans[t++];
+            for (size_t k = s; k < solids && m_solidSpans[k].min.x <= a.max.x; ++k)
+                if (candidates(a, m_solidSpans[k])) TestPair(a.collider, m_solidSpans[k].collider);
         }
     }
 
@@ -719,6 +805,31 @@ void PhysicsWorld::FindContacts() {
     }
     m_previous.clear();
     for (const Contact& c : m_touching) m_previous.push_back(c.key);
+}
+
+void PhysicsWorld::TestPair(uint32_t ia, uint32_t ib) {
+    const Collider& ca = m_colliders[ia];
+    const Collider& cb = m_colliders[ib];
+    // Bounding balls first: boxes of tilted or moving shapes overlap far more often than the
+    // shapes do. The relative path of the centres bounds the swept test too.
+    const float reach = m_queryBalls[ia].radius + m_queryBalls[ib].radius;
+    const Vector3 relative = (ca.world.center - ca.previousCenter) - (cb.world.center - cb.previousCenter);
+    const Vector3 d = ca.world.center - cb.world.center;
+    const float dd = glm::dot(d, d);
+    const bool ballsNowTouch = dd <= reach * reach;
+    if (!ballsNowTouch) {
+        const float rr = glm::dot(relative, relative);
+        // Closest approach of the centres while a moves back along `relative`.
+        const float t = rr > 0 ? std::clamp(glm::dot(d, relative) / rr, 0.0f, 1.0f) : 0.0f;
+        const Vector3 closest = d - relative * t;
+        if (glm::dot(closest, closest) > reach * reach) return;
+    }
+    const Contact contact{ContactKey(ca.serial, cb.serial), ia, ib};
+    if (ballsNowTouch && detail::ShapesTouch(ca.world, cb.world, Vector3(0))) {
+        m_touching.push_back(contact);
+        return;
+    }
+    if (relative != Vector3(0) && detail::ShapesTouch(ca.world, cb.world, relative)) m_passed.push_back(contact);
 }
 
 // [SECTION] queries

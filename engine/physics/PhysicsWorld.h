@@ -255,6 +255,8 @@ private:
         Quaternion moveRotation = kIdentityRotation;
         float mass = 1, inverseMass = 1;
         float drag = 0, angularDrag = 0.05f, maxAngularSpeed = 7;
+        float dampingDt = 0;                   // step the two factors below were made for
+        float linearDamping = 1, angularDamping = 1;
         Vector3 inertiaOverride{};
         glm::mat3 inverseInertia{1.0f};  // body axes
         uint32_t firstCollider = kNone;
@@ -268,13 +270,13 @@ private:
         bool enabled = true;
         bool active = true;
         bool trigger = false;
-        bool inSweep = false;        // has an entry in m_sweepList
         int layer = 0;
         Shape shape;
         Pose pose;
         uint32_t body = kNone;
         uint32_t nextInBody = kNone;
         Vector3 previousCenter{};
+        detail::WorldShape local;    // in the body's frame; in the world for a static collider
         detail::WorldShape world;
         void* userData = nullptr;
         uint64_t objectId = 0;
@@ -288,13 +290,19 @@ private:
         LayerMask layerBit = 0;
     };
 
-    // Sweep-and-prune entry, kept sorted by minimum x from step to step.
-    struct SweepEntry {
+    // Broad phase, per collider slot: the box the collider swept this step, and what decides
+    // whether a pair can meet at all.
+    struct Broad {
         Vector3 min{}, max{};
-        uint32_t collider = 0;
-        uint32_t serial = 0;
         uint32_t body = kNone;
         bool trigger = false;
+        bool listed = false;  // the slot is in m_order (kept when the slot is reused)
+    };
+
+    struct Span {
+        Vector3 min{}, max{};
+        uint32_t body = kNone;
+        uint32_t collider = 0;
     };
 
     struct Contact {
@@ -308,14 +316,17 @@ private:
     const Collider* Find(ColliderHandle h) const;
     ColliderHandle HandleOf(uint32_t index) const { return {index, m_colliders[index].generation}; }
 
-    void UpdateWorldShape(uint32_t index);
-    void Teleported(uint32_t index);          // recompute, and no sweep from the old place
+    void UpdateWorldShape(uint32_t index);    // follow the body
+    void Teleported(uint32_t index);          // shape, pose or place changed: no sweep from the old place
     void TeleportBodyColliders(uint32_t body);
     void EndContacts(Collider& c);
     void Unlink(uint32_t collider);
     void UpdateInertia(Body& body);
     glm::mat3 WorldInverseInertia(Body& body);
     void FindContacts();
+    void UpdateBroad(uint32_t index);
+    void SortBroadPhase();
+    void TestPair(uint32_t a, uint32_t b);  // narrow phase of a pair whose boxes overlap
 
     Vector3 m_gravity;
     bool m_queriesHitTriggers = true;
@@ -330,7 +341,12 @@ private:
     int m_colliderCount = 0;
     uint32_t m_nextSerial = 1;
 
-    std::vector<SweepEntry> m_sweepList;
+    std::vector<Broad> m_broad;
+    std::vector<uint32_t> m_order;         // live colliders by minimum x, kept from step to step
+    std::vector<float> m_orderKey;
+    bool m_orderDirty = false;             // a collider joined or left since the last step
+    std::vector<Span> m_triggerSpans;      // m_order split, order kept
+    std::vector<Span> m_solidSpans;
     std::vector<Contact> m_touching;       // contacts at the end of this step, by key
     std::vector<uint64_t> m_previous;      // keys of the contacts at the end of the previous step
     std::vector<Contact> m_passed;         // met and parted within this step
