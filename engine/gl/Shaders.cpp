@@ -79,8 +79,9 @@ void main() {
 }
 )";
 
+// High precision: a full-screen uv must address single texels of a 1080p target.
 const char* const kScreenFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTex;
@@ -93,7 +94,7 @@ void main() {
 
 // Red and blue sampled nearer to and further from the centre, growing towards the edges.
 const char* const kAberrationFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTex;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <stb/stb_image.h>
+
 #include "engine/Engine.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/render/Camera.h"
@@ -21,11 +23,14 @@ struct Pixel {
 
 class DesktopRender : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Open(320, 180); }
+
+    void Open(int w, int h) {
+        engine.reset();
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         DesktopOptions options;
-        options.width = 320;
-        options.height = 180;
+        options.width = w;
+        options.height = h;
         options.hidden = true;
         options.audio = false;
         options.pauseWhenInactive = false;
@@ -77,11 +82,28 @@ protected:
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
 
-    void Save(const std::string& name) {
+    static std::string OutputPath(const std::string& name) {
         const auto dir = std::filesystem::path(testing::TempDir()) / "pomvander-render";
         std::filesystem::create_directories(dir);
+        return (dir / name).string();
+    }
+    void Save(const std::string& name) {
         std::string error;
-        EXPECT_TRUE(WritePng((dir / name).string(), width, height, rgba, error)) << error;
+        EXPECT_TRUE(WritePng(OutputPath(name), width, height, rgba, error)) << error;
+    }
+
+    // Columns, on one row, whose pixel passes `test`.
+    template <class F>
+    int CountRow(int y, F test) const {
+        int n = 0;
+        for (int x = 0; x < width; ++x) n += test(At(x, y));
+        return n;
+    }
+    template <class F>
+    int CountColumn(int x, F test) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y) n += test(At(x, y));
+        return n;
     }
 
     std::unique_ptr<Engine> engine;
@@ -123,6 +145,174 @@ TEST_F(DesktopRender, UnlitMeshOverBackgroundAndTextOverIt) {
     for (int y = 140; y < 180; ++y)
         for (int x = 0; x < 200; ++x) yellow += At(x, y).r > 200 && At(x, y).g > 200 && At(x, y).b < 60;
     EXPECT_GT(yellow, 100) << "the text should show in its corner";
+}
+
+static bool Reddish(const Pixel& p) { return p.r > 128 && p.g < 60 && p.b < 60; }
+
+TEST_F(DesktopRender, SquareStaysSquareWhateverTheWindowShape) {
+    for (const auto& [w, h] : {std::pair{320, 180}, std::pair{480, 120}, std::pair{150, 300}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Open(w, h);
+        if (!engine) return;
+        AddCamera({0, 0, 0, 1});
+        AddMesh(Square(2, {1, 0, 0, 1}), "Unlit");
+        Frame();
+        ASSERT_EQ(width, w);
+        const int across = CountRow(height / 2, Reddish), down = CountColumn(width / 2, Reddish);
+        EXPECT_GT(across, 4);
+        EXPECT_NEAR(across, down, 1);
+    }
+}
+
+// A sphere of latitude rings, normals outward, counter-clockwise seen from outside.
+MeshPtr Sphere(float radius, Color color) {
+    auto m = std::make_shared<Mesh>();
+    const int rings = 16, segments = 24;
+    for (int r = 0; r <= rings; ++r) {
+        const float theta = 3.14159265f * static_cast<float>(r) / rings;
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = 2 * 3.14159265f * static_cast<float>(s) / segments;
+            const Vector3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            m->positions.push_back(n * radius);
+            m->normals.push_back(n);
+            m->colors.push_back(color);
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const uint32_t a = static_cast<uint32_t>(r * (segments + 1) + s), b = a + segments + 1;
+            m->indices.insert(m->indices.end(), {a, a + 1, b, b, a + 1, b + 1});
+        }
+    return m;
+}
+
+TEST_F(DesktopRender, LitMeshFacesTheLightAndFadesIntoFog) {
+    AddCamera({0, 0, 0, 1});
+    AddMesh(Sphere(3, {1, 1, 1, 1}), "Lit");
+    RenderSettings& rs = RenderSettings::Get();
+    const RenderSettings saved = rs;
+    rs.lightDirection = {1, 0, 0};  // light travels to +x: the sphere's left side is lit
+    rs.ambientLight = {0.1f, 0.1f, 0.1f, 1};
+    rs.fog = false;
+    Frame();
+    Save("lit.png");
+    const Pixel left = At(130, 90), right = At(190, 90);
+    EXPECT_GT(left.r, 150);
+    EXPECT_LT(right.r, 60);
+    EXPECT_GT(right.r, 10) << "the ambient colour still shows on the dark side";
+    EXPECT_TRUE(IsColor(At(5, 5), 0, 0, 0)) << "back faces culled, background around";
+
+    rs.fog = true;
+    rs.fogColor = {0, 1, 0, 1};
+    rs.fogStartDistance = 0;
+    rs.fogEndDistance = 5;  // the sphere is 7 to 10 away: all fog
+    Frame();
+    EXPECT_TRUE(IsColor(At(160, 90), 0, 255, 0));
+    rs = saved;
+}
+
+TEST_F(DesktopRender, ChromaticAberrationSplitsRedAndBlueAwayFromTheCentre) {
+    Camera& camera = AddCamera({0, 0, 0, 1});
+    // A white bar standing right of the centre.
+    auto bar = Square(1, {1, 1, 1, 1});
+    for (auto& p : bar->positions) p.y *= 8;
+    AddMesh(bar, "Unlit", {3, 0, 0});
+    auto& effect = camera.gameObject().AddComponent<PostEffect>();
+    effect.material = std::make_shared<Material>("ChromaticAberration");
+    effect.material->SetFloat("_AberrationOffset", 0);
+    Frame();
+    const std::vector<uint8_t> plain = rgba;
+    effect.SetEnabled(false);
+    Frame();
+    ASSERT_EQ(plain.size(), rgba.size());
+    int worst = 0;
+    for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(plain[i] - rgba[i]));
+    EXPECT_LE(worst, 3) << "no offset: the effect changes nothing but filtering noise at edges";
+
+    effect.SetEnabled(true);
+    effect.material->SetFloat("_AberrationOffset", 0.1f);
+    Frame();
+    Save("aberration.png");
+    // Find the bar's edges on the middle row from the green channel, which stays put.
+    int inner = -1, outer = -1;
+    for (int x = 0; x < width; ++x)
+        if (At(x, 90).g > 128) {
+            if (inner < 0) inner = x;
+            outer = x;
+        }
+    ASSERT_GT(inner, 160);
+    const Pixel beyond = At(outer + 3, 90), within = At(inner - 3, 90);
+    EXPECT_GT(beyond.r, 200) << "red reaches past the outer edge";
+    EXPECT_LT(beyond.b, 50);
+    EXPECT_GT(within.b, 200) << "blue reaches inside the inner edge";
+    EXPECT_LT(within.r, 50);
+}
+
+TEST_F(DesktopRender, TrailAndParticlesFaceTheCamera) {
+    AddCamera({0, 0, 0, 1});
+    SceneObject& blade = CreateObject("blade");
+    auto& trail = blade.AddComponent<TrailRenderer>();
+    trail.time = 10;
+    trail.startWidth = trail.endWidth = 0.5f;
+    trail.startColor = trail.endColor = {0, 1, 0, 1};
+    trail.minVertexDistance = 0.01f;
+    for (float x = -4; x <= 4; x += 0.5f) {
+        blade.transform().SetPosition({x, -2, 0});
+        engine->Frame();
+    }
+    SceneObject& burst = CreateObject("burst");
+    burst.transform().SetPosition({0, 2.5f, 0});
+    auto& particles = burst.AddComponent<ParticleSystem>();
+    particles.startSpeedMin = particles.startSpeedMax = 0;
+    particles.startLifetimeMin = particles.startLifetimeMax = 100;
+    particles.startColor = particles.endColor = {1, 0, 1, 1};
+    particles.shapeRadius = 0.2f;
+    particles.material = std::make_shared<Material>("UnlitTransparent");
+    particles.Clear();  // the burst on being added used the default settings
+    particles.Emit(20);
+    Frame();
+    Save("trail_particles.png");
+    const int trailRow = static_cast<int>(90 - 2 * 180 / 11.547f);  // y = -2 at distance 10
+    EXPECT_GT(CountRow(trailRow, [](const Pixel& p) { return p.g > 128 && p.r < 60; }), 110);
+    const int burstRow = static_cast<int>(90 + 2.5f * 180 / 11.547f);
+    EXPECT_GT(CountRow(burstRow, [](const Pixel& p) { return p.r > 128 && p.b > 128 && p.g < 60; }), 3);
+}
+
+// Queues the fade overlay each frame, as the game's fader does from its per-frame hook.
+class Fader : public Component {
+public:
+    Color tint;
+protected:
+    void Update() override { Immediate::DrawFullScreenTexture(nullptr, tint, 0); }
+};
+
+TEST_F(DesktopRender, FadeOverlayCoversSceneAndUiAndScreenshotIsThatFrame) {
+    AddCamera({1, 1, 1, 1});
+    SceneObject& canvasObject = CreateObject("Canvas");
+    canvasObject.AddComponent<ui::Canvas>().referenceResolution = {320, 180};
+    SceneObject& panel = CreateObject("Panel", &canvasObject.transform());
+    panel.AddComponent<ui::RectTransform>().sizeDelta = {100, 100};
+    panel.AddComponent<ui::Image>().color = {0, 0, 1, 1};
+    panel.AddComponent<ui::CanvasGroup>().alpha = 0.5f;
+    Frame();
+    EXPECT_TRUE(IsColor(At(160, 90), 128, 128, 255)) << "half-faded panel over white";
+    CreateObject("fader").AddComponent<Fader>().tint = {0, 0, 0, 0.5f};
+    Frame();
+    EXPECT_TRUE(IsColor(At(5, 5), 128, 128, 128));
+    EXPECT_TRUE(IsColor(At(160, 90), 64, 64, 128));
+
+    const std::string path = OutputPath("screenshot.png");
+    ASSERT_TRUE(SaveScreenshot(engine->backend(), path));
+    int w = 0, h = 0, channels = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(png, png + w * h * 4), rgba);
+    stbi_image_free(png);
+}
+
+TEST(HeadlessScreenshot, IsIgnoredWithALogLine) {
+    HeadlessBackend headless;
+    EXPECT_FALSE(SaveScreenshot(headless, "/nonexistent/never.png"));
 }
 
 }  // namespace
