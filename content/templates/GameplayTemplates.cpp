@@ -1,0 +1,428 @@
+#include "content/templates/GameplayTemplates.h"
+
+#include <array>
+#include <cctype>
+#include <memory>
+
+#include "content/Layers.h"
+#include "content/procedural/MeshCut.h"
+#include "content/procedural/Props.h"
+#include "content/procedural/Sounds.h"
+#include "content/procedural/Textures.h"
+#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderers.h"
+#include "game/DestroyBombOrPowerUp.h"
+#include "game/DestroyFruit.h"
+#include "game/SplatterFade.h"
+#include "game/Tags.h"
+#include "shell/DestroyOwnObject.h"
+#include "shell/RandomForce.h"
+
+namespace content {
+
+namespace {
+
+using procedural::FruitKind;
+using procedural::PropKind;
+using engine::Vector3;
+
+// ---------------------------------------------------------------------------------------
+// Generated assets. They are built once per process on first use and shared read-only by
+// every instance (renderers copy a material before changing it).
+
+engine::MeshPtr ToMesh(const procedural::MeshData& data, std::string name, float scale, Vector3 origin = Vector3(0)) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = std::move(name);
+    mesh->positions.reserve(data.positions.size());
+    for (const Vector3& p : data.positions) mesh->positions.push_back((p - origin) * scale);
+    mesh->normals = data.normals;
+    mesh->colors = data.colors;
+    mesh->uvs = data.uvs;
+    mesh->indices = data.indices;
+    return mesh;
+}
+
+engine::TexturePtr ToTexture(const procedural::ImageData& image, std::string name) {
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = std::move(name);
+    texture->width = image.width;
+    texture->height = image.height;
+    texture->rgba = image.rgba;
+    return texture;
+}
+
+engine::AudioClipPtr ToClip(const procedural::SampleBuffer& buffer, std::string name) {
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = buffer.sampleRate;
+    clip->samples = buffer.samples;
+    return clip;
+}
+
+/// A square of side 1 facing the camera (towards -z), uv (0, 0) at the top left.
+engine::MeshPtr QuadMesh() {
+    static const engine::MeshPtr quad = [] {
+        auto mesh = std::make_shared<engine::Mesh>();
+        mesh->name = "quad";
+        mesh->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        mesh->uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        mesh->indices = {0, 1, 2, 0, 2, 3};
+        return mesh;
+    }();
+    return quad;
+}
+
+struct PieceSet {
+    std::array<engine::MeshPtr, 2> halves;  // each centred on its own volume centre
+    std::array<Vector3, 2> centres;         // where each half sits in the whole, scaled
+    Vector3 normal{0};
+};
+
+struct ThrownAssets {
+    engine::MeshPtr whole;
+    engine::MaterialPtr material;
+    std::array<PieceSet, procedural::kCutOrientationCount> pieces;
+    float colliderRadius = 1;
+};
+
+ThrownAssets MakeThrownAssets(const procedural::MeshData& whole, const procedural::CapLook* cap, float scale,
+                              const std::string& name) {
+    ThrownAssets a;
+    a.whole = ToMesh(whole, name, scale);
+    a.material = std::make_shared<engine::Material>("Lit");
+    engine::Vector3 centre, extents;
+    a.whole->Bounds(centre, extents);
+    a.colliderRadius = 0.5f * (extents.x + extents.y);
+    if (!cap) return a;
+    const auto sets = procedural::MakePieceSets(whole, *cap);
+    for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
+        const auto& set = sets[static_cast<size_t>(o)];
+        PieceSet& out = a.pieces[static_cast<size_t>(o)];
+        out.normal = set.planeNormal;
+        for (size_t h = 0; h < 2; ++h) {
+            out.halves[h] = ToMesh(set.halves[h], name + "/piece" + std::to_string(o) + std::to_string(h), scale, set.centres[h]);
+            out.centres[h] = set.centres[h] * scale;
+        }
+    }
+    return a;
+}
+
+const ThrownAssets& FruitAssets(FruitKind kind) {
+    static std::array<std::unique_ptr<ThrownAssets>, procedural::kFruitKindCount> cache;
+    auto& slot = cache[static_cast<size_t>(kind)];
+    if (!slot) {
+        const auto& look = procedural::GetFruitLook(kind);
+        slot = std::make_unique<ThrownAssets>(
+            MakeThrownAssets(procedural::MakeFruitMesh(kind), &look.cap, kFruitRadius, std::string("fruit_") + look.name));
+    }
+    return *slot;
+}
+
+const ThrownAssets& PropAssets(PropKind kind) {
+    static std::array<std::unique_ptr<ThrownAssets>, procedural::kPropKindCount> cache;
+    auto& slot = cache[static_cast<size_t>(kind)];
+    if (!slot) {
+        const auto& look = procedural::GetPropLook(kind);
+        const bool bomb = kind == PropKind::MinusTenBomb || kind == PropKind::GameOverBomb;
+        // The inside of a bomb: dark powder under a thin shell.
+        const procedural::CapLook shell{.flesh = {0.12f, 0.11f, 0.10f, 1}, .skinEdge = 0.06f};
+        slot = std::make_unique<ThrownAssets>(MakeThrownAssets(procedural::MakePropMesh(kind), bomb ? &shell : nullptr,
+                                                               bomb ? kBombRadius : kBananaHalfLength, look.name));
+    }
+    return *slot;
+}
+
+engine::TexturePtr SplatterTexture(int variant) {
+    static std::array<engine::TexturePtr, 3> cache;
+    auto& slot = cache[static_cast<size_t>(variant % 3)];
+    if (!slot) slot = ToTexture(procedural::MakeSplatter(variant % 3), "splatter_" + std::to_string(variant % 3));
+    return slot;
+}
+
+engine::TexturePtr ParticleTexture() {
+    static const engine::TexturePtr dot = ToTexture(procedural::MakeParticleSprite(), "particle");
+    return dot;
+}
+
+engine::TexturePtr SparkTexture() {
+    static const engine::TexturePtr spark = ToTexture(procedural::MakeSparkSprite(), "spark");
+    return spark;
+}
+
+engine::AudioClipPtr BombImpactClip() {
+    static const engine::AudioClipPtr clip = ToClip(procedural::MakeBombImpact(), "bomb_impact");
+    return clip;
+}
+
+engine::AudioClipPtr BombExplosionClip() {
+    static const engine::AudioClipPtr clip = ToClip(procedural::MakeBombExplosion(), "bomb_explosion");
+    return clip;
+}
+
+std::string Capitalised(std::string_view name) {
+    std::string s(name);
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+engine::Color WithAlpha(engine::Color c, float a) {
+    c.a = a;
+    return c;
+}
+
+// ---------------------------------------------------------------------------------------
+// Builders.
+
+/// Two halves that fly apart along the cut's normal and go after a few seconds.
+void BuildPieces(engine::SceneObject& root, const PieceSet& set, const engine::MaterialPtr& material,
+                 engine::AudioClipPtr sound = {}) {
+    root.SetLayer(Layers::kDebris);
+    for (size_t h = 0; h < 2; ++h) {
+        auto& half = engine::CreateObject("Half" + std::to_string(h), &root.transform());
+        half.SetLayer(Layers::kDebris);
+        half.transform().SetLocalPosition(set.centres[h]);
+        auto& renderer = half.AddComponent<engine::MeshRenderer>();
+        renderer.mesh = set.halves[h];
+        renderer.sharedMaterial = material;
+        half.AddComponent<engine::Rigidbody>();
+        half.AddComponent<RandomForce>().m_dir = h == 0 ? set.normal : -set.normal;
+    }
+    auto& lifetime = root.AddComponent<DestroyOwnObject>();
+    lifetime.delay = kPieceLifetimeSeconds;
+    lifetime.destroyChildren = true;
+    lifetime.destroySound = std::move(sound);
+}
+
+/// Juice on the screen side of the cut, streaked along the stroke.
+void BuildSplatter(engine::SceneObject& root, FruitKind kind, int orientation) {
+    // The stroke's direction on screen for each orientation: vertical, horizontal, rising, falling.
+    static constexpr float kStrokeDegrees[procedural::kCutOrientationCount] = {0, 90, -45, 45};
+    auto& quad = engine::CreateObject("Splatter", &root.transform());
+    quad.transform().SetLocalEulerAngles({0, 0, kStrokeDegrees[orientation]});
+    quad.transform().SetLocalScale(Vector3(2.6f * kFruitRadius));
+    auto& renderer = quad.AddComponent<engine::MeshRenderer>();
+    renderer.mesh = QuadMesh();
+    auto material = std::make_shared<engine::Material>("UnlitTransparent");
+    material->SetMainTexture(SplatterTexture(orientation));
+    material->SetColor(WithAlpha(procedural::GetFruitLook(kind).juice, 0.85f));
+    renderer.sharedMaterial = material;
+    root.AddComponent<SplatterFade>().timeBeforeFadeStarts = kSplatterHoldSeconds;
+}
+
+struct BurstLook {
+    engine::Color color;
+    int count;
+    float speedMin, speedMax, sizeMin, sizeMax, radius, gravity;
+    bool additive;
+    engine::TexturePtr texture;
+};
+
+/// A one-off particle burst that removes itself once its particles are gone.
+void BuildBurst(engine::SceneObject& root, const BurstLook& look) {
+    auto& particles = root.AddComponent<engine::ParticleSystem>();
+    particles.duration = 0.5f;
+    particles.looping = false;
+    particles.burstCount = look.count;
+    particles.maxParticles = look.count;
+    particles.startLifetimeMin = 0.4f;
+    particles.startLifetimeMax = 0.9f;
+    particles.startSpeedMin = look.speedMin;
+    particles.startSpeedMax = look.speedMax;
+    particles.startSizeMin = look.sizeMin;
+    particles.startSizeMax = look.sizeMax;
+    particles.startColor = look.color;
+    particles.endColor = WithAlpha(look.color, 0);
+    particles.gravityModifier = look.gravity;
+    particles.shapeRadius = look.radius;
+    auto material = std::make_shared<engine::Material>(look.additive ? "Additive" : "UnlitTransparent");
+    material->SetMainTexture(look.texture);
+    particles.material = material;
+    root.AddComponent<DestroyOwnObject>().delay = 1.5f;
+}
+
+void AddThrownBody(engine::SceneObject& root, float radius) {
+    root.SetLayer(Layers::kSliceable);
+    root.AddComponent<engine::Rigidbody>();
+    auto& collider = root.AddComponent<engine::SphereCollider>();
+    collider.isTrigger = true;
+    collider.radius = radius;
+}
+
+void AddLook(engine::SceneObject& root, const ThrownAssets& assets) {
+    auto& renderer = root.AddComponent<engine::MeshRenderer>();
+    renderer.mesh = assets.whole;
+    renderer.sharedMaterial = assets.material;
+}
+
+struct OtherKind {
+    ObjectType type;
+    PropKind prop;
+    const char* name;
+};
+constexpr std::array<OtherKind, kObjectTypeCount> kOthers{{
+    {ObjectType::TwoTimesScoreBanana, PropKind::DoubleScoreBanana, "Banana/TwoTimesScore"},
+    {ObjectType::FrenzyBanana, PropKind::FrenzyBanana, "Banana/Frenzy"},
+    {ObjectType::FreezeBanana, PropKind::FreezeBanana, "Banana/Freeze"},
+    {ObjectType::MinusTenBomb, PropKind::MinusTenBomb, "Bomb/MinusTen"},
+    {ObjectType::GameOverBomb, PropKind::GameOverBomb, "Bomb/GameOver"},
+}};
+
+bool IsBomb(ObjectType type) { return type == ObjectType::MinusTenBomb || type == ObjectType::GameOverBomb; }
+
+void RegisterFruit(FruitKind kind) {
+    const auto& look = procedural::GetFruitLook(kind);
+    for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
+        engine::Templates::Register(FruitPiecesTemplateName(kind, o), [kind, o](engine::SceneObject& root) {
+            const ThrownAssets& assets = FruitAssets(kind);
+            BuildPieces(root, assets.pieces[static_cast<size_t>(o)], assets.material);
+        });
+        engine::Templates::Register(FruitSliceTemplateName(kind, o),
+                                    [kind, o](engine::SceneObject& root) { BuildSplatter(root, kind, o); });
+    }
+    const BurstLook burst{look.juice, 24, 8, 22, 0.5f, 1.3f, 0.5f * kFruitRadius, 2, false, ParticleTexture()};
+    engine::Templates::Register(FruitBurstTemplateName(kind), [burst](engine::SceneObject& root) { BuildBurst(root, burst); });
+    engine::Templates::Register(FruitTemplateName(kind), [kind](engine::SceneObject& root) {
+        AddThrownBody(root, FruitColliderRadius(kind));
+        FillFruit(root, kind, true);
+    });
+}
+
+void RegisterOther(const OtherKind& kind) {
+    const std::string name = kind.name;
+    const auto& look = procedural::GetPropLook(kind.prop);
+    const bool bomb = IsBomb(kind.type);
+    const BurstLook burst = bomb ? BurstLook{look.accent, 60, 15, 45, 0.8f, 2.2f, kBombRadius, 0, true, SparkTexture()}
+                                 : BurstLook{look.accent, 36, 10, 30, 0.6f, 1.6f, kBananaHalfLength, 0, true, SparkTexture()};
+    const engine::Template& particles = engine::Templates::Register(
+        name + (bomb ? "/Explosion" : "/Burst"), [burst](engine::SceneObject& root) { BuildBurst(root, burst); });
+    const engine::Template* debris = nullptr;
+    if (bomb) {
+        const bool gameOver = kind.type == ObjectType::GameOverBomb;
+        debris = &engine::Templates::Register(name + "/Debris", [prop = kind.prop, gameOver](engine::SceneObject& root) {
+            const ThrownAssets& assets = PropAssets(prop);
+            BuildPieces(root, assets.pieces[2], assets.material, gameOver ? BombExplosionClip() : BombImpactClip());
+        });
+    }
+    engine::Templates::Register(name, [kind, bomb, particles = &particles, debris](engine::SceneObject& root) {
+        const ThrownAssets& assets = PropAssets(kind.prop);
+        root.SetTag(std::string(DestroyBombOrPowerUp::kBombOrPowerUpTag));
+        AddThrownBody(root, assets.colliderRadius);
+        AddLook(root, assets);
+        auto& cut = root.AddComponent<DestroyBombOrPowerUp>();
+        cut.oType = kind.type;
+        switch (kind.type) {
+            case ObjectType::TwoTimesScoreBanana: cut.twoTimesScoreParticleEffect = particles; break;
+            case ObjectType::FrenzyBanana: cut.frenzyParticleEffect = particles; break;
+            case ObjectType::FreezeBanana: cut.freezeParticleEffect = particles; break;
+            case ObjectType::MinusTenBomb:
+                cut.minusTenParticleEffect = particles;
+                cut.minusTenBombGibs = debris;
+                break;
+            case ObjectType::GameOverBomb:
+                cut.gameOverBombParticleEffect = particles;
+                cut.gameOverBombGibs = debris;
+                break;
+        }
+        if (!bomb) return;
+        // The burning fuse, so a bomb reads as one at a glance.
+        auto& fuse = engine::CreateObject("Fuse", &root.transform());
+        fuse.transform().SetLocalPosition(procedural::GetPropLook(kind.prop).fuseTip * kBombRadius);
+        auto& sparks = fuse.AddComponent<engine::ParticleSystem>();
+        sparks.looping = true;
+        sparks.burstCount = 0;
+        sparks.emissionRate = 40;
+        sparks.maxParticles = 40;
+        sparks.startLifetimeMin = 0.15f;
+        sparks.startLifetimeMax = 0.35f;
+        sparks.startSpeedMin = 2;
+        sparks.startSpeedMax = 6;
+        sparks.startSizeMin = 0.3f;
+        sparks.startSizeMax = 0.7f;
+        sparks.startColor = {1, 0.8f, 0.3f, 1};
+        sparks.endColor = {1, 0.3f, 0.1f, 0};
+        sparks.shapeRadius = 0.1f;
+        sparks.worldSpace = true;
+        auto material = std::make_shared<engine::Material>("Additive");
+        material->SetMainTexture(SparkTexture());
+        sparks.material = material;
+    });
+}
+
+}  // namespace
+
+std::string FruitTemplateName(FruitKind kind) { return "Fruit/" + Capitalised(procedural::GetFruitLook(kind).name); }
+
+std::string FruitPiecesTemplateName(FruitKind kind, int orientation) {
+    return FruitTemplateName(kind) + "/Pieces/" + std::to_string(orientation);
+}
+
+std::string FruitSliceTemplateName(FruitKind kind, int orientation) {
+    return FruitTemplateName(kind) + "/Slice/" + std::to_string(orientation);
+}
+
+std::string FruitBurstTemplateName(FruitKind kind) { return FruitTemplateName(kind) + "/Burst"; }
+
+std::string OtherTemplateName(ObjectType type) {
+    for (const OtherKind& kind : kOthers)
+        if (kind.type == type) return kind.name;
+    return {};
+}
+
+std::vector<std::string> FruitTemplateNames() {
+    std::vector<std::string> names;
+    for (const auto& look : procedural::FruitLooks()) names.push_back(FruitTemplateName(look.kind));
+    return names;
+}
+
+float FruitColliderRadius(FruitKind kind) { return FruitAssets(kind).colliderRadius; }
+
+const std::vector<engine::AudioClipPtr>& SplatClips() {
+    static const std::vector<engine::AudioClipPtr> clips = [] {
+        std::vector<engine::AudioClipPtr> v;
+        for (int i = 0; i < procedural::kSplatVariants; ++i) v.push_back(ToClip(procedural::MakeSplat(i), "splat_" + std::to_string(i)));
+        return v;
+    }();
+    return clips;
+}
+
+const std::vector<engine::AudioClipPtr>& SwipeClips() {
+    static const std::vector<engine::AudioClipPtr> clips = [] {
+        std::vector<engine::AudioClipPtr> v;
+        for (int i = 0; i < procedural::kWhooshVariants; ++i)
+            v.push_back(ToClip(procedural::MakeWhoosh(i), "whoosh_" + std::to_string(i)));
+        return v;
+    }();
+    return clips;
+}
+
+engine::TexturePtr BladeTrailTexture() {
+    static const engine::TexturePtr trail = ToTexture(procedural::MakeBladeTrail(), "blade_trail");
+    return trail;
+}
+
+void FillFruit(engine::SceneObject& root, FruitKind kind, bool inGameScene) {
+    root.SetTag(std::string(Tags::fruitTag));
+    root.SetLayer(Layers::kSliceable);
+    AddLook(root, FruitAssets(kind));
+    auto& cut = root.AddComponent<DestroyFruit>();
+    cut.inGameScene = inGameScene;
+    cut.fruitExplosionParticleSystem = engine::Templates::Find(FruitBurstTemplateName(kind));
+    cut.splatSounds = SplatClips();
+    const engine::Template** gibs[] = {&cut.gibsForVerticalCuts, &cut.gibsForHorizontalCuts, &cut.gibsFor1DiagonalCuts,
+                                       &cut.gibsForDiagonalCuts};
+    const engine::Template** slices[] = {&cut.sliceForVerticalCuts, &cut.sliceForHorizontalCuts, &cut.sliceFor1DiagonalCuts,
+                                         &cut.sliceForDiagonalCuts};
+    for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
+        *gibs[o] = engine::Templates::Find(FruitPiecesTemplateName(kind, o));
+        *slices[o] = engine::Templates::Find(FruitSliceTemplateName(kind, o));
+    }
+}
+
+void RegisterGameplayTemplates() {
+    for (const auto& look : procedural::FruitLooks()) RegisterFruit(look.kind);
+    for (const OtherKind& kind : kOthers) RegisterOther(kind);
+}
+
+}  // namespace content
