@@ -1,0 +1,96 @@
+#include "content/scenes/MainMenuScene.h"
+
+#include <array>
+#include <string>
+
+#include "content/scenes/SceneParts.h"
+#include "content/templates/GameplayTemplates.h"
+#include "engine/CameraMath.h"
+#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+#include "game/DestroyFruit.h"
+#include "game/Tags.h"
+
+namespace content {
+
+namespace {
+
+struct MenuChoice {
+    procedural::FruitKind fruit;
+    Scene scene;
+    const char* label;
+    engine::Vector3 position;
+};
+
+// Left to right in the order the modes are introduced.
+constexpr std::array<MenuChoice, 3> kChoices{{
+    {procedural::FruitKind::Watermelon, Scene::ClassicModeScene, "CLASSIC", {-24, -4, 0}},
+    {procedural::FruitKind::Orange, Scene::ArcadeModeScene, "ARCADE", {0, -4, 0}},
+    {procedural::FruitKind::Kiwi, Scene::RelaxModeScene, "RELAX", {24, -4, 0}},
+}};
+
+/// The label sits this far below its fruit, world units.
+constexpr float kLabelDrop = 7;
+
+}  // namespace
+
+void BuildMainMenuScene(engine::Scene& scene) {
+    // The fruit name their piece sets by template; a menu built before the round content
+    // was registered registers it itself.
+    if (!engine::Templates::Find(FruitTemplateName(procedural::FruitKind::Apple))) RegisterGameplayTemplates();
+
+    auto& cameraObject = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
+    cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    camera.fieldOfView = kArenaFieldOfView;
+
+    auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
+    sfx.AddComponent<engine::AudioSource>();
+
+    BuildSlicer(scene);
+
+    auto& canvasObject = scene.CreateObject("MenuCanvas");
+    canvasObject.AddComponent<engine::ui::Canvas>();
+    auto addText = [&](const char* name, const char* words, engine::Vector2 anchor, int size) {
+        auto& o = scene.CreateObject(name, "Untagged", &canvasObject.transform());
+        auto& rect = o.AddComponent<engine::ui::RectTransform>();
+        rect.anchorMin = rect.anchorMax = anchor;
+        rect.sizeDelta = {360, 80};
+        auto& text = o.AddComponent<engine::ui::Text>();
+        text.text = words;
+        text.fontSize = size;
+        text.bold = true;
+        return &text;
+    };
+    addText("Title", "POMVANDER", {0.5f, 0.85f}, 72);
+    addText("Hint", "CUT A FRUIT TO PLAY", {0.5f, 0.72f}, 28);
+
+    // Labels are placed through the camera's projection, so they stay under their fruit at
+    // any screen shape the canvas is stretched to.
+    engine::CameraView view;
+    view.fieldOfView = kArenaFieldOfView;
+    view.position = cameraObject.transform().position();
+
+    for (const MenuChoice& choice : kChoices) {
+        auto& fruit = scene.CreateObject(std::string("MenuFruit/") + choice.label);
+        fruit.transform().SetPosition(choice.position);
+        FillFruit(fruit, choice.fruit, false);
+        auto& cut = *fruit.GetComponent<DestroyFruit>();
+        cut.m_sceneToLoad = choice.scene;
+        auto& collider = fruit.AddComponent<engine::CapsuleCollider>();
+        const float radius = FruitColliderRadius(choice.fruit);
+        collider.radius = radius;
+        collider.height = 2 * radius;
+        collider.isTrigger = true;
+        auto& voice = fruit.AddComponent<engine::AudioSource>();
+        voice.clip = SplatClips().front();
+
+        const engine::Vector3 below = engine::WorldToViewportPoint(view, choice.position - engine::Vector3(0, kLabelDrop, 0));
+        addText(choice.label, choice.label, {below.x, below.y}, 40);
+    }
+}
+
+}  // namespace content

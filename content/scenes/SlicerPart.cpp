@@ -1,0 +1,53 @@
+#include "content/Layers.h"
+#include "content/scenes/SceneParts.h"
+#include "content/templates/GameplayTemplates.h"
+#include "engine/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderers.h"
+#include "game/QelTouchSlicer.h"
+#include "game/SlicerTrailHelper.h"
+#include "game/TrailRendererHelper.h"
+
+namespace content {
+
+engine::SceneObject& BuildSlicer(engine::Scene& scene) {
+    auto& blade = scene.CreateObject("Slicer");
+    blade.SetLayer(Layers::kSlicer);
+    auto& body = blade.AddComponent<engine::Rigidbody>();
+    body.isKinematic = true;
+    body.useGravity = false;
+
+    auto& edges = scene.CreateObject("SliceColliders", "Untagged", &blade.transform());
+    edges.SetLayer(Layers::kSlicer);
+    auto& edge = edges.AddComponent<engine::SphereCollider>();
+    edge.isTrigger = true;
+    edge.radius = 1;
+
+    auto& trailObject = scene.CreateObject("Trail", "Untagged", &blade.transform());
+    auto& trail = trailObject.AddComponent<engine::TrailRenderer>();
+    trail.time = 0.18f;
+    trail.startWidth = 1.6f;
+    trail.endWidth = 0;
+    trail.startColor = {1, 1, 1, 1};
+    trail.endColor = {0.7f, 0.85f, 1, 0};
+    trail.minVertexDistance = 0.3f;
+    auto material = std::make_shared<engine::Material>("Additive");
+    material->SetMainTexture(BladeTrailTexture());
+    trail.material = material;
+    auto& trailHelper = trailObject.AddComponent<SlicerTrailHelper>();
+    trailHelper.m_trailRenderer = trail;
+    trailObject.AddComponent<TrailRendererHelper>();
+
+    auto& slicer = blade.AddComponent<QelTouchSlicer>();
+    slicer.emulateTouchesWithMouse = true;  // the desktop backend: the mouse is the finger
+    slicer.useColliderAndRaycast = true;
+    slicer.sliceableObjects = engine::physics::LayerBit(Layers::kSliceable);
+    slicer.maxQueueSize = 4;                     // about 67 ms of stroke decides a cut's orientation
+    slicer.minimumSliceDistanceForAudio = 8;     // world units over that history
+    slicer.minimumTimeBetweenSwipes = 0.25f;
+    slicer.swordSlashSounds = SwipeClips();
+    slicer.m_trailHelper = trailHelper;
+    return blade;
+}
+
+}  // namespace content
