@@ -1,0 +1,84 @@
+#include "core/ZvHelper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/Platform.h"
+
+#ifndef POMVANDER_STORE_HOST
+#define POMVANDER_STORE_HOST "https://play.google.com"
+#endif
+#ifndef POMVANDER_PACKAGE_ID
+#define POMVANDER_PACKAGE_ID "com.vennor.pomvander"
+#endif
+#ifndef POMVANDER_DEVELOPER_ID
+#define POMVANDER_DEVELOPER_ID "Vennor+Games"
+#endif
+#ifndef POMVANDER_SOCIAL_PAGE
+#define POMVANDER_SOCIAL_PAGE "https://www.facebook.com/vennorgames"
+#endif
+
+namespace Zv::ZvHelper {
+namespace {
+
+std::string Setting(const char* name, const char* builtIn) {
+    const char* fromUser = std::getenv(name);
+    return (fromUser && *fromUser) ? fromUser : builtIn;
+}
+
+}  // namespace
+
+const LinkSettings& Links() {
+    // Whatever the user puts here is only ever opened through engine::OpenURL, which refuses
+    // anything but plain web and store links.
+    static const LinkSettings links{
+        .storeHost = Setting("POMVANDER_STORE_HOST", POMVANDER_STORE_HOST),
+        .packageId = Setting("POMVANDER_PACKAGE_ID", POMVANDER_PACKAGE_ID),
+        .developerId = Setting("POMVANDER_DEVELOPER_ID", POMVANDER_DEVELOPER_ID),
+        .socialPage = Setting("POMVANDER_SOCIAL_PAGE", POMVANDER_SOCIAL_PAGE),
+    };
+    return links;
+}
+
+std::string GetAppLink() { return Links().storeHost + "/store/apps/details?id=" + Links().packageId; }
+
+void RateUs(bool force) {
+    if (force) engine::OpenURL(GetAppLink());
+}
+
+void MoreGames() { engine::OpenURL(Links().storeHost + "/store/apps/dev?id=" + Links().developerId); }
+
+void LikeSocialPage() { engine::OpenURL(Links().socialPage); }
+
+void Invite(const std::string&, const std::string&, const std::string&, const std::string&) {}
+void Invite() {}
+
+bool IsOnline() { return engine::IsOnline(); }
+
+float GetAngle(const engine::Vector3& fromPos, const engine::Vector3& toPos, const engine::Vector3& forwardDir) {
+    return GetAngle(toPos - fromPos, forwardDir);
+}
+
+float GetAngle(const engine::Vector3& vDir, const engine::Vector3& forwardDir) {
+    // forwardDir turned by -90 degrees about z, written out so that axis-aligned input stays exact.
+    const engine::Vector3 right(forwardDir.y, -forwardDir.x, forwardDir.z);
+    const float length = glm::length(vDir);
+    // A direction too short to normalise counts as none (as the engine's own normalising does).
+    const engine::Vector3 d = length > 1e-5f ? vDir / length : engine::Vector3(0);
+    // Clamped: rounding can take the dot of two unit vectors just past 1, where acos has no value.
+    const float a = std::acos(std::clamp(glm::dot(d, forwardDir), -1.0f, 1.0f));
+    return (glm::dot(d, right) > 0 ? -a : a) * 57.29578f;
+}
+
+float GetPositiveAngle(float angle) { return angle < 0 ? angle + 360 : angle; }
+
+float GetNegativeAngle(float angle) { return angle > 180 ? angle - 360 : angle; }
+
+float GetTotalLength(std::span<const engine::Vector3> path) {
+    float total = 0;
+    for (size_t i = 1; i < path.size(); ++i) total += glm::distance(path[i - 1], path[i]);
+    return total;
+}
+
+}  // namespace Zv::ZvHelper
