@@ -114,6 +114,9 @@ class Slider : public Component {
 public:
     float minValue = 0, maxValue = 1;
     bool interactable = true;
+    /// Optional children the layout fits to the value: the fill spans from the left edge to the
+    /// value, the handle sits at it.
+    Ref<RectTransform> fillRect, handleRect;
 
     float value() const { return m_value; }
     /// Clamps to the range and tells the listeners when it changes.

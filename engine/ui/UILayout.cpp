@@ -22,6 +22,17 @@ T* FirstEnabled(const SceneObject& object) {
     return nullptr;
 }
 
+// The fill and handle follow the value before they are laid out, as children come after.
+void FitSliderParts(const Slider& slider) {
+    const float range = slider.maxValue - slider.minValue;
+    const float t = range != 0 ? std::clamp((slider.value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
+    if (RectTransform* fill = slider.fillRect.Get()) {
+        fill->anchorMin.x = 0;
+        fill->anchorMax.x = t;
+    }
+    if (RectTransform* handle = slider.handleRect.Get()) handle->anchorMin.x = handle->anchorMax.x = t;
+}
+
 }  // namespace
 
 Rect ComputeRect(const RectTransform& rt, const Rect& parent) {
@@ -86,6 +97,7 @@ void UILayout::Visit(CanvasLayout& layout, SceneObject& object, const Rect& pare
         interactable = interactable && g->interactable;
         blocks = blocks && g->blocksRaycasts;
     }
+    if (const Slider* slider = object.GetComponent<Slider>()) FitSliderParts(*slider);
     UIElement e;
     e.object = &object;
     e.graphic = FirstEnabled<Graphic>(object);

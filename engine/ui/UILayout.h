@@ -5,7 +5,8 @@
 //
 // A RectTransform's rectangle follows its anchors, pivot, anchored position and size inside
 // its parent's rectangle; the object's local position (x, y) adds to the anchored position and
-// its local scale (x, y) scales it, and its children, about the pivot.
+// its local scale (x, y) scales it, and its children, about the pivot. A slider's fill and handle
+// rectangles are fitted to its value as the layout reaches them.
 #include <vector>
 
 #include "engine/Math.h"

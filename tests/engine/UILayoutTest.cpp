@@ -268,6 +268,16 @@ TEST_F(Dispatch, TouchTapsClickAndDragsMoveASlider) {
     s.engine.Frame();
     EXPECT_FLOAT_EQ(slider.value(), 1.0f);
     EXPECT_EQ(heard, (std::vector<float>{0.25f, 1.0f}));
+
+    // The fill reaches the value and the handle stands on it.
+    SceneObject& fill = UiScene::Element(sliderObject, "fill", {0, 0}, {0, 0});
+    fill.GetComponent<RectTransform>()->anchorMax = {0, 1};
+    SceneObject& handle = UiScene::Element(sliderObject, "handle", {0, 0.5f}, {20, 40});
+    slider.fillRect = fill.GetComponent<RectTransform>();
+    slider.handleRect = handle.GetComponent<RectTransform>();
+    slider.SetValue(0.75f);
+    EXPECT_TRUE(RectNear(s.Find("fill")->screen, {440, 140, 300, 40}));
+    EXPECT_TRUE(RectNear(s.Find("handle")->screen, {730, 140, 20, 40}));
 }
 
 TEST_F(Dispatch, PointerOverUiIsReportedForTheGameToIgnoreIt) {
