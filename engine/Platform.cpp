@@ -66,6 +66,8 @@ bool OpenWithXdgOpen(const std::string& url) {
     if (child < 0) return false;
     if (child == 0) {
         if (fork() == 0) {
+            // The browser outlives the game; it has no business with the game's open files.
+            close_range(3, ~0U, 0);
             char program[] = "xdg-open";
             char* argv[] = {program, const_cast<char*>(url.c_str()), nullptr};
             execvp(program, argv);
