@@ -55,7 +55,7 @@ T* ZvSingleton<T>::Instance() {
     engine::Engine::ConstructionScope hooksAfterUnlock(*engine);
     std::lock_guard lock(engine::TypeLock<T>());
     FollowEngineRun();
-    const std::string typeName = Zv::detail::TypeName(typeid(T));
+    static const std::string typeName = Zv::detail::TypeName(typeid(T));
     if (applicationIsQuitting) {
         engine::Log::Warning("[Singleton] Instance '" + typeName +
                              "' already destroyed on application quit. Won't create again - returning null.");
