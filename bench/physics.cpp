@@ -2,6 +2,7 @@
 // Allocations are counted with a replaced global operator new; the steady state must make none.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
@@ -21,22 +22,30 @@ Shape ShapeFor(int i, engine::RandomStream& rng) {
     }
 }
 
-Vector3 LaunchVelocity(engine::RandomStream& rng) { return {rng.Range(-10.0f, 10.0f), rng.Range(30.0f, 55.0f), 0}; }
+// Launch speed for a flight from the launch line up to about `height` above it, under g = 30.
+Vector3 LaunchVelocity(engine::RandomStream& rng, float height) {
+    const float top = std::sqrt(2 * 30 * height);
+    return {rng.Range(-10.0f, 10.0f), rng.Range(0.5f * top, top), 0};
+}
 
-// Fruit, bombs and pieces in flight over the arena: 500 bodies with one collider each, one in
-// ten a trigger, plus the boundary volume below. Bodies that fall out are relaunched, as the
-// launchers' pools do, so the arena stays busy however long the benchmark runs.
+// Fruit, bombs and pieces in flight over an arena: bodies with one collider each (mostly balls,
+// a tenth capsules, a tenth boxes), one in ten a trigger, plus the boundary volume below. Bodies
+// that fall out are relaunched, as the launchers' pools do, so the arena stays busy however long
+// the benchmark runs. The second argument is the arena's width in units: the game's view is about
+// 150 wide with a few dozen objects; 500 objects in 120 units fill a third of the volume.
 void BM_PhysicsStep(benchmark::State& state) {
     const int bodies = static_cast<int>(state.range(0));
+    const float width = static_cast<float>(state.range(1));
+    const float height = width * 0.5f, floor = -height * 0.5f;
     engine::RandomStream rng(2024);
     PhysicsWorld world(WorldDesc{.gravity = {0, -30, 0}});
     world.Reserve(bodies, bodies + 1);
-    world.CreateCollider({.shape = Shape::Box({400, 20, 60}), .pose = {{0, -80, 0}}, .isTrigger = true});
+    world.CreateCollider({.shape = Shape::Box({width * 3, 20, 60}), .pose = {{0, floor - 20, 0}}, .isTrigger = true});
     std::vector<BodyHandle> handles;
     for (int i = 0; i < bodies; ++i) {
-        const BodyHandle b = world.CreateBody({.position = {rng.Range(-60.0f, 60.0f), rng.Range(-60.0f, 40.0f), rng.Range(-5.0f, 5.0f)},
+        const BodyHandle b = world.CreateBody({.position = {rng.Range(-width / 2, width / 2), rng.Range(floor, floor + height), rng.Range(-5.0f, 5.0f)},
                                                .rotation = engine::EulerToQuaternion({rng.Range(0.0f, 360.0f), rng.Range(0.0f, 360.0f), 0}),
-                                               .velocity = LaunchVelocity(rng),
+                                               .velocity = LaunchVelocity(rng, height),
                                                .angularVelocity = {rng.Range(0.0f, 6.0f), rng.Range(0.0f, 6.0f), rng.Range(0.0f, 6.0f)}});
         world.CreateCollider({.shape = ShapeFor(i, rng), .body = b, .layer = i % 4, .isTrigger = i % 10 == 5});
         handles.push_back(b);
@@ -50,9 +59,9 @@ void BM_PhysicsStep(benchmark::State& state) {
         world.Step(kDefaultFixedStep);
         contacts += static_cast<long>(world.TriggerEnters().size());
         for (int k = 0; k < 25; ++k, next = (next + 1) % handles.size()) {
-            if (world.GetPosition(handles[next]).y < -70) {
-                world.SetPosition(handles[next], {rng.Range(-60.0f, 60.0f), -60, rng.Range(-5.0f, 5.0f)});
-                world.SetVelocity(handles[next], LaunchVelocity(rng));
+            if (world.GetPosition(handles[next]).y < floor - 10) {
+                world.SetPosition(handles[next], {rng.Range(-width / 2, width / 2), floor, rng.Range(-5.0f, 5.0f)});
+                world.SetVelocity(handles[next], LaunchVelocity(rng, height));
             }
         }
         benchmark::ClobberMemory();
@@ -61,7 +70,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["allocs_per_step"] = static_cast<double>(bench::Allocations() - before) / n;
     state.counters["enters_per_step"] = static_cast<double>(contacts) / n;
 }
-BENCHMARK(BM_PhysicsStep)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Args({500, 300})->Args({500, 120})->Args({60, 150})->Unit(benchmark::kMicrosecond);
 
 // Static scene of 300 colliders over the arena plane; rays from the camera as the blade casts
 // them, 100 units long, about one in three hitting something.

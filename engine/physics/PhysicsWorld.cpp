@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -43,6 +44,65 @@ Quaternion Integrate(const Quaternion& q, const Vector3& w, float dt) {
     // without a square root or a division.
     const float k = 1.5f - 0.5f * (rw * rw + rx * rx + ry * ry + rz * rz);
     return Quaternion(rw * k, rx * k, ry * k, rz * k);
+}
+
+int32_t Bits(float f) { return std::bit_cast<int32_t>(f); }
+float Select(int32_t mask, float ifSet, float otherwise) {
+    return std::bit_cast<float>((Bits(ifSet) & mask) | (Bits(otherwise) & ~mask));
+}
+
+// The integration loops over all body slots. Free functions, because only restrict-qualified
+// parameters tell the compiler that the arrays do not overlap, and without branches, so that
+// they run four bodies at a time. Bodies that must not move have gravity 0, damping 1 and
+// moving 0 and come out unchanged.
+void LinearKernel(uint32_t n, float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict vx,
+                  float* __restrict vy, float* __restrict vz, const float* __restrict moving,
+                  const float* __restrict gravity, const float* __restrict damping, float gx, float gy, float gz,
+                  float dt) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const float x = (vx[i] + gx * gravity[i]) * damping[i];
+        const float y = (vy[i] + gy * gravity[i]) * damping[i];
+        const float z = (vz[i] + gz * gravity[i]) * damping[i];
+        vx[i] = x, vy[i] = y, vz[i] = z;
+        const float step = dt * moving[i];
+        px[i] += x * step, py[i] += y * step, pz[i] += z * step;
+    }
+}
+
+// Rotation by the angle w * dt, with series for cos(a / 2) and sin(a / 2) / a that are good to
+// 4e-7 below a = 0.5. Larger turns and speeds over the limit are marked `exact` and left to the
+// caller, which keeps square roots (and their error handling) out of this loop. The choices are
+// made on the bits of non-negative floats (which order like integers) and applied as bit masks:
+// floating-point compares and selects would keep the compiler from running it four at a time.
+void AngularKernel(uint32_t n, float* __restrict qw, float* __restrict qx, float* __restrict qy, float* __restrict qz,
+                   float* __restrict wx, float* __restrict wy, float* __restrict wz, const float* __restrict moving,
+                   const float* __restrict damping, const float* __restrict maxSpeedSquared, float* __restrict exact,
+                   float dt) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const float x = wx[i] * damping[i], y = wy[i] * damping[i], z = wz[i] * damping[i];
+        wx[i] = x, wy[i] = y, wz[i] = z;
+        const float step = dt * moving[i];
+        const float tx = x * step, ty = y * step, tz = z * step;
+        const float a2 = tx * tx + ty * ty + tz * tz;
+        const float c = 1 - a2 * (1.0f / 8) + a2 * a2 * (1.0f / 384);
+        const float s = 0.5f - a2 * (1.0f / 48) + a2 * a2 * (1.0f / 3840);
+        const float rx = tx * s, ry = ty * s, rz = tz * s;
+        const float w0 = qw[i], x0 = qx[i], y0 = qy[i], z0 = qz[i];
+        const float nw = c * w0 - rx * x0 - ry * y0 - rz * z0;
+        const float nx = c * x0 + rx * w0 + ry * z0 - rz * y0;
+        const float ny = c * y0 + ry * w0 + rz * x0 - rx * z0;
+        const float nz = c * z0 + rz * w0 + rx * y0 - ry * x0;
+        // Both factors are unit to float precision: one Newton step for 1 / |q| renormalises.
+        const float k = 1.5f - 0.5f * (nw * nw + nx * nx + ny * ny + nz * nz);
+        const int32_t turning = -static_cast<int32_t>(Bits(a2) > 0);
+        const int32_t take = turning & -static_cast<int32_t>(Bits(a2) < Bits(0.25f)) &
+                             -static_cast<int32_t>(Bits(x * x + y * y + z * z) <= Bits(maxSpeedSquared[i]));
+        qw[i] = Select(take, nw * k, w0);
+        qx[i] = Select(take, nx * k, x0);
+        qy[i] = Select(take, ny * k, y0);
+        qz[i] = Select(take, nz * k, z0);
+        exact[i] = Select(turning & ~take, 1.0f, 0.0f);
+    }
 }
 
 // Inertia of a unit mass of the shape about its centre, in its own axes, and its volume.
@@ -162,6 +222,7 @@ BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
     } else {
         index = static_cast<uint32_t>(m_bodies.size());
         m_bodies.emplace_back();
+        m_motion.Add();
     }
     Body& b = m_bodies[index];
     const uint32_t generation = b.generation + 1 == 0 ? 1 : b.generation + 1;
@@ -171,10 +232,6 @@ BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.active = desc.active;
     b.kinematic = desc.isKinematic;
     b.useGravity = desc.useGravity;
-    b.position = desc.position;
-    b.rotation = glm::normalize(desc.rotation);
-    b.velocity = desc.velocity;
-    b.angularVelocity = desc.angularVelocity;
     b.mass = desc.mass > 0 ? desc.mass : 1;
     b.inverseMass = 1 / b.mass;
     b.drag = std::max(desc.drag, 0.0f);
@@ -182,6 +239,11 @@ BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.maxAngularSpeed = desc.maxAngularSpeed;
     b.inertiaOverride = desc.inertia;
     b.userData = desc.userData;
+    StorePosition(index, desc.position);
+    StoreRotation(index, glm::normalize(desc.rotation));
+    StoreVelocity(index, desc.velocity);
+    StoreAngularVelocity(index, desc.angularVelocity);
+    UpdateCoefficients(index);
     ++m_bodyCount;
     return {index, generation};
 }
@@ -191,25 +253,24 @@ bool PhysicsWorld::DestroyBody(BodyHandle h) {
     if (!b) return false;
     while (b->firstCollider != kNone) DetachCollider(HandleOf(b->firstCollider));
     b->alive = false;
+    UpdateCoefficients(h.index);
     m_freeBodies.push_back(h.index);
     --m_bodyCount;
     return true;
 }
 
 Vector3 PhysicsWorld::GetPosition(BodyHandle h) const {
-    const Body* b = Find(h);
-    return b ? b->position : Vector3(0);
+    return Find(h) ? PositionOf(h.index) : Vector3(0);
 }
 
 Quaternion PhysicsWorld::GetRotation(BodyHandle h) const {
-    const Body* b = Find(h);
-    return b ? b->rotation : kIdentityRotation;
+    return Find(h) ? RotationOf(h.index) : kIdentityRotation;
 }
 
 bool PhysicsWorld::SetPosition(BodyHandle h, const Vector3& position) {
     Body* b = Find(h);
     if (!b) return false;
-    b->position = position;
+    StorePosition(h.index, position);
     b->hasMovePosition = false;
     TeleportBodyColliders(h.index);
     return true;
@@ -218,7 +279,7 @@ bool PhysicsWorld::SetPosition(BodyHandle h, const Vector3& position) {
 bool PhysicsWorld::SetRotation(BodyHandle h, const Quaternion& rotation) {
     Body* b = Find(h);
     if (!b) return false;
-    b->rotation = glm::normalize(rotation);
+    StoreRotation(h.index, glm::normalize(rotation));
     b->hasMoveRotation = false;
     TeleportBodyColliders(h.index);
     return true;
@@ -229,6 +290,7 @@ bool PhysicsWorld::MovePosition(BodyHandle h, const Vector3& position) {
     if (!b) return false;
     b->movePosition = position;
     b->hasMovePosition = true;
+    MarkPending(h.index);
     return true;
 }
 
@@ -237,30 +299,29 @@ bool PhysicsWorld::MoveRotation(BodyHandle h, const Quaternion& rotation) {
     if (!b) return false;
     b->moveRotation = glm::normalize(rotation);
     b->hasMoveRotation = true;
+    MarkPending(h.index);
     return true;
 }
 
 Vector3 PhysicsWorld::GetVelocity(BodyHandle h) const {
-    const Body* b = Find(h);
-    return b ? b->velocity : Vector3(0);
+    return Find(h) ? VelocityOf(h.index) : Vector3(0);
 }
 
 bool PhysicsWorld::SetVelocity(BodyHandle h, const Vector3& velocity) {
     Body* b = Find(h);
     if (!b) return false;
-    b->velocity = velocity;
+    StoreVelocity(h.index, velocity);
     return true;
 }
 
 Vector3 PhysicsWorld::GetAngularVelocity(BodyHandle h) const {
-    const Body* b = Find(h);
-    return b ? b->angularVelocity : Vector3(0);
+    return Find(h) ? AngularVelocityOf(h.index) : Vector3(0);
 }
 
 bool PhysicsWorld::SetAngularVelocity(BodyHandle h, const Vector3& w) {
     Body* b = Find(h);
     if (!b) return false;
-    b->angularVelocity = w;
+    StoreAngularVelocity(h.index, w);
     return true;
 }
 
@@ -268,8 +329,12 @@ bool PhysicsWorld::AddForce(BodyHandle h, const Vector3& force, ForceMode mode) 
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
-    if (mode == ForceMode::Force) b->force += force;
-    else b->velocity += force * b->inverseMass;
+    if (mode == ForceMode::Force) {
+        b->force += force;
+        MarkPending(h.index);
+    } else {
+        StoreVelocity(h.index, VelocityOf(h.index) + force * b->inverseMass);
+    }
     return true;
 }
 
@@ -277,8 +342,12 @@ bool PhysicsWorld::AddTorque(BodyHandle h, const Vector3& torque, ForceMode mode
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
-    if (mode == ForceMode::Force) b->torque += torque;
-    else b->angularVelocity += WorldInverseInertia(*b) * torque;
+    if (mode == ForceMode::Force) {
+        b->torque += torque;
+        MarkPending(h.index);
+    } else {
+        StoreAngularVelocity(h.index, AngularVelocityOf(h.index) + WorldInverseInertia(h.index) * torque);
+    }
     return true;
 }
 
@@ -300,7 +369,7 @@ bool PhysicsWorld::SetDrag(BodyHandle h, float drag) {
     Body* b = Find(h);
     if (!b) return false;
     b->drag = std::max(drag, 0.0f);
-    b->dampingDt = 0;
+    UpdateCoefficients(h.index);
     return true;
 }
 
@@ -308,7 +377,7 @@ bool PhysicsWorld::SetAngularDrag(BodyHandle h, float angularDrag) {
     Body* b = Find(h);
     if (!b) return false;
     b->angularDrag = std::max(angularDrag, 0.0f);
-    b->dampingDt = 0;
+    UpdateCoefficients(h.index);
     return true;
 }
 
@@ -316,6 +385,7 @@ bool PhysicsWorld::SetUseGravity(BodyHandle h, bool useGravity) {
     Body* b = Find(h);
     if (!b) return false;
     b->useGravity = useGravity;
+    UpdateCoefficients(h.index);
     return true;
 }
 
@@ -323,6 +393,7 @@ bool PhysicsWorld::SetKinematic(BodyHandle h, bool kinematic) {
     Body* b = Find(h);
     if (!b) return false;
     b->kinematic = kinematic;
+    UpdateCoefficients(h.index);
     return true;
 }
 
@@ -339,6 +410,7 @@ bool PhysicsWorld::SetBodyActive(BodyHandle h, bool active) {
         b->hasMovePosition = b->hasMoveRotation = false;
     }
     b->active = active;
+    UpdateCoefficients(h.index);
     return true;
 }
 
@@ -352,7 +424,8 @@ void* PhysicsWorld::GetBodyUserData(BodyHandle h) const {
     return b ? b->userData : nullptr;
 }
 
-void PhysicsWorld::UpdateInertia(Body& body) {
+void PhysicsWorld::UpdateInertia(uint32_t index) {
+    Body& body = m_bodies[index];
     body.inertiaDirty = false;
     if (body.inertiaOverride != Vector3(0)) {
         body.inverseInertia = glm::mat3(1.0f);
@@ -394,9 +467,10 @@ void PhysicsWorld::UpdateInertia(Body& body) {
     body.inverseInertia = glm::inverse(inertia);
 }
 
-glm::mat3 PhysicsWorld::WorldInverseInertia(Body& body) {
-    if (body.inertiaDirty) UpdateInertia(body);
-    const glm::mat3 r = glm::mat3_cast(body.rotation);
+glm::mat3 PhysicsWorld::WorldInverseInertia(uint32_t index) {
+    Body& body = m_bodies[index];
+    if (body.inertiaDirty) UpdateInertia(index);
+    const glm::mat3 r = glm::mat3_cast(RotationOf(index));
     return r * body.inverseInertia * glm::transpose(r);
 }
 
@@ -476,15 +550,16 @@ void PhysicsWorld::EndContacts(Collider& c) {
 void PhysicsWorld::UpdateWorldShape(uint32_t index) {
     // Only what a body's motion changes: sizes stay as Teleported left them.
     Collider& c = m_colliders[index];
-    const Body& b = m_bodies[c.body];
+    const Vector3 position = PositionOf(c.body);
+    const Quaternion rotation = RotationOf(c.body);
     WorldShape& w = c.world;
     if (w.kind == CoreKind::Box) {
-        const glm::mat3 r = glm::mat3_cast(b.rotation);
-        w.center = b.position + r * c.local.center;
+        const glm::mat3 r = glm::mat3_cast(rotation);
+        w.center = position + r * c.local.center;
         w.axes = r * c.local.axes;
     } else {
-        w.center = c.local.center == Vector3(0) ? b.position : b.position + b.rotation * c.local.center;
-        if (w.kind == CoreKind::Segment) w.halfSegment = b.rotation * c.local.halfSegment;
+        w.center = c.local.center == Vector3(0) ? position : position + rotation * c.local.center;
+        if (w.kind == CoreKind::Segment) w.halfSegment = rotation * c.local.halfSegment;
     }
     m_queryBalls[index].center = w.center;
 }
@@ -549,9 +624,9 @@ bool PhysicsWorld::DetachCollider(ColliderHandle h) {
     Collider* c = Find(h);
     if (!c) return false;
     if (c->body == kNone) return true;
-    const Body& b = m_bodies[c->body];
-    c->pose.position = b.position + b.rotation * c->pose.position;
-    c->pose.rotation = b.rotation * c->pose.rotation;
+    const Quaternion rotation = RotationOf(c->body);
+    c->pose.position = PositionOf(c->body) + rotation * c->pose.position;
+    c->pose.rotation = rotation * c->pose.rotation;
     Unlink(h.index);
     Teleported(h.index);
     return true;
@@ -655,47 +730,103 @@ bool PhysicsWorld::GetColliderBounds(ColliderHandle h, Vector3& min, Vector3& ma
 
 // [SECTION] simulation
 
+void PhysicsWorld::Motion::Add() {
+    for (std::vector<float>* a : {&px, &py, &pz, &vx, &vy, &vz, &qx, &qy, &qz, &wx, &wy, &wz, &moving, &gravityScale, &exact})
+        a->push_back(0);
+    for (std::vector<float>* a : {&qw, &linearDamping, &angularDamping, &maxSpeed}) a->push_back(1);
+    maxSpeedSquared.push_back(INFINITY);
+}
+
+void PhysicsWorld::StorePosition(uint32_t i, const Vector3& p) {
+    m_motion.px[i] = p.x, m_motion.py[i] = p.y, m_motion.pz[i] = p.z;
+}
+void PhysicsWorld::StoreRotation(uint32_t i, const Quaternion& q) {
+    m_motion.qw[i] = q.w, m_motion.qx[i] = q.x, m_motion.qy[i] = q.y, m_motion.qz[i] = q.z;
+}
+void PhysicsWorld::StoreVelocity(uint32_t i, const Vector3& v) {
+    m_motion.vx[i] = v.x, m_motion.vy[i] = v.y, m_motion.vz[i] = v.z;
+}
+void PhysicsWorld::StoreAngularVelocity(uint32_t i, const Vector3& w) {
+    m_motion.wx[i] = w.x, m_motion.wy[i] = w.y, m_motion.wz[i] = w.z;
+}
+
+void PhysicsWorld::UpdateCoefficients(uint32_t i) {
+    const Body& b = m_bodies[i];
+    const bool moving = b.alive && b.active && !b.kinematic;
+    const float dt = m_coefficientDt;
+    m_motion.moving[i] = moving ? 1.0f : 0.0f;
+    m_motion.gravityScale[i] = moving && b.useGravity ? 1.0f : 0.0f;
+    m_motion.linearDamping[i] = moving ? 1 / (1 + b.drag * dt) : 1.0f;
+    m_motion.angularDamping[i] = moving ? 1 / (1 + b.angularDrag * dt) : 1.0f;
+    const bool limited = moving && b.maxAngularSpeed > 0;
+    m_motion.maxSpeed[i] = limited ? b.maxAngularSpeed : 1.0f;
+    m_motion.maxSpeedSquared[i] = limited ? b.maxAngularSpeed * b.maxAngularSpeed : INFINITY;
+}
+
+void PhysicsWorld::MarkPending(uint32_t i) {
+    if (m_bodies[i].pending) return;
+    m_bodies[i].pending = true;
+    m_pending.push_back(i);
+}
+
+void PhysicsWorld::IntegrateLinear(Motion& m, uint32_t n, const Vector3& g, float dt) {
+    LinearKernel(n, m.px.data(), m.py.data(), m.pz.data(), m.vx.data(), m.vy.data(), m.vz.data(), m.moving.data(),
+                 m.gravityScale.data(), m.linearDamping.data(), g.x * dt, g.y * dt, g.z * dt, dt);
+}
+
+void PhysicsWorld::IntegrateAngular(Motion& m, uint32_t n, float dt) {
+    float* qw = m.qw.data();
+    float* qx = m.qx.data();
+    float* qy = m.qy.data();
+    float* qz = m.qz.data();
+    float* wx = m.wx.data();
+    float* wy = m.wy.data();
+    float* wz = m.wz.data();
+    const float* exact = m.exact.data();
+    const float* maxSpeedSquared = m.maxSpeedSquared.data();
+    const float* maxSpeed = m.maxSpeed.data();
+    AngularKernel(n, qw, qx, qy, qz, wx, wy, wz, m.moving.data(), m.angularDamping.data(), maxSpeedSquared, m.exact.data(), dt);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (exact[i] == 0) continue;
+        Vector3 w(wx[i], wy[i], wz[i]);
+        const float speedSquared = glm::dot(w, w);
+        if (speedSquared > maxSpeedSquared[i]) {
+            w *= maxSpeed[i] / std::sqrt(speedSquared);
+            wx[i] = w.x, wy[i] = w.y, wz[i] = w.z;
+        }
+        const Quaternion q = Integrate(Quaternion(qw[i], qx[i], qy[i], qz[i]), w, dt);
+        qw[i] = q.w, qx[i] = q.x, qy[i] = q.y, qz[i] = q.z;
+    }
+}
+
 void PhysicsWorld::Step(float dt) {
     m_enters.clear();
     if (!(dt > 0)) return;
 
-    // Linear and angular motion in separate passes: each iteration is short enough that the
-    // processor overlaps many bodies, which halved the time of one combined loop.
-    for (Body& b : m_bodies) {
-        if (!b.alive || !b.active) continue;
-        if (b.dampingDt != dt) {
-            b.dampingDt = dt;
-            b.linearDamping = 1 / (1 + b.drag * dt);
-            b.angularDamping = 1 / (1 + b.angularDrag * dt);
-        }
-        if (b.kinematic) {
-            if (b.hasMovePosition) b.position = b.movePosition;
-            b.force = Vector3(0);
-            b.hasMovePosition = false;
-            continue;
-        }
-        Vector3 acceleration = b.force * b.inverseMass;
-        if (b.useGravity) acceleration += m_gravity;
-        b.velocity = (b.velocity + acceleration * dt) * b.linearDamping;
-        b.position = b.hasMovePosition ? b.movePosition : b.position + b.velocity * dt;
-        b.force = Vector3(0);
-        b.hasMovePosition = false;
+    if (dt != m_coefficientDt) {
+        m_coefficientDt = dt;
+        for (uint32_t i = 0; i < m_bodies.size(); ++i) UpdateCoefficients(i);
     }
-    for (Body& b : m_bodies) {
-        if (!b.alive || !b.active) continue;
-        if (b.kinematic) {
-            if (b.hasMoveRotation) b.rotation = b.moveRotation;
-        } else {
-            if (b.torque != Vector3(0)) b.angularVelocity += WorldInverseInertia(b) * b.torque * dt;
-            b.angularVelocity *= b.angularDamping;
-            const float speedSquared = glm::dot(b.angularVelocity, b.angularVelocity);
-            if (speedSquared > b.maxAngularSpeed * b.maxAngularSpeed)
-                b.angularVelocity *= b.maxAngularSpeed / std::sqrt(speedSquared);
-            b.rotation = b.hasMoveRotation ? b.moveRotation : Integrate(b.rotation, b.angularVelocity, dt);
-        }
-        b.torque = Vector3(0);
-        b.hasMoveRotation = false;
+    for (uint32_t i : m_pending) {
+        Body& b = m_bodies[i];
+        if (!b.alive || !b.active || b.kinematic) continue;
+        if (b.force != Vector3(0)) StoreVelocity(i, VelocityOf(i) + b.force * (b.inverseMass * dt));
+        if (b.torque != Vector3(0)) StoreAngularVelocity(i, AngularVelocityOf(i) + WorldInverseInertia(i) * b.torque * dt);
     }
+    const auto n = static_cast<uint32_t>(m_bodies.size());
+    IntegrateLinear(m_motion, n, m_gravity, dt);
+    IntegrateAngular(m_motion, n, dt);
+    for (uint32_t i : m_pending) {
+        Body& b = m_bodies[i];
+        if (b.alive && b.active) {
+            if (b.hasMovePosition) StorePosition(i, b.movePosition);
+            if (b.hasMoveRotation) StoreRotation(i, b.moveRotation);
+        }
+        b.force = b.torque = Vector3(0);
+        b.hasMovePosition = b.hasMoveRotation = false;
+        b.pending = false;
+    }
+    m_pending.clear();
 
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider& c = m_colliders[i];
@@ -887,12 +1018,14 @@ int PhysicsWorld::OverlapSphere(const Vector3& centre, float radius, LayerMask m
 
 uint64_t PhysicsWorld::StateHash() const {
     uint64_t h = 14695981039346656037ull;
-    for (const Body& b : m_bodies) {
-        if (!b.alive) continue;
-        Hash(h, &b.position, sizeof b.position);
-        Hash(h, &b.rotation, sizeof b.rotation);
-        Hash(h, &b.velocity, sizeof b.velocity);
-        Hash(h, &b.angularVelocity, sizeof b.angularVelocity);
+    for (uint32_t i = 0; i < m_bodies.size(); ++i) {
+        if (!m_bodies[i].alive) continue;
+        const Vector3 p = PositionOf(i), v = VelocityOf(i), w = AngularVelocityOf(i);
+        const Quaternion q = RotationOf(i);
+        Hash(h, &p, sizeof p);
+        Hash(h, &q, sizeof q);
+        Hash(h, &v, sizeof v);
+        Hash(h, &w, sizeof w);
     }
     for (uint64_t key : m_previous) Hash(h, &key, sizeof key);
     return h;

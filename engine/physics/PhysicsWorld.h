@@ -236,6 +236,7 @@ public:
 private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+    // What a body is; where it is and how it moves lives in m_motion.
     struct Body {
         uint32_t generation = 0;
         bool alive = false;
@@ -244,23 +245,28 @@ private:
         bool useGravity = true;
         bool hasMovePosition = false;
         bool hasMoveRotation = false;
+        bool pending = false;        // listed in m_pending
         bool inertiaDirty = true;
-        Vector3 position{};
-        Quaternion rotation = kIdentityRotation;
-        Vector3 velocity{};
-        Vector3 angularVelocity{};
         Vector3 force{};
         Vector3 torque{};
         Vector3 movePosition{};
         Quaternion moveRotation = kIdentityRotation;
         float mass = 1, inverseMass = 1;
         float drag = 0, angularDrag = 0.05f, maxAngularSpeed = 7;
-        float dampingDt = 0;                   // step the two factors below were made for
-        float linearDamping = 1, angularDamping = 1;
         Vector3 inertiaOverride{};
         glm::mat3 inverseInertia{1.0f};  // body axes
         uint32_t firstCollider = kNone;
         void* userData = nullptr;
+    };
+
+    // Motion per body slot, one array per component, so that the integration loops run
+    // several bodies at a time. Coefficients fold the body's flags in: a body that must not
+    // move has moving 0, damping 1 and no speed limit.
+    struct Motion {
+        std::vector<float> px, py, pz, vx, vy, vz, qw, qx, qy, qz, wx, wy, wz;
+        std::vector<float> moving, gravityScale, linearDamping, angularDamping, maxSpeed, maxSpeedSquared;
+        std::vector<float> exact;  // scratch of IntegrateAngular: 1 where the series does not serve
+        void Add();
     };
 
     struct Collider {
@@ -321,8 +327,20 @@ private:
     void TeleportBodyColliders(uint32_t body);
     void EndContacts(Collider& c);
     void Unlink(uint32_t collider);
-    void UpdateInertia(Body& body);
-    glm::mat3 WorldInverseInertia(Body& body);
+    void UpdateInertia(uint32_t body);
+    glm::mat3 WorldInverseInertia(uint32_t body);
+    Vector3 PositionOf(uint32_t i) const { return {m_motion.px[i], m_motion.py[i], m_motion.pz[i]}; }
+    Quaternion RotationOf(uint32_t i) const { return {m_motion.qw[i], m_motion.qx[i], m_motion.qy[i], m_motion.qz[i]}; }
+    Vector3 VelocityOf(uint32_t i) const { return {m_motion.vx[i], m_motion.vy[i], m_motion.vz[i]}; }
+    Vector3 AngularVelocityOf(uint32_t i) const { return {m_motion.wx[i], m_motion.wy[i], m_motion.wz[i]}; }
+    void StorePosition(uint32_t i, const Vector3& p);
+    void StoreRotation(uint32_t i, const Quaternion& q);
+    void StoreVelocity(uint32_t i, const Vector3& v);
+    void StoreAngularVelocity(uint32_t i, const Vector3& w);
+    void UpdateCoefficients(uint32_t body);   // after a flag, drag or limit changed
+    void MarkPending(uint32_t body);
+    static void IntegrateLinear(Motion& motion, uint32_t count, const Vector3& gravity, float dt);
+    static void IntegrateAngular(Motion& motion, uint32_t count, float dt);
     void FindContacts();
     void UpdateBroad(uint32_t index);
     void SortBroadPhase();
@@ -332,6 +350,9 @@ private:
     bool m_queriesHitTriggers = true;
 
     std::vector<Body> m_bodies;
+    Motion m_motion;
+    float m_coefficientDt = 0;             // step the damping coefficients were made for
+    std::vector<uint32_t> m_pending;       // bodies with forces, torques or moves for the next step
     std::vector<uint32_t> m_freeBodies;
     int m_bodyCount = 0;
 
