@@ -16,6 +16,7 @@ struct CutPoint {
     Vector3 normal;
     Color color;
     Vector2 uv;
+    int32_t inHalf[2] = {-1, -1};  // its vertex index in each half, once emitted
 };
 
 // A polygon corner while clipping: either a source vertex or a cut point.
@@ -27,7 +28,7 @@ struct Corner {
 struct Half {
     MeshData mesh;
     std::vector<int32_t> fromSource;
-    std::vector<int32_t> fromCut;
+    int side;  // 0 front, 1 back: which CutPoint::inHalf slot is ours
 };
 
 struct BoundaryPoint {
@@ -51,7 +52,9 @@ public:
         }
         // Reserving for a bit over half of the source per half avoids most regrowth.
         const size_t vertices = src.positions.size() * 6 / 10 + 64, indices = src.indices.size() * 6 / 10 + 64;
-        for (Half& h : m_halves) {
+        for (int side = 0; side < 2; ++side) {
+            Half& h = m_halves[side];
+            h.side = side;
             h.fromSource.assign(src.positions.size(), -1);
             h.mesh.positions.reserve(vertices);
             h.mesh.normals.reserve(vertices);
@@ -149,7 +152,7 @@ private:
         CutPoint p;
         if (dLo == 0 || dHi == 0) {
             const uint32_t on = dLo == 0 ? lo : hi;
-            p = {m_src.positions[on], m_src.normals[on], m_src.colors[on], m_src.uvs[on]};
+            p = {m_src.positions[on], m_src.normals[on], m_src.colors[on], m_src.uvs[on], {-1, -1}};
         } else {
             const float t = dLo / (dLo - dHi);
             p.position = m_src.positions[lo] + (m_src.positions[hi] - m_src.positions[lo]) * t;
@@ -169,8 +172,7 @@ private:
     const Vector3& PositionOf(Corner c) const { return c.isCut ? m_cuts[c.index].position : m_src.positions[c.index]; }
 
     uint32_t Map(Half& h, Corner c) {
-        if (c.isCut && h.fromCut.size() < m_cuts.size()) h.fromCut.resize(m_cuts.size(), -1);
-        int32_t& slot = c.isCut ? h.fromCut[c.index] : h.fromSource[c.index];
+        int32_t& slot = c.isCut ? m_cuts[c.index].inHalf[h.side] : h.fromSource[c.index];
         if (slot >= 0) return static_cast<uint32_t>(slot);
         MeshData& m = h.mesh;
         if (c.isCut) {

@@ -67,18 +67,21 @@ float Volume(const MeshData& mesh) {
 }
 
 Vector3 VolumeCentre(const MeshData& mesh) {
-    double volume = 0;
-    glm::dvec3 moment(0);
+    // Per-triangle terms in float, the running sums in double.
+    double volume = 0, mx = 0, my = 0, mz = 0;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         const Vector3& a = mesh.positions[mesh.indices[i]];
         const Vector3& b = mesh.positions[mesh.indices[i + 1]];
         const Vector3& c = mesh.positions[mesh.indices[i + 2]];
-        const double v = static_cast<double>(glm::dot(a, OutwardNormal(a, b, c)));
+        const float v = glm::dot(a, OutwardNormal(a, b, c));
+        const Vector3 m = (a + b + c) * (v * 0.25f);  // tetrahedron centroid (0 + a + b + c) / 4
         volume += v;
-        moment += glm::dvec3(a + b + c) * (v / 4.0);  // tetrahedron centroid (0 + a + b + c) / 4
+        mx += m.x;
+        my += m.y;
+        mz += m.z;
     }
     if (std::fabs(volume) < 1e-9) return ComputeBounds(mesh).Center();
-    return Vector3(moment / volume);
+    return Vector3(static_cast<float>(mx / volume), static_cast<float>(my / volume), static_cast<float>(mz / volume));
 }
 
 void ComputeNormals(MeshData& mesh, bool weldEqualPositions) {

@@ -2,6 +2,7 @@
 // Deterministic randomness for the content generators: a small seeded generator
 // and hash-based lattice noise, so every run builds exactly the same content
 // (no std::random engines: their distributions differ between library versions).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -52,10 +53,12 @@ inline float HashSigned(int32_t x, int32_t y, int32_t z, uint32_t seed) {
     return static_cast<float>(static_cast<int32_t>(HashInts(x, y, z, seed) >> 8)) * (2.0f / 16777216.0f) - 1.0f;
 }
 
-inline float Clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
+// min/max rather than ternaries: they compile to branch-free minss/maxss.
+inline float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline float Smoothstep(float e0, float e1, float x) {
-    const float t = Clamp01((x - e0) / (e1 - e0));
+    // Multiplying by the reciprocal lets constant edges fold into one multiply.
+    const float t = Clamp01((x - e0) * (1.0f / (e1 - e0)));
     return t * t * (3 - 2 * t);
 }
 

@@ -56,11 +56,13 @@ struct Canvas {
 // not need a noise evaluation per pixel, which keeps a background to a few ms.
 class CoarseField {
 public:
+    /// Steps are powers of two, so a look-up is shifts and masks, not divisions.
     template <typename F>
     CoarseField(int width, int height, int stepX, int stepY, F&& f)
-        : m_stepX(stepX), m_stepY(stepY), m_columns(width / stepX + 2),
-          m_values(static_cast<size_t>(m_columns * (height / stepY + 2))) {
-        for (int j = 0; j < height / stepY + 2; ++j)
+        : m_shiftX(Log2(stepX)), m_shiftY(Log2(stepY)), m_columns((width >> m_shiftX) + 2),
+          m_invX(1.0f / static_cast<float>(stepX)), m_invY(1.0f / static_cast<float>(stepY)),
+          m_values(static_cast<size_t>(m_columns * ((height >> m_shiftY) + 2))) {
+        for (int j = 0; j < (height >> m_shiftY) + 2; ++j)
             for (int i = 0; i < m_columns; ++i)
                 m_values[static_cast<size_t>(j * m_columns + i)] = f(static_cast<float>(i * stepX), static_cast<float>(j * stepY));
     }
@@ -68,16 +70,24 @@ public:
     CoarseField(int width, int height, int step, F&& f) : CoarseField(width, height, step, step, std::forward<F>(f)) {}
 
     float At(int x, int y) const {
-        const int i = x / m_stepX, j = y / m_stepY;
-        const float tx = static_cast<float>(x - i * m_stepX) / static_cast<float>(m_stepX);
-        const float ty = static_cast<float>(y - j * m_stepY) / static_cast<float>(m_stepY);
+        const int i = x >> m_shiftX, j = y >> m_shiftY;
+        const float tx = static_cast<float>(x & ((1 << m_shiftX) - 1)) * m_invX;
+        const float ty = static_cast<float>(y & ((1 << m_shiftY) - 1)) * m_invY;
         const float* row = &m_values[static_cast<size_t>(j * m_columns + i)];
         const float a = Lerp(row[0], row[1], tx), b = Lerp(row[m_columns], row[m_columns + 1], tx);
         return Lerp(a, b, ty);
     }
 
 private:
-    int m_stepX, m_stepY, m_columns;
+    static int Log2(int step) {
+        int shift = 0;
+        while ((1 << shift) < step) ++shift;
+        assert((1 << shift) == step && "steps are powers of two");
+        return shift;
+    }
+
+    int m_shiftX, m_shiftY, m_columns;
+    float m_invX, m_invY;
     std::vector<float> m_values;
 };
 
@@ -130,10 +140,10 @@ ImageData WoodPlanks() {
         grainShift[static_cast<size_t>(i)] = rng.Range(0.0f, 100.0f);
     }
     struct Knot {
-        Vector2 at, radii;
+        Vector2 at, inverseRadii;
     };
     std::array<Knot, 4> knots;
-    for (Knot& k : knots) k = {{rng.Range(20.0f, 490.0f), rng.Range(20.0f, 490.0f)}, {rng.Range(9.0f, 15.0f), rng.Range(5.0f, 8.0f)}};
+    for (Knot& k : knots) k = {{rng.Range(20.0f, 490.0f), rng.Range(20.0f, 490.0f)}, 1.0f / Vector2(rng.Range(9.0f, 15.0f), rng.Range(5.0f, 8.0f))};
 
     const Rgba light = Rgb(0.50f, 0.33f, 0.19f), dark = Rgb(0.36f, 0.22f, 0.12f), gap = Rgb(0.07f, 0.045f, 0.03f);
     // Grain runs along x; knots bend it like wood grows round a branch.
@@ -141,7 +151,7 @@ ImageData WoodPlanks() {
         const int i = std::min(kPlanks - 1, static_cast<int>(fy / plankHeight));
         float bend = 0;
         for (const Knot& k : knots) {
-            const Vector2 d = (Vector2(fx, fy) - k.at) / k.radii;
+            const Vector2 d = (Vector2(fx, fy) - k.at) * k.inverseRadii;
             bend += 14.0f / (1.0f + glm::dot(d, d));
         }
         return 3.0f * Fbm(fx * 0.004f + grainShift[static_cast<size_t>(i)], fy * 0.018f, 3, 11u) + bend * 0.08f;
@@ -154,7 +164,7 @@ ImageData WoodPlanks() {
         const float local = fy - static_cast<float>(i) * plankHeight;  // 0 at the plank's top edge
         float knotDark = 0;
         for (const Knot& k : knots) {
-            const Vector2 d = (Vector2(fx, fy) - k.at) / k.radii;
+            const Vector2 d = (Vector2(fx, fy) - k.at) * k.inverseRadii;
             const float r2 = glm::dot(d, d);
             if (r2 < 1.44f) knotDark = std::max(knotDark, Smoothstep(1.2f, 0.5f, std::sqrt(r2)));
         }
@@ -321,7 +331,7 @@ ImageData Splatter(int variant) {
             if (da > kPi) da = kTwoPi - da;
             edge += sp.length * std::exp(-(da / sp.width) * (da / sp.width));
         }
-        outline[static_cast<size_t>(k)] = edge;
+        outline[static_cast<size_t>(k)] = std::min(edge, 0.45f);  // arms that pile up must stay inside the quad
     }
     const CoarseField wetness(kSize, kSize, 2, [&](float x, float y) { return ValueNoise(x / kSize * 18, y / kSize * 18, seed + 2); });
     const float pixel = 1.0f / kSize;
@@ -373,8 +383,9 @@ ImageData BladeTrail() {
     c.Each([&](Rgba& p, int, int, float u, float v) {
         const float across = (v - 0.5f) * 2.0f;  // -1..1
         const float core = std::exp(-across * across * 30.0f);
-        const float halo = std::exp(-across * across * 5.0f) * Smoothstep(1.0f, 0.8f, std::fabs(across));
-        const float along = std::pow(1.0f - u, 0.8f);
+        const float halo = std::exp(-across * across * 5.0f) * Smoothstep(0.9f, 0.7f, std::fabs(across));
+        // Full at the first column, nothing at the last.
+        const float along = std::pow(Clamp01((1.0f - u) * 128.0f / 127.0f - 0.5f / 127.0f), 0.8f);
         Rgba col = MixRgba(glow, Rgb(1, 1, 1), core);
         col.a = Clamp01(core + 0.55f * halo) * along;
         p = col;
@@ -419,7 +430,7 @@ ImageData ScoreIcon() {
         const float body = SdEllipse(q, {32, 41}, {16.5f, 20.0f});
         float leaves = 1e9f;
         for (const auto& [tip, width] : std::array<std::pair<Vector2, float>, 5>{
-                 {{{32, 2}, 6.0f}, {{21, 6}, 5.5f}, {{43, 6}, 5.5f}, {{13, 13}, 5.0f}, {{51, 13}, 5.0f}}}) {
+                 {{{32, 4}, 6.0f}, {{21, 7}, 5.5f}, {{43, 7}, 5.5f}, {{13, 14}, 5.0f}, {{51, 14}, 5.0f}}}) {
             leaves = std::min(leaves, SdCapsule(q, {32, 25}, tip, width * (0.35f + 0.65f * Clamp01((q.y - tip.y) / 18.0f))));
         }
         const float sd = std::min(body, leaves);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "content/procedural/MeshData.h"
 #include "content/procedural/Props.h"
 #include "content/procedural/Shapes.h"
+#include "content/procedural/Sounds.h"
+#include "content/procedural/Textures.h"
 
 namespace content::procedural {
 
@@ -333,6 +337,251 @@ TEST(MeshCutTest, ThinPartsKeepTheirOwnColourOnTheCut) {
     }
     EXPECT_GT(stalk, 0);
     EXPECT_GT(flesh, 0);
+}
+
+
+// ---- textures ---------------------------------------------------------------------
+
+enum class Alpha { Opaque, Sprite };
+
+struct TextureSpec {
+    const char* name;
+    int width, height;
+    Alpha alpha;
+    bool white;  // tinted at run time: every visible pixel is grey to white
+};
+
+const TextureSpec kTextureSpecs[] = {
+    {"bg_wood", 512, 512, Alpha::Opaque, false},      {"bg_stone", 512, 512, Alpha::Opaque, false},
+    {"bg_bamboo", 512, 512, Alpha::Opaque, false},    {"black_bg", 4, 4, Alpha::Opaque, false},
+    {"splatter_0", 128, 128, Alpha::Sprite, true},    {"splatter_1", 128, 128, Alpha::Sprite, true},
+    {"splatter_2", 128, 128, Alpha::Sprite, true},    {"particle", 32, 32, Alpha::Sprite, true},
+    {"spark", 64, 64, Alpha::Sprite, true},           {"blade_trail", 128, 32, Alpha::Sprite, false},
+    {"life_x_blue", 64, 64, Alpha::Sprite, false},    {"life_x_red", 64, 64, Alpha::Sprite, false},
+    {"score_icon", 64, 64, Alpha::Sprite, false},     {"button_base", 128, 64, Alpha::Sprite, true},
+    {"button_round", 128, 128, Alpha::Sprite, true},
+};
+
+ImageData MakeTexture(const char* name) {
+    for (const TextureEntry& e : TextureCatalog())
+        if (std::strcmp(e.name, name) == 0) return e.make();
+    ADD_FAILURE() << "no texture " << name;
+    return {};
+}
+
+struct Stats {
+    float meanR = 0, meanG = 0, meanB = 0, meanLuma = 0, lumaDeviation = 0;
+};
+
+Stats StatsOf(const ImageData& img) {
+    Stats s;
+    const float n = static_cast<float>(img.width * img.height);
+    double sum2 = 0;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.Pixel(x, y);
+            const float luma = (0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]) / 255.0f;
+            s.meanR += p[0] / 255.0f / n;
+            s.meanG += p[1] / 255.0f / n;
+            s.meanB += p[2] / 255.0f / n;
+            s.meanLuma += luma / n;
+            sum2 += static_cast<double>(luma) * luma / n;
+        }
+    }
+    s.lumaDeviation = static_cast<float>(std::sqrt(std::max(0.0, sum2 - static_cast<double>(s.meanLuma) * s.meanLuma)));
+    return s;
+}
+
+TEST(ProceduralTextureTest, EveryTextureHasItsSizeAndAlpha) {
+    std::set<std::string> listed;
+    for (const TextureEntry& e : TextureCatalog()) EXPECT_TRUE(listed.insert(e.name).second) << "twice: " << e.name;
+    EXPECT_EQ(listed.size(), std::size(kTextureSpecs));
+    for (const TextureSpec& spec : kTextureSpecs) {
+        SCOPED_TRACE(spec.name);
+        const ImageData img = MakeTexture(spec.name);
+        ASSERT_EQ(img.width, spec.width);
+        ASSERT_EQ(img.height, spec.height);
+        ASSERT_EQ(img.rgba.size(), static_cast<size_t>(spec.width * spec.height * 4));
+        int border = 0, opaqueInside = 0, notWhite = 0;
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                const uint8_t* p = img.Pixel(x, y);
+                const bool onBorder = x == 0 || y == 0 || x == img.width - 1 || y == img.height - 1;
+                if (spec.alpha == Alpha::Opaque) {
+                    ASSERT_EQ(p[3], 255) << x << "," << y;
+                } else if (onBorder && x != 0) {  // the trail starts bright at x = 0 by design
+                    border += p[3];
+                }
+                if (p[3] > 200) ++opaqueInside;
+                if (spec.white && p[3] > 0 && (p[0] != p[1] || p[1] != p[2] || p[0] < 150)) ++notWhite;
+            }
+        }
+        EXPECT_EQ(border, 0) << "a sprite must fade out before its edge";
+        EXPECT_GT(opaqueInside, 0);
+        EXPECT_EQ(notWhite, 0);
+    }
+}
+
+TEST(ProceduralTextureTest, BackgroundsAreCalmDistinctAndDarkEnoughForFruit) {
+    std::vector<Stats> all;
+    for (int k = 0; k < kBackgroundCount; ++k) {
+        const Stats s = StatsOf(MakeBackground(static_cast<BackgroundKind>(k)));
+        EXPECT_GT(s.meanLuma, 0.08f) << k;
+        EXPECT_LT(s.meanLuma, 0.40f) << k;
+        EXPECT_GT(s.lumaDeviation, 0.02f) << k << " is flat";
+        EXPECT_LT(s.lumaDeviation, 0.15f) << k << " is busy";
+        all.push_back(s);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const float gap = std::fabs(all[i].meanR - all[j].meanR) + std::fabs(all[i].meanG - all[j].meanG) +
+                              std::fabs(all[i].meanB - all[j].meanB);
+            EXPECT_GT(gap, 0.05f) << i << " and " << j << " look alike";
+        }
+    }
+    const ImageData black = MakeBlackBackground();
+    for (size_t i = 0; i < black.rgba.size(); ++i) EXPECT_EQ(black.rgba[i], i % 4 == 3 ? 255 : 0);
+}
+
+TEST(ProceduralTextureTest, TrailFadesAlongItsLengthAndIsBrightInTheMiddle) {
+    const ImageData trail = MakeBladeTrail();
+    const int mid = trail.height / 2;
+    for (int x = 1; x < trail.width; ++x) EXPECT_LE(trail.Pixel(x, mid)[3], trail.Pixel(x - 1, mid)[3]) << x;
+    EXPECT_GT(trail.Pixel(0, mid)[3], 240);
+    EXPECT_EQ(trail.Pixel(trail.width - 1, mid)[3], 0);
+    EXPECT_GT(trail.Pixel(8, mid)[3], 2 * trail.Pixel(8, 2)[3]);
+    EXPECT_GE(trail.Pixel(8, mid)[0], 250);
+}
+
+TEST(ProceduralTextureTest, LifeMarkersAreBlueAndRedAndSplattersDiffer) {
+    const Stats blue = StatsOf(MakeLifeMarker(LifeMarkerColor::Blue));
+    const Stats red = StatsOf(MakeLifeMarker(LifeMarkerColor::Red));
+    EXPECT_GT(blue.meanB, 1.5f * blue.meanR);
+    EXPECT_GT(red.meanR, 1.5f * red.meanB);
+    const ImageData a = MakeSplatter(0), b = MakeSplatter(1), again = MakeSplatter(0);
+    EXPECT_NE(a.rgba, b.rgba);
+    EXPECT_EQ(a.rgba, again.rgba);
+}
+
+// ---- sounds -----------------------------------------------------------------------
+
+struct SoundSpec {
+    const char* name;
+    float minSeconds, maxSeconds;
+};
+
+const SoundSpec kSoundSpecs[] = {
+    {"whoosh_0", 0.2f, 0.5f},     {"whoosh_1", 0.2f, 0.5f},       {"whoosh_2", 0.2f, 0.5f}, {"whoosh_3", 0.2f, 0.5f},
+    {"splat_0", 0.3f, 0.6f},      {"splat_1", 0.3f, 0.6f},        {"splat_2", 0.3f, 0.6f},  {"bomb_impact", 1.0f, 2.5f},
+    {"bomb_explosion", 1.5f, 3.0f}, {"fail", 0.3f, 0.8f},         {"click", 0.01f, 0.08f},  {"slow_motion", 0.8f, 2.0f},
+    {"fuse_hiss", 0.5f, 2.0f},    {"logo_jingle", 1.2f, 2.0f},    {"music_menu", 8.0f, 16.0f}, {"music_round", 8.0f, 16.0f},
+};
+
+SampleBuffer MakeSound(const char* name) {
+    for (const SoundEntry& e : SoundCatalog())
+        if (std::strcmp(e.name, name) == 0) return e.make();
+    ADD_FAILURE() << "no sound " << name;
+    return {};
+}
+
+int Step(const SampleBuffer& b, size_t i) {  // from sample i to the next, wrapping at the end
+    return std::abs(b.samples[(i + 1) % b.samples.size()] - b.samples[i]);
+}
+
+// Energy share below 250 Hz and above 3 kHz, by one-pole splits: enough to
+// tell a boom from a hiss.
+std::pair<float, float> LowAndHighShare(const SampleBuffer& b) {
+    const float aLow = 1 - std::exp(-2 * 3.14159f * 250 / 44100), aHigh = 1 - std::exp(-2 * 3.14159f * 3000 / 44100);
+    float low = 0, mid = 0;
+    double eLow = 0, eHigh = 0, eAll = 0;
+    for (int16_t s : b.samples) {
+        const float x = s / 32768.0f;
+        low += aLow * (x - low);
+        mid += aHigh * (x - mid);
+        eLow += low * low;
+        eHigh += (x - mid) * (x - mid);
+        eAll += x * x;
+    }
+    return {static_cast<float>(eLow / eAll), static_cast<float>(eHigh / eAll)};
+}
+
+float CrossingsPerSecond(const SampleBuffer& b, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from + 1; i < to; ++i) n += (b.samples[i - 1] < 0) != (b.samples[i] < 0);
+    return static_cast<float>(n) * 44100.0f / static_cast<float>(to - from);
+}
+
+float Rms(const SampleBuffer& b, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += static_cast<double>(b.samples[i]) * b.samples[i];
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(to - from)));
+}
+
+TEST(ProceduralSoundTest, EverySoundFitsInSixteenBitsAndStartsEndsOrLoopsWithoutAClick) {
+    std::set<std::string> listed;
+    for (const SoundEntry& e : SoundCatalog()) EXPECT_TRUE(listed.insert(e.name).second) << "twice: " << e.name;
+    EXPECT_EQ(listed.size(), std::size(kSoundSpecs));
+    for (const SoundSpec& spec : kSoundSpecs) {
+        SCOPED_TRACE(spec.name);
+        const SoundEntry* entry = nullptr;
+        for (const SoundEntry& e : SoundCatalog())
+            if (std::strcmp(e.name, spec.name) == 0) entry = &e;
+        ASSERT_NE(entry, nullptr);
+        const SampleBuffer b = entry->make();
+        EXPECT_EQ(b.sampleRate, 44100);
+        EXPECT_GE(b.Seconds(), spec.minSeconds);
+        EXPECT_LE(b.Seconds(), spec.maxSeconds);
+        int peak = 0;
+        for (int16_t s : b.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 32767 * 3 / 10) << "too quiet";
+        EXPECT_LT(peak, 32767 * 95 / 100) << "no headroom: it clips";
+        const size_t n = b.samples.size();
+        if (!entry->loops) {
+            EXPECT_LT(std::abs(b.samples.front()), 330);
+            EXPECT_LT(std::abs(b.samples.back()), 330);
+            continue;
+        }
+        // A seamless loop steps from its end to its start like anywhere nearby.
+        int nearby = 0;
+        for (size_t i = n - 200; i < n - 1; ++i) nearby = std::max(nearby, Step(b, i));
+        for (size_t i = 0; i < 200; ++i) nearby = std::max(nearby, Step(b, i));
+        EXPECT_LE(Step(b, n - 1), nearby + 16);
+    }
+}
+
+TEST(ProceduralSoundTest, EffectsSoundLikeWhatTheyAre) {
+    const auto boom = LowAndHighShare(MakeBombImpact());
+    EXPECT_GT(boom.first, 0.7f);
+    const auto fuse = LowAndHighShare(MakeFuseHiss());
+    EXPECT_GT(fuse.second, 0.5f);
+    EXPECT_LT(fuse.first, 0.05f);
+    for (int v = 0; v < kWhooshVariants; ++v) {
+        const SampleBuffer w = MakeWhoosh(v);
+        EXPECT_LT(LowAndHighShare(w).first, 0.15f) << v;
+        const size_t q = w.samples.size() / 4;
+        EXPECT_GT(Rms(w, q, 3 * q), 2 * Rms(w, 0, q)) << v << ": a whoosh swells";
+    }
+    for (int v = 0; v < kSplatVariants; ++v) {
+        const SampleBuffer s = MakeSplat(v);
+        const size_t q = s.samples.size() / 4;
+        EXPECT_GT(Rms(s, 0, q), 4 * Rms(s, 3 * q, 4 * q)) << v << ": a splat hits at once";
+    }
+    for (const SampleBuffer& falling : {MakeSlowMotion(), MakeFail()}) {
+        const size_t third = falling.samples.size() / 3;
+        EXPECT_GT(CrossingsPerSecond(falling, 0, third), 1.5f * CrossingsPerSecond(falling, 2 * third, 3 * third));
+    }
+    EXPECT_NE(MakeWhoosh(0).samples, MakeWhoosh(1).samples);
+    EXPECT_EQ(MakeSplat(2).samples, MakeSplat(2).samples);
+}
+
+TEST(ProceduralSoundTest, MusicPlaysThroughTheWholeLoop) {
+    for (const char* name : {"music_menu", "music_round"}) {
+        SCOPED_TRACE(name);
+        const SampleBuffer m = MakeSound(name);
+        const float overall = Rms(m, 0, m.samples.size());
+        const size_t second = 44100;
+        for (size_t at = 0; at + second <= m.samples.size(); at += second / 2) EXPECT_GT(Rms(m, at, at + second), 0.5f * overall) << at;
+    }
 }
 
 }  // namespace
