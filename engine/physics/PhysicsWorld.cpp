@@ -828,13 +828,28 @@ void PhysicsWorld::Step(float dt) {
     }
     m_pending.clear();
 
+    const Motion& m = m_motion;
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider& c = m_colliders[i];
         if (!c.alive || !c.enabled || !c.active) continue;
         c.previousCenter = c.world.center;
         if (c.body == kNone) continue;  // static: its box stays as placed
-        UpdateWorldShape(static_cast<uint32_t>(i));
-        UpdateBroad(static_cast<uint32_t>(i));
+        WorldShape& w = c.world;
+        Broad& broad = m_broad[i];
+        const uint32_t b = c.body;
+        if (w.kind == CoreKind::Point && c.local.center == Vector3(0)) {
+            // The common ball at its body's origin, inline: this loop runs over every collider.
+            w.center = Vector3(m.px[b], m.py[b], m.pz[b]);
+            broad.min = w.center - w.radius;
+            broad.max = w.center + w.radius;
+        } else {
+            UpdateWorldShape(static_cast<uint32_t>(i));
+            w.Bounds(broad.min, broad.max);
+        }
+        m_queryBalls[i].center = w.center;
+        const Vector3 back = c.previousCenter - w.center;
+        broad.min = glm::min(broad.min, broad.min + back);
+        broad.max = glm::max(broad.max, broad.max + back);
     }
 
     FindContacts();
