@@ -5,8 +5,12 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -21,6 +25,20 @@ namespace engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Keeps the GL driver that the context loaded in memory for the life of the process. A window
+// opened again (tests, benchmarks) then skips reloading it, and drivers that free only part of
+// their state on unload no longer leave leaks behind for the sanitizers to report.
+void PinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libgallium") || std::strstr(name, "libglapi")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 class DesktopBackend final : public Backend {
 public:
@@ -108,6 +126,7 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
+    PinGlDriver();
     // GLX under Xvfb refuses swap intervals; the pacing sleeps instead.
     m_vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);

@@ -15,6 +15,9 @@
 
 using namespace engine;
 
+// SDL's X11 video keeps a D-Bus connection it never frees (under Xvfb; the offscreen driver has none).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 struct Pixel {
