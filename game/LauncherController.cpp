@@ -6,25 +6,13 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "game/CountdownTimer.h"
+#include "game/FreezeEffect.h"
+#include "game/FrenzyEffect.h"
 #include "game/FruitLauncher.h"
 #include "game/GameController.h"
 #include "game/GameVariables.h"
 #include "game/Tags.h"
-
-// The power-up effects arrive with their own components; until a header exists its flag
-// reads as off.
-#if __has_include("game/FreezeEffect.h")
-#include "game/FreezeEffect.h"
-#define POMVANDER_HAS_FREEZE_EFFECT 1
-#endif
-#if __has_include("game/FrenzyEffect.h")
-#include "game/FrenzyEffect.h"
-#define POMVANDER_HAS_FRENZY_EFFECT 1
-#endif
-#if __has_include("game/TwoTimesScoreEffect.h")
 #include "game/TwoTimesScoreEffect.h"
-#define POMVANDER_HAS_TWO_TIMES_SCORE_EFFECT 1
-#endif
 
 namespace {
 template <class T>
@@ -50,15 +38,9 @@ void CollectLaunchers(std::string_view tag, std::vector<engine::Ref<engine::Scen
 void LauncherController::Awake() {
     LaunchControllerInstance = this;
     timer = GetComponent<CountdownTimer>();
-#ifdef POMVANDER_HAS_FREEZE_EFFECT
     freezeEffectReference = FindComponentByTag<FreezeEffect>(Tags::freezeEffectGameObjectTag);
-#endif
-#ifdef POMVANDER_HAS_FRENZY_EFFECT
     frenzyEffectReference = FindComponentByTag<FrenzyEffect>(Tags::frenzyEffectGameObjectTag);
-#endif
-#ifdef POMVANDER_HAS_TWO_TIMES_SCORE_EFFECT
     twoTimesScoreEffectReference = FindComponentByTag<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);
-#endif
     CollectLaunchers(Tags::bottomFruitLaunchers, bottomFruitLaunchers, bottomLaunchersScriptReference);
     CollectLaunchers(Tags::sideFruitLaunchers, sideFruitLaunchers, sideLaunchersScriptReference);
 }
@@ -66,23 +48,17 @@ void LauncherController::Awake() {
 void LauncherController::Start() { initialTimeBetweenLaunches = timeBetweenLaunches; }
 
 bool LauncherController::FreezeIsOn() const {
-#ifdef POMVANDER_HAS_FREEZE_EFFECT
     if (FreezeEffect* effect = freezeEffectReference.Get()) return effect->freezeEffectIsOn;
-#endif
     return false;
 }
 
 bool LauncherController::FrenzyIsOn() const {
-#ifdef POMVANDER_HAS_FRENZY_EFFECT
     if (FrenzyEffect* effect = frenzyEffectReference.Get()) return effect->frenzyEffectIsOn;
-#endif
     return false;
 }
 
 bool LauncherController::TwoTimesScoreIsOn() const {
-#ifdef POMVANDER_HAS_TWO_TIMES_SCORE_EFFECT
     if (TwoTimesScoreEffect* effect = twoTimesScoreEffectReference.Get()) return effect->twoTimesScoreIsOn;
-#endif
     return false;
 }
 

@@ -167,6 +167,25 @@ TEST_F(ScheduleWorld, EachPowerUpFliesTwiceARoundThenTurnsIntoAPlainSalvo) {
     EXPECT_EQ(l.numOfTimesScoreTimesTwoLaunched, 2);
 }
 
+TEST_F(ScheduleWorld, APowerUpWhoseEffectIsOnTurnsIntoAPlainSalvo) {
+    Build(GameModes::Arcade);
+    LauncherController& l = *world->launcher;
+    world->timer->timeLeft = 30;
+    bool* flags[] = {&world->freeze->freezeEffectIsOn, &world->frenzy->frenzyEffectIsOn, &world->twoTimes->twoTimesScoreIsOn};
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        *flags[b] = true;
+        const int before = world->ActiveFruit();
+        const int plain = l.bottomLauncherSalvoAmount;
+        Step(2, b);
+        Fly();
+        EXPECT_EQ(world->ActiveOthers(), kNone);
+        EXPECT_EQ(world->ActiveFruit() - before, 5 + plain);
+        *flags[b] = false;
+    }
+    EXPECT_EQ(l.numOfTimesFreezeBananaLaunched + l.numOfTimesFrenzyBananaLaunched + l.numOfTimesScoreTimesTwoLaunched, 0);
+}
+
 TEST_F(ScheduleWorld, RequestsOfNothingFireNothing) {
     Build(GameModes::Arcade);
     world->launcher->RequestFruitSalvoFromBottom(0);

@@ -1,7 +1,7 @@
 #pragma once
 // A small mode scene for the round tests: the round controller with its clock and launch
 // scheduler, two bottom and two side launchers, stand-in fruit, bomb and banana pools, the
-// boundary, the HUD texts and markers, and a store file of its own.
+// three power-up effects, the boundary, the HUD texts and markers, and a store file of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,13 +20,17 @@
 #include "engine/ui/UI.h"
 #include "game/CountdownTimer.h"
 #include "game/DojoBoundaryController.h"
+#include "game/FreezeEffect.h"
+#include "game/FrenzyEffect.h"
 #include "game/FruitLauncher.h"
 #include "game/GameController.h"
 #include "game/GameVariables.h"
 #include "game/LauncherController.h"
 #include "game/ObjectPoolScript.h"
 #include "game/Tags.h"
+#include "game/TwoTimesScoreEffect.h"
 #include "shell/SettingsAndPauseMenu.h"
+#include "shell/UIHud.h"
 #include "shell/UIPause.h"
 #include "ui/UIHandler.h"
 
@@ -100,6 +104,9 @@ public:
     std::vector<engine::SceneObject*> blue, red, missMarkers;
     engine::SceneObject* panel = nullptr;
     engine::SceneObject* slicer = nullptr;
+    FreezeEffect* freeze = nullptr;
+    FrenzyEffect* frenzy = nullptr;
+    TwoTimesScoreEffect* twoTimes = nullptr;
     std::vector<FruitLauncher*> bottomLaunchers, sideLaunchers;
     std::vector<ObjectPoolScript*> fruitPools, otherPools;
 
@@ -115,7 +122,11 @@ public:
         camera = &cam.AddComponent<engine::Camera>();
         camera->fieldOfView = kFieldOfView;
 
-        pages = &scene.CreateObject("Pages").AddComponent<UIHandler>();
+        // The handler's pages are its direct children.
+        auto& pageHolder = scene.CreateObject("Pages");
+        scene.CreateObject("UIHud", "Untagged", &pageHolder.transform()).AddComponent<UIHud>();
+        scene.CreateObject("UIPause", "Untagged", &pageHolder.transform()).AddComponent<UIPause>();
+        pages = &pageHolder.AddComponent<UIHandler>();
         menu = &scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
 
         auto& canvas = scene.CreateObject("HUD");
@@ -140,6 +151,12 @@ public:
         slicer = &scene.CreateObject("Slicer");
 
         if (options.withLaunchers) BuildLaunchers(scene, options.pooledAmount);
+
+        freeze = &scene.CreateObject("Freeze", std::string(Tags::freezeEffectGameObjectTag)).AddComponent<FreezeEffect>();
+        frenzy = &scene.CreateObject("Frenzy", std::string(Tags::frenzyEffectGameObjectTag)).AddComponent<FrenzyEffect>();
+        auto& twoTimesObject = scene.CreateObject("TwoTimes", std::string(Tags::twoTimesScoreEffectGameObjectTag));
+        twoTimes = &twoTimesObject.AddComponent<TwoTimesScoreEffect>();
+        twoTimes->twoTimesScoreText = &scene.CreateObject("TwoTimesText", "Untagged", &canvas.transform());
 
         auto& floor = scene.CreateObject("Boundary");
         floor.SetLayer(content::Layers::kBoundary);

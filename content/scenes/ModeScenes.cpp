@@ -1,0 +1,523 @@
+#include "content/scenes/ModeScenes.h"
+
+#include <string>
+#include <vector>
+
+#include "content/Layers.h"
+#include "content/procedural/Textures.h"
+#include "content/scenes/SceneParts.h"
+#include "content/templates/GameplayTemplates.h"
+#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/UI.h"
+#include "game/CountdownTimer.h"
+#include "game/DojoBoundaryController.h"
+#include "game/FreezeEffect.h"
+#include "game/FrenzyEffect.h"
+#include "game/FruitDestroyCombo.h"
+#include "game/FruitLauncher.h"
+#include "game/GameController.h"
+#include "game/GameVariables.h"
+#include "game/GenericUIElementFade.h"
+#include "game/LauncherController.h"
+#include "game/ObjectPoolScript.h"
+#include "game/Tags.h"
+#include "game/TwoTimesScoreEffect.h"
+#include "shell/SettingsAndPauseMenu.h"
+
+namespace content {
+
+namespace {
+
+// The camera (SceneParts.h) sees about 97 x 55 units of the arena plane z = 0, from
+// y = -27 to 27. Fruit rise from below the view into its upper half: a throw of speed v
+// climbs v^2 / (2 g), so from y = -34 speeds of 64 to 80 under g = 60 reach y = 0 to 19
+// in 1.1 to 1.3 s and are back below the view about 2.5 s after the throw. The sideways
+// ranges keep each launcher's apexes inside x = +-36.
+const ArenaValues kArena{
+    .gravity = {0, -60, 0},
+    .arenaPlaneZ = 2,
+    .boundaryCentre = {0, -55, 0},  // top at y = -40, below every launcher
+    .boundarySize = {300, 30, 80},
+    .bottomLaunchers = {{
+        {{-30, -34, 0}, 0, 64, 80, 0.05f, 0.35f},
+        {{-15, -34, 0}, 0, 64, 80, -0.05f, 0.25f},
+        {{0, -34, 0}, 0, 64, 80, -0.2f, 0.2f},
+        {{15, -34, 0}, 0, 64, 80, -0.25f, 0.05f},
+        {{30, -34, 0}, 0, 64, 80, -0.35f, -0.05f},
+    }},
+    // Just outside the view, thrown inwards at 40 degrees from the vertical (frenzy only).
+    .sideLaunchers = {{
+        {{-54, -20, 0}, -40, 72, 82, -0.05f, 0.05f},
+        {{54, -20, 0}, 40, 72, 82, -0.05f, 0.05f},
+    }},
+    .fruitPoolSize = 5,
+    .bananaPoolSize = 2,
+    .bombPoolSize = 4,
+    .missMarkerHeight = 0.08f,
+};
+
+// Classic gives time to read each salvo, since a single dropped fruit costs a life and a
+// bomb ends the round; Arcade is denser and shorter-spaced; Relax keeps a steady stream.
+const ModeSceneValues kClassic{
+    .mode = GameModes::Classic,
+    .waitForMenuAtEnd = 1.5f,
+    .timeBetweenLaunches = 3.2f,
+    .minWaitTime = 0.2f,
+    .maxWaitTime = 1.4f,
+    .bottomLauncherSalvoAmount = 2,
+    .maximumSimultaneousFruitLaunches = 6,
+    .resetFruitLauncherAmount = 2,
+    .BombSalvoAmount = 1,
+    .maxBombSalvoAmt = 3,  // at most two game-over bombs in one salvo
+    .powerUpSalvoAmount = 0,
+    .freezeBananaPowerUpCount = 0,
+    .frenzyBananaPowerUpCount = 0,
+    .twoTimesScoreBananaPowerUpCount = 0,
+    .sideLauncherSalvoAmount = 0,
+    .goTextDelay = 1.0f,
+};
+
+const ModeSceneValues kArcade{
+    .mode = GameModes::Arcade,
+    .waitForMenuAtEnd = 1.5f,
+    .timeBetweenLaunches = 2.4f,
+    .minWaitTime = 0.1f,
+    .maxWaitTime = 1.2f,
+    .bottomLauncherSalvoAmount = 3,
+    .maximumSimultaneousFruitLaunches = 8,
+    .resetFruitLauncherAmount = 3,
+    .BombSalvoAmount = 1,
+    .maxBombSalvoAmt = 3,
+    .powerUpSalvoAmount = 2,
+    .freezeBananaPowerUpCount = 1,
+    .frenzyBananaPowerUpCount = 1,
+    .twoTimesScoreBananaPowerUpCount = 1,
+    .sideLauncherSalvoAmount = 4,
+    .goTextDelay = GameController::kLeadInSeconds,
+};
+
+const ModeSceneValues kRelax{
+    .mode = GameModes::Relax,
+    .waitForMenuAtEnd = 1.5f,
+    .timeBetweenLaunches = 3.0f,
+    .minWaitTime = 0.2f,
+    .maxWaitTime = 1.6f,
+    .bottomLauncherSalvoAmount = 3,
+    .maximumSimultaneousFruitLaunches = 9,
+    .resetFruitLauncherAmount = 3,
+    .BombSalvoAmount = 1,
+    .maxBombSalvoAmt = 2,
+    .powerUpSalvoAmount = 0,
+    .freezeBananaPowerUpCount = 0,
+    .frenzyBananaPowerUpCount = 0,
+    .twoTimesScoreBananaPowerUpCount = 0,
+    .sideLauncherSalvoAmount = 0,
+    .goTextDelay = GameController::kLeadInSeconds,
+};
+
+// The clock, the HUD and the effects look the same in every mode.
+constexpr float kClockFlashesBelow = 10;
+constexpr float kClockFlashHalf = 0.25f;
+constexpr engine::Color kClockColor{1, 1, 1, 1};
+constexpr engine::Color kClockFlashColor{1, 0.3f, 0.25f, 1};
+constexpr engine::Color kPanelColor{0, 0, 0, 0.55f};
+constexpr engine::Color kFreezeBannerColor{0.55f, 0.85f, 1, 0};
+constexpr engine::Color kFrostColor{0.75f, 0.92f, 1, 0};
+constexpr engine::Color kFrenzyBannerColor{1, 0.55f, 0.1f, 0};
+constexpr engine::Color kFrenzyRestColor{1, 1, 1, 0};
+const std::vector<engine::Color> kFrenzyColors{
+    {1, 0.2f, 0.2f, 0.3f}, {1, 0.75f, 0.1f, 0.3f}, {0.3f, 1, 0.3f, 0.3f},
+    {0.2f, 0.8f, 1, 0.3f}, {0.6f, 0.3f, 1, 0.3f},  {1, 0.3f, 0.8f, 0.3f},
+};
+// Combo anchors on the arena plane: upper and lower row, left, middle and right.
+const engine::Vector3 kComboAnchors[] = {{-30, 14, 0}, {0, 14, 0}, {30, 14, 0}, {-30, -8, 0}, {0, -8, 0}, {30, -8, 0}};
+
+engine::TexturePtr ToTexture(const procedural::ImageData& image, std::string name) {
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = std::move(name);
+    texture->width = image.width;
+    texture->height = image.height;
+    texture->rgba = image.rgba;
+    return texture;
+}
+
+engine::MeshPtr Quad(float width, float height) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = "quad";
+    const float x = width / 2, y = height / 2;
+    mesh->positions = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}};
+    mesh->uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    mesh->indices = {0, 1, 2, 0, 2, 3};  // counter-clockwise seen from the camera at -z
+    return mesh;
+}
+
+engine::SceneObject& Child(engine::Scene& scene, engine::SceneObject& parent, std::string name, std::string tag = "Untagged") {
+    return scene.CreateObject(std::move(name), std::move(tag), &parent.transform());
+}
+
+engine::ui::RectTransform& Place(engine::SceneObject& o, engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
+    auto& rect = o.AddComponent<engine::ui::RectTransform>();
+    rect.anchorMin = rect.anchorMax = anchor;
+    rect.pivot = anchor;
+    rect.anchoredPosition = position;
+    rect.sizeDelta = size;
+    return rect;
+}
+
+engine::ui::Text& AddText(engine::SceneObject& o, std::string words, int size, engine::ui::TextAnchor alignment) {
+    auto& text = o.AddComponent<engine::ui::Text>();
+    text.text = std::move(words);
+    text.fontSize = size;
+    text.bold = true;
+    text.alignment = alignment;
+    return text;
+}
+
+engine::SpriteRenderer& AddSprite(engine::SceneObject& o, engine::Vector2 size, engine::Color color, int order) {
+    auto& sprite = o.AddComponent<engine::SpriteRenderer>();
+    sprite.size = size;
+    sprite.color = color;
+    sprite.sortingOrder = order;
+    return sprite;
+}
+
+engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Color colour, float rate) {
+    auto& particles = o.AddComponent<engine::ParticleSystem>();
+    particles.looping = true;
+    particles.duration = 1;
+    particles.burstCount = 0;
+    particles.emissionRate = rate;
+    particles.startLifetimeMin = 2;
+    particles.startLifetimeMax = 3.5f;
+    particles.startSpeedMin = 4;
+    particles.startSpeedMax = 10;
+    particles.startSizeMin = 0.4f;
+    particles.startSizeMax = 1.0f;
+    particles.startColor = colour;
+    particles.endColor = {colour.r, colour.g, colour.b, 0};
+    particles.shapeRadius = 45;
+    particles.shapeDirection = {0, -1, 0};
+    particles.maxParticles = 400;
+    auto material = std::make_shared<engine::Material>("Additive");
+    material->SetMainTexture(ToTexture(procedural::MakeParticleSprite(), "particle"));
+    particles.material = material;
+    return particles;
+}
+
+struct Hud {
+    engine::ui::Text* clock = nullptr;
+    std::array<engine::ui::Text*, 3> scores{};  // Classic, Arcade, Relax
+    std::array<engine::ui::Text*, 3> bests{};
+    std::vector<engine::SceneObject*> blue, red;
+    engine::SceneObject* panel = nullptr;
+    engine::SceneObject* twoTimes = nullptr;
+};
+
+// The controller writes the scores of all three modes; only this mode's pair is shown.
+Hud BuildHud(engine::Scene& scene, GameModes mode, const ModeSceneValues& values) {
+    using engine::ui::TextAnchor;
+    Hud hud;
+    auto& canvas = scene.CreateObject("HUD");
+    canvas.SetLayer(Layers::kUI);
+    canvas.AddComponent<engine::ui::Canvas>().sortingOrder = 10;
+
+    auto& icon = Child(scene, canvas, "ScoreIcon", std::string(Tags::PineappleTweenIcon));
+    Place(icon, {0, 1}, {28, -24}, {72, 72});
+    icon.AddComponent<engine::ui::Image>().sprite = ToTexture(procedural::MakeScoreIcon(), "score_icon");
+    auto& pulse = icon.AddComponent<engine::Animator>();
+    pulse.AddTrigger(Tags::cutFruitAnimationTrigger, {0.2f, [](engine::SceneObject& target, float t) {
+                                                          const float s = 1 + 0.3f * (t < 0.5f ? t : 1 - t) * 2;
+                                                          target.transform().SetLocalScale({s, s, 1});
+                                                      }});
+
+    const char* modeNames[] = {"Classic", "Arcade", "Relax"};
+    for (int m = 0; m < 3; ++m) {
+        const bool shown = m == static_cast<int>(mode);
+        auto& score = Child(scene, canvas, std::string(modeNames[m]) + "Score");
+        Place(score, {0, 1}, {112, -22}, {300, 76});
+        hud.scores[static_cast<size_t>(m)] = &AddText(score, "0", 64, TextAnchor::MiddleLeft);
+        score.SetActive(shown);
+        auto& best = Child(scene, canvas, std::string(modeNames[m]) + "Best");
+        Place(best, {0, 1}, {112, -96}, {300, 40});
+        hud.bests[static_cast<size_t>(m)] = &AddText(best, "0", 30, TextAnchor::MiddleLeft);
+        best.SetActive(shown);
+    }
+    auto& bestLabel = Child(scene, canvas, "BestLabel");
+    Place(bestLabel, {0, 1}, {28, -96}, {84, 40});
+    AddText(bestLabel, "BEST", 26, TextAnchor::MiddleLeft);
+
+    auto& twoTimes = Child(scene, canvas, "TwoTimesScore");
+    Place(twoTimes, {0, 1}, {300, -22}, {120, 76});
+    AddText(twoTimes, "2X", 56, TextAnchor::MiddleLeft).color = {1, 0.85f, 0.2f, 1};
+    hud.twoTimes = &twoTimes;
+
+    auto& clock = Child(scene, canvas, "Clock");
+    Place(clock, {0.5f, 1}, {0, -22}, {240, 76});
+    hud.clock = &AddText(clock, "", 64, TextAnchor::MiddleCenter);
+
+    // Lives, right to left as they go: marker 0 is the first life lost.
+    const auto blueLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Blue), "life_blue");
+    const auto redLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red), "life_red");
+    for (int i = 0; i < 3; ++i) {
+        const engine::Vector2 at{-28.0f - 64.0f * static_cast<float>(2 - i), -28};
+        auto& blue = Child(scene, canvas, "LifeBlue" + std::to_string(i));
+        Place(blue, {1, 1}, at, {56, 56});
+        blue.AddComponent<engine::ui::Image>().sprite = blueLook;
+        blue.SetActive(false);
+        hud.blue.push_back(&blue);
+        auto& red = Child(scene, canvas, "LifeRed" + std::to_string(i));
+        Place(red, {1, 1}, at, {56, 56});
+        red.AddComponent<engine::ui::Image>().sprite = redLook;
+        red.SetActive(false);
+        hud.red.push_back(&red);
+    }
+
+    auto& start = Child(scene, canvas, "RoundStart");
+    auto& duration = Child(scene, start, "Duration");
+    Place(duration, {0.5f, 0.5f}, {0, 60}, {700, 100});
+    auto& durationText = AddText(duration, "", 72, TextAnchor::MiddleCenter);
+    auto& go = Child(scene, start, "Go");
+    Place(go, {0.5f, 0.5f}, {0, -50}, {500, 120});
+    auto& goText = AddText(go, "GO!", 96, TextAnchor::MiddleCenter);
+    auto& fade = start.AddComponent<GenericUIElementFade>();
+    fade.m_timerText = durationText;
+    fade.m_goText = goText;
+    fade.fadeOutDelayTime = GameController::kLeadInSeconds - 1.5f;
+    fade.fadeOutCompletedValue = 0;
+    fade.fadeOutSpeed = 0.5f;
+    fade.fadeOutDelayTimeForGoText = values.goTextDelay;
+    fade.fadeOutCompletedValueForGoText = 0;
+    fade.fadeOutSpeedForGoText = 0.4f;
+
+    auto& panel = Child(scene, canvas, "GameOverPanel");
+    panel.AddComponent<engine::ui::RectTransform>().Stretch();
+    panel.AddComponent<engine::ui::Image>().color = kPanelColor;
+    auto& words = Child(scene, panel, "GameOverText");
+    Place(words, {0.5f, 0.5f}, {0, 0}, {800, 140});
+    AddText(words, "GAME OVER", 110, TextAnchor::MiddleCenter);
+    hud.panel = &panel;
+    return hud;
+}
+
+void BuildComboCanvas(engine::Scene& scene) {
+    auto& canvasObject = scene.CreateObject("ComboCanvas", std::string(Tags::comboCanvasTag));
+    canvasObject.SetLayer(Layers::kUI);
+    auto& canvas = canvasObject.AddComponent<engine::ui::Canvas>();
+    canvas.sortingOrder = 5;
+    // The combo places its text in this rectangle's canvas pixels.
+    auto& rect = canvasObject.AddComponent<engine::ui::RectTransform>();
+    rect.anchorMin = rect.anchorMax = {0, 0};
+    rect.pivot = {0, 0};
+    rect.sizeDelta = canvas.Size();
+    canvasObject.AddComponent<engine::ui::CanvasGroup>().alpha = 0;
+
+    auto& number = Child(scene, canvasObject, "ComboNumber", std::string(Tags::comboNumTag));
+    Place(number, {0.5f, 0.5f}, {0, 0}, {260, 120});
+    AddText(number, "", 96, engine::ui::TextAnchor::MiddleCenter).color = {1, 0.9f, 0.3f, 1};
+    auto& tween = number.AddComponent<engine::Animator>();
+    tween.AddTrigger(Tags::comboAnimStringToHash, {0.35f, [](engine::SceneObject& target, float t) {
+                                                       const float s = 1.6f - 0.6f * t;
+                                                       target.transform().SetLocalScale({s, s, 1});
+                                                   }});
+    auto& label = Child(scene, number, "ComboLabel");
+    Place(label, {0.5f, 0.5f}, {0, -70}, {260, 50});
+    AddText(label, "COMBO", 36, engine::ui::TextAnchor::MiddleCenter);
+    canvasObject.AddComponent<FruitDestroyCombo>();
+
+    for (const engine::Vector3& at : kComboAnchors) {
+        auto& anchor = scene.CreateObject("ComboAnchor", std::string(Tags::comboTextLocations));
+        anchor.transform().SetPosition(at);
+    }
+}
+
+void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
+    // Effect sprites sit between the camera and the fruit, over the whole view.
+    auto& freezeObject = scene.CreateObject("FreezeEffect", std::string(Tags::freezeEffectGameObjectTag));
+    auto& snow = Child(scene, freezeObject, "Snow");
+    snow.transform().SetPosition({0, 32, -6});
+    AddFallingParticles(snow, {0.9f, 0.95f, 1, 0.9f}, 60);
+    snow.SetActive(false);
+    auto& freezeBanner = Child(scene, freezeObject, "FreezeBanner");
+    freezeBanner.transform().SetPosition({0, 10, -8});
+    auto& frost = Child(scene, freezeObject, "Frost");
+    frost.transform().SetPosition({0, 0, -20});
+    auto& freeze = freezeObject.AddComponent<FreezeEffect>();
+    freeze.snowEffect = snow;
+    freeze.freezeScreenSprites = {AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20),
+                                  AddSprite(frost, {80, 45}, kFrostColor, 19)};
+    freeze.textFadeInSpeed = 0.3f;
+    freeze.textFadeOutSpeed = 0.5f;
+    freeze.textFreezeDuration = 1.5f;
+    freeze.borderFadeInSpeed = 0.5f;
+    freeze.borderFadeOutSpeed = 1;
+    freeze.borderFreezeDuration = 4;  // the slow motion lasts this + 1 s of game time
+
+    auto& frenzyObject = scene.CreateObject("FrenzyEffect", std::string(Tags::frenzyEffectGameObjectTag));
+    auto& sparks = Child(scene, frenzyObject, "FrenzyParticles");
+    sparks.transform().SetPosition({0, 32, -6});
+    AddFallingParticles(sparks, {1, 0.7f, 0.2f, 0.9f}, 80);
+    sparks.SetActive(false);
+    auto& tint = Child(scene, frenzyObject, "FrenzyTint");
+    tint.transform().SetPosition({0, 0, 1});  // behind the fruit, over the arena plane
+    auto& frenzyBanner = Child(scene, frenzyObject, "FrenzyBanner");
+    frenzyBanner.transform().SetPosition({0, 10, -8});
+    auto& frenzy = frenzyObject.AddComponent<FrenzyEffect>();
+    frenzy.frenzyParticleSystem = sparks;
+    frenzy.randomBgColorsForFrenzyMode = kFrenzyColors;
+    frenzy.startAndEndColor = kFrenzyRestColor;
+    frenzy.changingColorSprite = AddSprite(tint, {130, 75}, kFrenzyRestColor, -10);
+    frenzy.frenzyScreenSprites = {AddSprite(frenzyBanner, {110, 9}, kFrenzyBannerColor, 20)};
+    frenzy.textFadeInSpeed = 0.3f;
+    frenzy.textFadeOutSpeed = 0.5f;
+    frenzy.textFreezeDuration = 2.5f;
+    frenzy.psDuration = 3;
+    frenzy.loopThruColorAmt = 40;
+
+    auto& twoTimesObject = scene.CreateObject("TwoTimesScoreEffect", std::string(Tags::twoTimesScoreEffectGameObjectTag));
+    twoTimesObject.AddComponent<TwoTimesScoreEffect>().twoTimesScoreText = twoTimesText;
+}
+
+void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::AudioClipPtr thud) {
+    auto launcher = [&](const LauncherValues& v, std::string_view tag) {
+        auto& o = scene.CreateObject(std::string(tag == Tags::bottomFruitLaunchers ? "BottomLauncher" : "SideLauncher"),
+                                     std::string(tag));
+        o.transform().SetPosition(v.position);
+        o.transform().SetEulerAngles({0, 0, v.angleZ});
+        auto& l = o.AddComponent<FruitLauncher>();
+        l.forceMin = v.forceMin;
+        l.forceMax = v.forceMax;
+        l.minXValue = v.minXValue;
+        l.maxXValue = v.maxXValue;
+        l.cannonThud = thud;
+    };
+    for (const LauncherValues& v : arena.bottomLaunchers) launcher(v, Tags::bottomFruitLaunchers);
+    for (const LauncherValues& v : arena.sideLaunchers) launcher(v, Tags::sideFruitLaunchers);
+
+    auto pool = [&](engine::SceneObject& holder, const std::string& templateName, int amount) {
+        auto& p = Child(scene, holder, templateName + " Pool").AddComponent<ObjectPoolScript>();
+        p.pooledObject = engine::Templates::Find(templateName);
+        p.pooledAmount = amount;
+        p.willGrow = true;
+    };
+    auto& fruitPools = scene.CreateObject("FruitPools", std::string(Tags::FruitPools));
+    for (const std::string& name : FruitTemplateNames()) pool(fruitPools, name, arena.fruitPoolSize);
+    // In ObjectType order: the launchers index these pools by kind.
+    auto& otherPools = scene.CreateObject("OtherPools", std::string(Tags::OtherPools));
+    for (int kind = 0; kind < kObjectTypeCount; ++kind) {
+        const auto type = static_cast<ObjectType>(kind);
+        const bool bomb = type == ObjectType::MinusTenBomb || type == ObjectType::GameOverBomb;
+        pool(otherPools, OtherTemplateName(type), bomb ? arena.bombPoolSize : arena.bananaPoolSize);
+    }
+}
+
+void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
+    const ArenaValues& arena = kArena;
+    if (!engine::Templates::Find(OtherTemplateName(ObjectType::GameOverBomb))) RegisterGameplayTemplates();
+    engine::Physics::SetGravity(arena.gravity);
+
+    auto& cameraObject = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
+    cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    camera.fieldOfView = kArenaFieldOfView;
+
+    // Far enough behind the fruit that nothing cut or thrown pierces it, and large enough to
+    // fill the view at its depth.
+    auto& plane = scene.CreateObject("ArenaPlane");
+    plane.transform().SetPosition({0, 0, arena.arenaPlaneZ});
+    auto& planeLook = plane.AddComponent<engine::MeshRenderer>();
+    planeLook.mesh = Quad(130, 75);
+    auto planeMaterial = std::make_shared<engine::Material>("Unlit");
+    const int background = static_cast<int>(GameVariables::dojoBGNum);
+    const int kind = ((background % procedural::kBackgroundCount) + procedural::kBackgroundCount) % procedural::kBackgroundCount;
+    planeMaterial->SetMainTexture(ToTexture(procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind)), "arena"));
+    planeLook.sharedMaterial = planeMaterial;
+
+    auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
+    sfx.AddComponent<engine::AudioSource>();
+    scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+
+    engine::SceneObject& slicer = BuildSlicer(scene);
+    const Hud hud = BuildHud(scene, values.mode, values);
+    BuildComboCanvas(scene);
+    BuildEffects(scene, *hud.twoTimes);
+    BuildLaunchers(scene, arena, SwipeClips().empty() ? nullptr : SwipeClips().front());
+
+    auto& boundaryObject = scene.CreateObject("DojoBoundary");
+    boundaryObject.SetLayer(Layers::kBoundary);
+    boundaryObject.transform().SetPosition(arena.boundaryCentre);
+    auto& box = boundaryObject.AddComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = arena.boundarySize;
+    auto& boundary = boundaryObject.AddComponent<DojoBoundaryController>();
+    const auto missLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red), "miss_marker");
+    for (int i = 0; i < 3; ++i) {
+        auto& marker = scene.CreateObject("MissMarker" + std::to_string(i));
+        marker.transform().SetPosition({0, 0, -1});
+        AddSprite(marker, {5, 5}, engine::Color::White(), 15).sprite = missLook;
+        marker.SetActive(false);
+        boundary.fruitMissedX.emplace_back(&marker);
+    }
+    boundary.redXHeight = arena.missMarkerHeight * static_cast<float>(camera.pixelHeight());
+
+    // The clock before the controller: each frame the clock steps first, then the round
+    // controller checks it.
+    auto& round = scene.CreateObject("GameController", std::string(Tags::gameControllerTag));
+    auto& timer = round.AddComponent<CountdownTimer>();
+    timer.timeTextStartsFlashing = kClockFlashesBelow;
+    timer.timeBetweenTimerTextFlashes = kClockFlashHalf;
+    timer.uiText = hud.clock;
+    timer.startColor = kClockColor;
+    timer.flashingColor = kClockFlashColor;
+
+    auto& launcher = round.AddComponent<LauncherController>();
+    launcher.bottomLauncherSalvoAmount = values.bottomLauncherSalvoAmount;
+    launcher.sideLauncherSalvoAmount = values.sideLauncherSalvoAmount;
+    launcher.minWaitTime = values.minWaitTime;
+    launcher.maxWaitTime = values.maxWaitTime;
+    launcher.timeBetweenLaunches = values.timeBetweenLaunches;
+    launcher.maximumSimultaneousFruitLaunches = values.maximumSimultaneousFruitLaunches;
+    launcher.resetFruitLauncherAmount = values.resetFruitLauncherAmount;
+    launcher.BombSalvoAmount = values.BombSalvoAmount;
+    launcher.maxBombSalvoAmt = values.maxBombSalvoAmt;
+    launcher.powerUpSalvoAmount = values.powerUpSalvoAmount;
+    launcher.freezeBananaPowerUpCount = values.freezeBananaPowerUpCount;
+    launcher.frenzyBananaPowerUpCount = values.frenzyBananaPowerUpCount;
+    launcher.twoTimesScoreBananaPowerUpCount = values.twoTimesScoreBananaPowerUpCount;
+
+    auto& controller = round.AddComponent<GameController>();
+    controller.gameModes = values.mode;
+    controller.gameOverPanel = hud.panel;
+    for (auto* marker : hud.blue) controller.blueXClassicMode.emplace_back(marker);
+    for (auto* marker : hud.red) controller.redXClassicMode.emplace_back(marker);
+    controller.classicText = hud.scores[0];
+    controller.arcadeText = hud.scores[1];
+    controller.relaxText = hud.scores[2];
+    controller.classicHighestText = hud.bests[0];
+    controller.arcadeHighestText = hud.bests[1];
+    controller.relaxHighestText = hud.bests[2];
+    controller.slicerGO = slicer;
+    controller.waitForMenuAtEnd = values.waitForMenuAtEnd;
+}
+
+}  // namespace
+
+const ArenaValues& Arena() { return kArena; }
+
+const ModeSceneValues& ModeValues(GameModes mode) {
+    switch (mode) {
+        case GameModes::Arcade: return kArcade;
+        case GameModes::Relax: return kRelax;
+        case GameModes::Classic: break;
+    }
+    return kClassic;
+}
+
+void BuildClassicModeScene(engine::Scene& scene) { BuildModeScene(scene, kClassic); }
+void BuildArcadeModeScene(engine::Scene& scene) { BuildModeScene(scene, kArcade); }
+void BuildRelaxModeScene(engine::Scene& scene) { BuildModeScene(scene, kRelax); }
+
+}  // namespace content

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "RoundWorld.h"
+#include "content/Content.h"
+#include "content/scenes/ModeScenes.h"
+#include "content/scenes/SceneParts.h"
+#include "content/templates/GameplayTemplates.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "shell/UIHud.h"
+
+using namespace roundtest;
+
+// Found by argument lookup for the enumeration, which lives in the global namespace.
+static std::ostream& operator<<(std::ostream& os, Scene s) { return os << ToString(s); }
+
+namespace {
+
+const Scene kModeScenes[] = {Scene::ClassicModeScene, Scene::ArcadeModeScene, Scene::RelaxModeScene};
+
+GameModes ModeOf(Scene scene) {
+    return scene == Scene::ClassicModeScene ? GameModes::Classic
+           : scene == Scene::ArcadeModeScene ? GameModes::Arcade
+                                             : GameModes::Relax;
+}
+
+struct ModeScene : ::testing::Test {
+    engine::Engine engine;
+    TempPrefs prefs;
+    std::optional<LogCapture> errors{std::in_place};
+
+    void Load(Scene scene) {
+        engine::Random::Seed(3);
+        content::RegisterContent();
+        // The page handler comes from the game loader and outlives the scenes.
+        auto& pages = engine::CreateObject("Pages");
+        engine::CreateObject("UIHud", &pages.transform()).AddComponent<UIHud>();
+        engine::CreateObject("UIPause", &pages.transform()).AddComponent<UIPause>();
+        pages.AddComponent<UIHandler>();
+        engine::SceneManager::LoadScene(std::string(ToString(scene)));
+        engine.Frame();
+    }
+    GameController& Round() const { return *GameController::GameControllerInstance; }
+    std::vector<ObjectPoolScript*> Pools(std::string_view holderTag) const {
+        std::vector<ObjectPoolScript*> pools;
+        engine::FindWithTag(holderTag)->GetComponentsInChildren(pools, true);
+        return pools;
+    }
+    engine::Vector3 ViewCorner(float vx, float vy) const {
+        return engine::Camera::main()->ViewportToWorldPoint({vx, vy, content::kArenaCameraDistance});
+    }
+};
+
+struct EachModeScene : ModeScene, ::testing::WithParamInterface<Scene> {};
+
+}  // namespace
+
+TEST_F(ModeScene, BuildListFollowsTheSceneEnumeration) {
+    content::RegisterContent();
+    ASSERT_EQ(engine::SceneManager::SceneCountInBuildSettings(), kSceneCount);
+    for (int i = 0; i < kSceneCount; ++i) {
+        const Scene scene = static_cast<Scene>(i);
+        EXPECT_EQ(engine::SceneManager::NameOfBuildIndex(i), ToString(scene));
+        EXPECT_EQ(SceneFromName(ToString(scene)), scene);
+    }
+    EXPECT_EQ(SceneFromName("ClassicMode"), std::nullopt);
+    EXPECT_EQ(ToString(static_cast<Scene>(6)), "");
+}
+
+TEST_P(EachModeScene, HoldsWhatTheRoundLooksUp) {
+    const Scene scene = GetParam();
+    Load(scene);
+    GameController& round = Round();
+    EXPECT_EQ(round.gameModes, ModeOf(scene));
+    EXPECT_EQ(round.blueXClassicMode.size(), 3u);
+    EXPECT_EQ(round.redXClassicMode.size(), 3u);
+    EXPECT_TRUE(round.slicerGO && round.gameOverPanel && round.classicText && round.relaxHighestText);
+
+    LauncherController& launcher = *LauncherController::LaunchControllerInstance;
+    EXPECT_EQ(launcher.bottomLaunchersScriptReference.size(), content::Arena().bottomLaunchers.size());
+    EXPECT_EQ(launcher.sideLaunchersScriptReference.size(), content::Arena().sideLaunchers.size());
+    EXPECT_TRUE(launcher.freezeEffectReference && launcher.frenzyEffectReference && launcher.twoTimesScoreEffectReference);
+    EXPECT_EQ(launcher.timer.Get(), round.roundTimer.Get());
+
+    const auto fruitPools = Pools(Tags::FruitPools);
+    EXPECT_GE(fruitPools.size(), 6u);
+    for (auto* pool : fruitPools) {
+        ASSERT_NE(pool->pooledObject, nullptr);
+        EXPECT_EQ(pool->pooledObjects.size(), static_cast<size_t>(content::Arena().fruitPoolSize));
+    }
+    const auto otherPools = Pools(Tags::OtherPools);
+    ASSERT_EQ(otherPools.size(), static_cast<size_t>(kObjectTypeCount));
+    for (int kind = 0; kind < kObjectTypeCount; ++kind) {
+        ASSERT_NE(otherPools[static_cast<size_t>(kind)]->pooledObject, nullptr);
+        EXPECT_EQ(otherPools[static_cast<size_t>(kind)]->pooledObject->name, content::OtherTemplateName(static_cast<ObjectType>(kind)));
+    }
+
+    for (std::string_view tag : {Tags::cameraTag, Tags::comboCanvasTag, Tags::comboNumTag, Tags::comboTextLocations,
+                                 Tags::freezeEffectGameObjectTag, Tags::frenzyEffectGameObjectTag,
+                                 Tags::twoTimesScoreEffectGameObjectTag, Tags::PineappleTweenIcon, Tags::GameSfxAudio})
+        EXPECT_NE(engine::FindWithTag(tag), nullptr) << tag;
+    EXPECT_NE(engine::FindObjectOfType<DojoBoundaryController>(), nullptr);
+    EXPECT_NE(SettingsAndPauseMenu::instance.Get(), nullptr);
+    EXPECT_TRUE(errors->lines.empty()) << errors->lines.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EachModeScene, ::testing::ValuesIn(kModeScenes),
+                         [](const auto& info) { return std::string(ToString(info.param)); });
+
+// Every throw must rise into the upper half of the view and fall back out of it.
+TEST_F(ModeScene, ThrowsPeakInTheUpperHalfOfTheViewAndComeBack) {
+    Load(Scene::ArcadeModeScene);
+    const engine::Vector3 low = ViewCorner(0, 0), high = ViewCorner(1, 1);
+    const float margin = content::kFruitRadius;
+    auto& launcher = *LauncherController::LaunchControllerInstance;
+    Round().gameIsRunning = false;  // only the throws of this test fly
+
+    struct Flight {
+        float apexY = -1e9f, apexX = 0;
+        bool done = false;
+    };
+    for (bool side : {false, true}) {
+        SCOPED_TRACE(side ? "side launchers" : "bottom launchers");
+        auto& launchers = side ? launcher.sideLaunchersScriptReference : launcher.bottomLaunchersScriptReference;
+        std::map<engine::SceneObject*, Flight> flights;
+        for (int round = 0; round < 6; ++round)
+            for (auto& l : launchers) {
+                l->LoadAndFireRandomFruit();
+                for (auto* pool : Pools(Tags::FruitPools))
+                    for (const auto& fruit : pool->pooledObjects)
+                        if (fruit->activeSelf() && !flights.count(fruit.Get())) flights[fruit.Get()] = {};
+            }
+        ASSERT_EQ(flights.size(), 6 * launchers.size());
+        for (int frame = 0; frame < 4 * 60; ++frame) {
+            engine.Frame();
+            for (auto& [fruit, f] : flights) {
+                if (f.done) continue;
+                if (!fruit->activeSelf()) {
+                    f.done = true;
+                    continue;
+                }
+                const engine::Vector3 p = fruit->transform().position();
+                if (p.y > f.apexY) f = {p.y, p.x, false};
+            }
+        }
+        for (const auto& [fruit, f] : flights) {
+            EXPECT_TRUE(f.done) << "taken back by the boundary";
+            EXPECT_GE(f.apexY, (low.y + high.y) / 2) << "upper half";
+            EXPECT_LE(f.apexY, high.y - margin) << "below the top edge";
+            EXPECT_GT(f.apexX, low.x + margin);
+            EXPECT_LT(f.apexX, high.x - margin);
+        }
+    }
+}
+
+// A whole round through the real scene with nobody slicing: Classic ends with the third
+// fallen fruit, the timed modes by the clock; afterwards the game-over menu comes up.
+TEST_P(EachModeScene, ARoundRunsToItsEndUnattended) {
+    const Scene scene = GetParam();
+    Load(scene);
+    GameController& round = Round();
+    std::map<const engine::SceneObject*, bool> wasActive;
+    int launched = 0, mostInFlight = 0;
+    while (round.gameIsRunning) {
+        engine.Frame();
+        int inFlight = 0;
+        for (auto* pool : Pools(Tags::FruitPools))
+            for (const auto& fruit : pool->pooledObjects) {
+                const bool active = fruit->activeSelf();
+                if (active && !wasActive[fruit.Get()]) ++launched;
+                wasActive[fruit.Get()] = active;
+                inFlight += active;
+            }
+        mostInFlight = std::max(mostInFlight, inFlight);
+        ASSERT_LT(engine::Time::GameTime(), 120.0f);
+    }
+    const float end = engine::Time::GameTime();
+    if (scene == Scene::ClassicModeScene) {
+        EXPECT_EQ(GameVariables::FruitMissed, 3);
+        EXPECT_LT(end, 20.0f);
+    } else {
+        const float length = scene == Scene::ArcadeModeScene ? GameController::kArcadeRoundSeconds : GameController::kRelaxRoundSeconds;
+        EXPECT_NEAR(end, GameController::kLeadInSeconds + length, 0.1f);
+        EXPECT_GE(static_cast<float>(launched), length * (scene == Scene::ArcadeModeScene ? 1.5f : 1.0f)) << "busy";
+        EXPECT_LE(mostInFlight, 16) << "fair";
+    }
+    engine.RunSeconds(content::ModeValues(ModeOf(scene)).waitForMenuAtEnd + 0.1);
+    EXPECT_TRUE(SettingsAndPauseMenu::instance->onlyMenuIsUp);
+    EXPECT_TRUE(errors->lines.empty()) << errors->lines.front();
+}
