@@ -1,5 +1,8 @@
 #include "content/procedural/MeshCut.h"
 
+#include "content/procedural/Noise.h"
+#include "content/procedural/Shapes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -242,12 +245,31 @@ std::vector<uint32_t> EarClip(const std::vector<Vector2>& q) {
     return out;
 }
 
+struct SeedSpot {
+    Vector3 centre;
+    Vector3 radial;  // unit, pointing away from the cap's centre
+};
+
 struct CapMesh {
     std::vector<Vector3> positions;
     std::vector<Color> colors;
     std::vector<Vector2> uvs;
     std::vector<uint32_t> triangles;  // counter-clockwise about the cut normal
+    std::vector<SeedSpot> seeds;
 };
+
+// Distance from c along unit d to the polygon's edge (the nearest crossing).
+float RadiusAlong(const std::vector<Vector2>& q, Vector2 c, Vector2 d) {
+    float best = 0;
+    for (size_t k = 0; k < q.size(); ++k) {
+        const Vector2 a = q[k] - c, e = q[(k + 1) % q.size()] - q[k];
+        const float den = Cross2(d, e);
+        if (std::fabs(den) < 1e-12f) continue;
+        const float t = Cross2(a, e) / den, u = Cross2(a, d) / den;
+        if (t > 0 && u >= 0 && u <= 1 && (best == 0 || t < best)) best = t;
+    }
+    return best;
+}
 
 enum class Band { Edge, Rind, Flesh, Core };
 
@@ -357,6 +379,19 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
     const Band centreBand = (!solid && look.coreSize > 0) ? Band::Core : (rings.back().second == Band::Edge ? Band::Flesh : rings.back().second);
 
     const Vector3 centre3 = point + e1 * centre.x + e2 * centre.y;
+    if (!solid && look.seedCount > 0) {
+        Rng rng(static_cast<uint64_t>(n) * 7919u + static_cast<uint64_t>(look.seedCount));
+        for (const float ring : {look.seedRing, look.seedRing2}) {
+            if (ring <= 0) continue;
+            const float stagger = ring == look.seedRing ? 0.0f : 0.5f;
+            for (int k = 0; k < look.seedCount; ++k) {
+                const float a = kTwoPi * (static_cast<float>(k) + stagger + 0.25f * rng.Signed()) / static_cast<float>(look.seedCount);
+                const Vector2 d(std::cos(a), std::sin(a));
+                const float r = RadiusAlong(q, centre, d) * ring * (1.0f + 0.06f * rng.Signed());
+                cap.seeds.push_back({centre3 + (e1 * d.x + e2 * d.y) * r, e1 * d.x + e2 * d.y});
+            }
+        }
+    }
     for (const auto& [s, band] : rings) {
         for (size_t k = 0; k < n; ++k) {
             // The outer ring reuses the loop's exact positions, so the cap welds to the skin.
@@ -380,6 +415,24 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
         cap.triangles.insert(cap.triangles.end(), {centreIndex, base + k, base + (k + 1) % nn});
     }
     return cap;
+}
+
+void AppendSeeds(MeshData& half, const CapMesh& cap, const CapLook& look, const Vector3& outward) {
+    std::vector<Vector2> outline;
+    for (int k = 0; k < 8; ++k) {
+        const float a = kTwoPi * static_cast<float>(k) / 8.0f;
+        // A drop: rounder at the outer end, pointed towards the centre.
+        const float x = std::cos(a), taper = x < 0 ? 0.55f : 1.0f;
+        outline.emplace_back(0.5f * look.seedSize.x * x, 0.5f * look.seedSize.y * std::sin(a) * taper);
+    }
+    constexpr float kDepth = 0.02f;  // how far a seed sinks into the flesh
+    for (const SeedSpot& spot : cap.seeds) {
+        const Vector3 across = glm::cross(outward, spot.radial);
+        auto place = [&](Vector2 xy, float h) {
+            return spot.centre + spot.radial * xy.x + across * xy.y + outward * (h > 0 ? kSeedRelief : -kDepth);
+        };
+        Append(half, MakePrism(outline, place, look.seed));
+    }
 }
 
 void AppendCap(MeshData& half, const CapMesh& cap, const Vector3& outward, bool reverse) {
@@ -410,6 +463,8 @@ CutHalves CutMesh(const MeshData& mesh, Vector3 planePoint, Vector3 planeNormal,
         // right for the front half, whose cut faces back along the normal.
         AppendCap(out.front, capMesh, -n, false);
         AppendCap(out.back, capMesh, n, true);
+        AppendSeeds(out.front, capMesh, cap, -n);
+        AppendSeeds(out.back, capMesh, cap, n);
     }
     return out;
 }

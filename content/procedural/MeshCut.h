@@ -16,7 +16,17 @@ struct CapLook {
     Color core{};          // disc at the centre (pit, pale heart)
     float coreSize = 0;
     float solidBelow = 0;  // sections thinner than this (stems, leaves) keep the part's own colour
+    // Pips or seeds set into the flesh in one or two rings; they stand kSeedRelief
+    // proud of the cut so they read without fighting the cap for depth.
+    Color seed{};
+    int seedCount = 0;      // per ring; zero for none
+    float seedRing = 0.5f;  // ring radius as a fraction of the way from the centre to the edge
+    float seedRing2 = 0;    // a second ring, staggered against the first; zero for none
+    Vector2 seedSize{0.05f, 0.03f};  // length (pointing at the centre) and width
 };
+
+/// How far seeds stand out of a cut face.
+inline constexpr float kSeedRelief = 0.004f;
 
 struct CutHalves {
     MeshData front;  // the side planeNormal points to

@@ -193,7 +193,7 @@ TEST_P(FruitPieceSetTest, HalvesAreClosedOnTheirSidesAndAddUpToTheWhole) {
             sum += v;
             float worst = 0;
             for (const Vector3& p : half.positions) worst = std::min(worst, side * glm::dot(p, n));
-            EXPECT_GT(worst, -1e-4f);
+            EXPECT_GT(worst, -kSeedRelief - 1e-4f);  // only seeds may stand proud of the cut
             EXPECT_GT(side * glm::dot(set.centres[h], n), 0.1f);
             EXPECT_FALSE(CapTriangles(half, Vector3(0), n).empty());
         }
@@ -314,6 +314,30 @@ TEST(MeshCutTest, CapIsPaintedInBandsFromSkinToCore) {
     EXPECT_NEAR(radiusRange["core"].second, 0.2f, 0.01f);
     EXPECT_LT(radiusRange["flesh"].second, radiusRange["rind"].first);
     EXPECT_GT(radiusRange["flesh"].first, radiusRange["core"].second);
+}
+
+TEST(MeshCutTest, SeedsSitInTheirRingAndStandJustProudOfTheCut) {
+    const Color pip{0.1f, 0.05f, 0.0f, 1};
+    const CapLook look{.flesh = kFlesh, .seed = pip, .seedCount = 6, .seedRing = 0.5f, .seedSize = {0.08f, 0.04f}};
+    const Vector3 n(0, 1, 0);
+    const CutHalves cut = CutMesh(UnitSphere(kSkin, 48, 24), Vector3(0), n, look);
+    const struct {
+        const MeshData* half;
+        float out;  // the side of the plane the cap faces
+    } halves[] = {{&cut.front, -1}, {&cut.back, 1}};
+    for (const auto& [half, out] : halves) {
+        int seedVertices = 0;
+        for (size_t i = 0; i < half->VertexCount(); ++i) {
+            if (!Near(half->colors[i], pip)) continue;
+            ++seedVertices;
+            const Vector3& p = half->positions[i];
+            EXPECT_NEAR(std::hypot(p.x, p.z), 0.5f, 0.03f + 0.04f + 1e-3f);  // ring jitter and half a seed
+            EXPECT_LE(out * p.y, kSeedRelief + 1e-5f);
+            EXPECT_GE(out * p.y, -0.05f);
+        }
+        EXPECT_GT(seedVertices, 6 * 8);
+        EXPECT_EQ(UnmatchedEdges(*half), 0);
+    }
 }
 
 TEST(MeshCutTest, ThinPartsKeepTheirOwnColourOnTheCut) {
