@@ -41,7 +41,9 @@ public:
     bool IsRecording() const { return m_recording; }
 
     /// Feeds the script's events into the coming frames, frame 0 being the frame being gathered.
-    /// Live events are ignored until the script's frameCount frames have ended.
+    /// Live events are ignored until the script's frameCount frames have ended. The frames come
+    /// out as recorded when the device starts in the state the recording started from: no
+    /// button or finger down (a fresh device at start-up).
     void StartReplay(InputScript script);
     bool IsReplaying() const { return m_replaying; }
 

@@ -64,7 +64,7 @@ struct BodyDesc {
     float mass = 1;
     float drag = 0;                ///< per second: v *= 1 / (1 + drag * dt) each step
     float angularDrag = 0.05f;     ///< per second, likewise for the angular velocity
-    float maxAngularSpeed = 7;     ///< radians per second; the angular speed is clamped to it each step
+    float maxAngularSpeed = 7;     ///< radians per second, clamped to each step; 0 or less: no limit
     /// Principal moments about the body's axes; zero: those of its colliders as solids of uniform
     /// density and the body's mass, about the body's origin (a ball of diameter 1 without colliders).
     Vector3 inertia{};
