@@ -1,5 +1,5 @@
 #pragma once
 // The in-round page: the pause button over the arena.
-#include "engine/Component.h"
+#include "ui/UIPage.h"
 
-class UIHud : public engine::Component {};
+class UIHud : public UIPage {};

@@ -1,8 +1,8 @@
 #pragma once
 // The pause page, which is also the game-over page.
-#include "engine/Component.h"
+#include "ui/UIPage.h"
 
-class UIPause : public engine::Component {
+class UIPause : public UIPage {
 public:
     /// True when the page is shown for a pause, false for game over.
     static inline bool m_paused = false;

@@ -53,7 +53,7 @@ TEST_F(Round, StartUpResetsTheRoundAndOpensTheHud) {
     EXPECT_EQ(GameVariables::FruitMissed, 0);
     EXPECT_EQ(GameVariables::ArcadeModeScore + GameVariables::ClassicModeScore + GameVariables::RelaxModeScore, 0);
     engine->Frame();
-    EXPECT_EQ(world->pages->CurrentMenuType(), std::type_index(typeid(UIHud)));
+    EXPECT_TRUE(world->pages->IsCurrMenu(typeid(UIHud)));
     EXPECT_EQ(world->clockText->color, RoundWorld::kStart);
 }
 
@@ -179,7 +179,7 @@ TEST_P(TimedRound, LeadInClockFlashingEndAndGameOverMenu) {
     engine->RunSeconds(0.55);
     EXPECT_TRUE(world->menu->onlyMenuIsUp) << "the game-over menu comes waitForMenuAtEnd after the end";
     EXPECT_FALSE(UIPause::m_paused);
-    EXPECT_EQ(world->pages->CurrentMenuType(), std::type_index(typeid(UIPause)));
+    EXPECT_TRUE(world->pages->IsCurrMenu(typeid(UIPause)));
 
     // The clock runs on until it goes below zero, then stops itself; the flashing ends on
     // its blank half (the text is also switched off when the last check saw the time up).

@@ -1,0 +1,16 @@
+#pragma once
+// The meaning of a message-box button, and the result handed back to the receiving page.
+enum class MB : int {
+    INVALID = -1,
+    YES = 0,
+    NO = 1,
+    OK = 2,
+    CANCEL = 3,
+    QUIT = 4,
+    CONTINUE = 5,
+    RETRY = 6,
+    LATER = 7,
+    RATE = 8,
+    WATCH = 9,
+    COUNT = 10,
+};

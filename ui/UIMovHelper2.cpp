@@ -1,0 +1,29 @@
+#include "ui/UIMovHelper2.h"
+
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "ui/SmoothDamp.h"
+
+void UIMovHelper2::Awake() { SetUpOnce(); }
+
+void UIMovHelper2::SetUpOnce() {
+    if (m_bSetUp) return;
+    m_bSetUp = true;
+    m_vOrgPosition = transform().localPosition();
+    m_vOrgHidePosition = m_vOrgPosition;
+    if (const engine::Transform* marker = transform().Find("markerOut"))
+        m_vOrgHidePosition = m_vOrgPosition + marker->localPosition();
+}
+
+void UIMovHelper2::Reset() {
+    SetUpOnce();
+    transform().SetLocalPosition(m_vOrgHidePosition);
+    m_fTransitionFactor = 0;
+}
+
+void UIMovHelper2::Update() {
+    m_fTransitionFactor = UISmooth::SmoothDamp(m_fTransitionFactor, m_bHide ? 0.0f : 1.0f, m_fVelocity,
+                                               m_fSmoothDampTime, engine::Time::DeltaTime());
+    transform().SetLocalPosition(m_vOrgPosition + (m_vOrgHidePosition - m_vOrgPosition) * (1.0f - m_fTransitionFactor));
+}
