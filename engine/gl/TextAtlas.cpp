@@ -289,8 +289,10 @@ int TextLayout::Layout(TextAtlas& atlas, std::string_view utf8, const TextStyle&
     for (size_t i = 0; i < m_codepoints.size(); ++i)
         m_advances[i] = m_codepoints[i] == '\n' ? 0 : atlas.GetGlyph(m_codepoints[i], px, style.bold).advance;
 
-    // Greedy breaking: at a newline, or at the last space before the width runs out; a word
-    // longer than the whole width is broken where it overflows.
+    // Greedy breaking: at a newline, or at the last space before the width runs out. A word
+    // longer than the whole width stays whole on a line of its own: our fonts run wider than
+    // the ones the layouts were made with, and a title cut mid-word reads worse than one that
+    // overflows its box a little.
     m_lines.clear();
     size_t begin = 0, lastSpace = SIZE_MAX;
     float width = 0, widthAtSpace = 0;
@@ -302,16 +304,11 @@ int TextLayout::Layout(TextAtlas& atlas, std::string_view utf8, const TextStyle&
             begin = i + 1, width = 0, lastSpace = SIZE_MAX;
             continue;
         }
-        if (style.wrap && c != ' ' && width + m_advances[i] > limit && i > begin) {
-            if (lastSpace != SIZE_MAX) {
-                m_lines.push_back({begin, lastSpace, widthAtSpace});
-                begin = lastSpace + 1;
-                width = 0;
-                for (size_t k = begin; k < i; ++k) width += m_advances[k];
-            } else {
-                m_lines.push_back({begin, i, width});
-                begin = i, width = 0;
-            }
+        if (style.wrap && c != ' ' && width + m_advances[i] > limit && lastSpace != SIZE_MAX) {
+            m_lines.push_back({begin, lastSpace, widthAtSpace});
+            begin = lastSpace + 1;
+            width = 0;
+            for (size_t k = begin; k < i; ++k) width += m_advances[k];
             lastSpace = SIZE_MAX;
         }
         if (c == ' ') {

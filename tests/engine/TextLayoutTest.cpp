@@ -48,11 +48,13 @@ TEST_F(TextLayoutTest, WrapsAtSpacesToFitTheWidthAndStacksLinesDownwards) {
     EXPECT_GE(b.x0, rect.x - 2);
     EXPECT_LE(b.x1, rect.x + rect.width + 1);
     EXPECT_LE(b.y1, rect.y + rect.height + 1);
-    // Explicit newlines break too, and a single word wider than the box is cut where it overflows.
+    // Explicit newlines break too; a single word wider than the box stays whole on its own line.
     quads.clear();
     EXPECT_EQ(layout.Layout(*atlas, "a\nb\n\nc", style, rect, quads), 4);
     quads.clear();
-    EXPECT_GE(layout.Layout(*atlas, "WWWWWWWWWWWWWWWWWWWW", style, {0, 0, 60, 100}, quads), 3);
+    EXPECT_EQ(layout.Layout(*atlas, "POMVANDER", style, {0, 0, 60, 100}, quads), 1);
+    quads.clear();
+    EXPECT_EQ(layout.Layout(*atlas, "GO POMVANDER GO", style, {0, 0, 60, 100}, quads), 3);
     quads.clear();
     style.wrap = false;
     EXPECT_EQ(layout.Layout(*atlas, "slice every fruit before it falls", style, rect, quads), 1);
