@@ -1,36 +1,12 @@
 #include "shell/SoundManager.h"
 
-#include "engine/Engine.h"
 #include "engine/Random.h"
-
-SoundManager* SoundManager::Instance() {
-    if (SoundManager* registered = m_Instance.Get()) return registered;
-    SoundManager* found = engine::FindObjectOfType<SoundManager>();
-    if (found) {
-        m_Instance = found;
-        if (!found->m_IsNeedDestroy) engine::DontDestroyOnLoad(found->gameObject());
-    }
-    return found;
-}
-
-void SoundManager::Awake() {
-    if (SoundManager* registered = m_Instance.Get(); registered && registered != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    m_Instance = this;
-    if (!m_IsNeedDestroy) engine::DontDestroyOnLoad(gameObject());
-}
 
 void SoundManager::Start() {
     engine::AudioSource* source = GetComponent<engine::AudioSource>();
     if (!source) source = &gameObject().AddComponent<engine::AudioSource>();
     source->playOnAwake = false;
     m_audioSource = source;
-}
-
-void SoundManager::OnDestroy() {
-    if (m_Instance.Get() == this) m_Instance.Reset();
 }
 
 void SoundManager::PlaySound(SoundType type, float volume, const engine::Vector3& /*pos*/) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
+#include "core/TSingleton.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/audio/Audio.h"
@@ -16,15 +16,10 @@ struct SoundElement {
     std::vector<engine::AudioClipPtr> m_listClip;
 };
 
-class SoundManager : public engine::Component {
+class SoundManager : public TSingleton<SoundManager> {
 public:
     std::vector<SoundElement> m_listSound;      // scene-set
     engine::Ref<engine::AudioSource> m_audioSource;
-    /// True: the instance goes with its scene instead of being kept across scene loads.
-    bool m_IsNeedDestroy = false;
-
-    /// The registered instance, else the first one in the loaded scenes; never creates one.
-    static SoundManager* Instance();
 
     /// One clip of the first entry of that kind, picked at random; `pos` is not used.
     void PlaySound(SoundType type, float volume, const engine::Vector3& pos);
@@ -32,10 +27,5 @@ public:
     void PlayClip(const engine::AudioClipPtr& clip, float volume);
 
 protected:
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
-
-private:
-    static inline engine::Ref<SoundManager> m_Instance;
 };
