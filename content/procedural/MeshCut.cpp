@@ -1,12 +1,12 @@
 #include "content/procedural/MeshCut.h"
 
-#include "content/procedural/Noise.h"
-#include "content/procedural/Shapes.h"
-
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
+
+#include "content/procedural/Noise.h"
+#include "content/procedural/Shapes.h"
 
 namespace content::procedural {
 
@@ -53,8 +53,9 @@ public:
             m_distance[i] = d;
             m_front[i] = d >= 0;
         }
-        // Reserving for a bit over half of the source per half avoids most regrowth.
-        const size_t vertices = src.positions.size() * 6 / 10 + 64, indices = src.indices.size() * 6 / 10 + 64;
+        // A bit over half of the source per half, plus room for the cap and its
+        // seeds, so the arrays do not regrow (fresh pages are slow to touch).
+        const size_t vertices = src.positions.size() * 6 / 10 + 3000, indices = src.indices.size() * 6 / 10 + 6000;
         for (int side = 0; side < 2; ++side) {
             Half& h = m_halves[side];
             h.side = side;
@@ -376,7 +377,7 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
     } else {
         push(1, Band::Flesh);
     }
-    const Band centreBand = (!solid && look.coreSize > 0) ? Band::Core : (rings.back().second == Band::Edge ? Band::Flesh : rings.back().second);
+    const Band centreBand = look.coreSize > 0 ? Band::Core : Band::Flesh;
 
     const Vector3 centre3 = point + e1 * centre.x + e2 * centre.y;
     if (!solid && look.seedCount > 0) {

@@ -32,7 +32,8 @@ void Append(MeshData& into, const MeshData& part) {
     into.normals.insert(into.normals.end(), part.normals.begin(), part.normals.end());
     into.colors.insert(into.colors.end(), part.colors.begin(), part.colors.end());
     into.uvs.insert(into.uvs.end(), part.uvs.begin(), part.uvs.end());
-    into.indices.reserve(into.indices.size() + part.indices.size());
+    // No reserve here: seeds and glyphs append many small parts, and an exact
+    // reserve per call would defeat the vector's geometric growth.
     for (uint32_t i : part.indices) into.indices.push_back(base + i);
 }
 

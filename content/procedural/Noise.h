@@ -1,7 +1,8 @@
 #pragma once
-// Deterministic randomness for the content generators: a small seeded generator
-// and hash-based lattice noise, so every run builds exactly the same content
-// (no std::random engines: their distributions differ between library versions).
+// Deterministic randomness for the content generators (a small seeded generator
+// and hash-based lattice noise) and the scalar helpers they share. Every run
+// builds exactly the same content: no std::random engines, whose distributions
+// differ between standard library versions.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -190,7 +190,7 @@ MeshData MakeGameOverBomb() {
 
 struct BananaPaint {
     Color tipEnd, body, bodyEnd, ridge, stalk;  // the body shades from `body` to `bodyEnd` along its length
-    float frost;  // white speckles for the freeze banana
+    float frost;  // white flecks for the freeze banana
 };
 
 MeshData MakeBanana(const BananaPaint& look, uint32_t seed) {
@@ -217,8 +217,8 @@ MeshData MakeBanana(const BananaPaint& look, uint32_t seed) {
         Color c = Mix(Mix(look.body, look.bodyEnd, t), look.ridge, 0.6f * ridge);
         c = Shade(c, 1.0f + 0.08f * Fbm(p * 4.0f, 2, seed));
         if (look.frost > 0) {
-            const float speck = ValueNoise(p.x * 22, p.y * 22, p.z * 22, seed + 7);
-            c = Mix(c, Rgb(0.95f, 0.98f, 1.0f), look.frost * Smoothstep(0.35f, 0.7f, speck));
+            const float fleck = ValueNoise(p.x * 22, p.y * 22, p.z * 22, seed + 7);
+            c = Mix(c, Rgb(0.95f, 0.98f, 1.0f), look.frost * Smoothstep(0.35f, 0.7f, fleck));
         }
         c = Mix(c, look.stalk, Smoothstep(0.8f, 0.86f, t));
         return Mix(c, look.tipEnd, Smoothstep(0.07f, 0.02f, t));

@@ -218,7 +218,7 @@ ImageData DarkStone() {
         return mask > 0 ? mask * Smoothstep(0.025f, 0.0f, std::fabs(Fbm(fx * 0.02f, fy * 0.02f, 2, 25u))) : 0.0f;
     });
     const CoarseField edgeWobble(kBackgroundSize, kBackgroundSize, 4, [](float fx, float fy) { return 2.5f * ValueNoise(fx * 0.05f, fy * 0.05f, 26u); });
-    const CoarseField speckField(kBackgroundSize, kBackgroundSize, 2, [](float fx, float fy) { return ValueNoise(fx * 0.16f, fy * 0.16f, 22u); });
+    const CoarseField fleckField(kBackgroundSize, kBackgroundSize, 2, [](float fx, float fy) { return ValueNoise(fx * 0.16f, fy * 0.16f, 22u); });
     c.Each([&](Rgba& p, int x, int y, float, float) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
         const int r = std::min(kRows - 1, static_cast<int>(fy / rowHeight));
@@ -229,10 +229,10 @@ ImageData DarkStone() {
         const float edge = std::min({left, right, top, bottom}) + edgeWobble.At(x, y);
 
         const float mottle = mottleField.At(x, y), patch = patchField.At(x, y);
-        const float speck = speckField.At(x, y);
-        Rgba col = ScaleRgb(stone, tones[static_cast<size_t>(r)][b] * (0.9f + 0.22f * mottle + 0.2f * patch + 0.06f * speck));
+        const float fleck = fleckField.At(x, y);
+        Rgba col = ScaleRgb(stone, tones[static_cast<size_t>(r)][b] * (0.9f + 0.22f * mottle + 0.2f * patch + 0.06f * fleck));
         col.b *= 1.0f + 0.08f * mottle;  // a cool slate cast in places
-        col = ScaleRgb(col, 1.0f - 0.55f * crackField.At(x, y) - 0.3f * Smoothstep(0.62f, 0.8f, speck));
+        col = ScaleRgb(col, 1.0f - 0.55f * crackField.At(x, y) - 0.3f * Smoothstep(0.62f, 0.8f, fleck));
         // Chamfered edges catch light from the top left.
         const float bevel = Smoothstep(12.0f, 3.0f, edge);
         const float lit = (top < 14.0f || left < 14.0f) ? 1.22f : 0.7f;

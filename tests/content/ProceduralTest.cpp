@@ -368,14 +368,14 @@ TEST(MeshCutTest, ThinPartsKeepTheirOwnColourOnTheCut) {
 
 enum class Alpha { Opaque, Sprite };
 
-struct TextureSpec {
+struct TextureCase {
     const char* name;
     int width, height;
     Alpha alpha;
     bool white;  // tinted at run time: every visible pixel is grey to white
 };
 
-const TextureSpec kTextureSpecs[] = {
+const TextureCase kTextureCases[] = {
     {"bg_wood", 512, 512, Alpha::Opaque, false},      {"bg_stone", 512, 512, Alpha::Opaque, false},
     {"bg_bamboo", 512, 512, Alpha::Opaque, false},    {"black_bg", 4, 4, Alpha::Opaque, false},
     {"splatter_0", 128, 128, Alpha::Sprite, true},    {"splatter_1", 128, 128, Alpha::Sprite, true},
@@ -419,25 +419,25 @@ Stats StatsOf(const ImageData& img) {
 TEST(ProceduralTextureTest, EveryTextureHasItsSizeAndAlpha) {
     std::set<std::string> listed;
     for (const TextureEntry& e : TextureCatalog()) EXPECT_TRUE(listed.insert(e.name).second) << "twice: " << e.name;
-    EXPECT_EQ(listed.size(), std::size(kTextureSpecs));
-    for (const TextureSpec& spec : kTextureSpecs) {
-        SCOPED_TRACE(spec.name);
-        const ImageData img = MakeTexture(spec.name);
-        ASSERT_EQ(img.width, spec.width);
-        ASSERT_EQ(img.height, spec.height);
-        ASSERT_EQ(img.rgba.size(), static_cast<size_t>(spec.width * spec.height * 4));
+    EXPECT_EQ(listed.size(), std::size(kTextureCases));
+    for (const TextureCase& expected : kTextureCases) {
+        SCOPED_TRACE(expected.name);
+        const ImageData img = MakeTexture(expected.name);
+        ASSERT_EQ(img.width, expected.width);
+        ASSERT_EQ(img.height, expected.height);
+        ASSERT_EQ(img.rgba.size(), static_cast<size_t>(expected.width * expected.height * 4));
         int border = 0, opaqueInside = 0, notWhite = 0;
         for (int y = 0; y < img.height; ++y) {
             for (int x = 0; x < img.width; ++x) {
                 const uint8_t* p = img.Pixel(x, y);
                 const bool onBorder = x == 0 || y == 0 || x == img.width - 1 || y == img.height - 1;
-                if (spec.alpha == Alpha::Opaque) {
+                if (expected.alpha == Alpha::Opaque) {
                     ASSERT_EQ(p[3], 255) << x << "," << y;
                 } else if (onBorder && x != 0) {  // the trail starts bright at x = 0 by design
                     border += p[3];
                 }
                 if (p[3] > 200) ++opaqueInside;
-                if (spec.white && p[3] > 0 && (p[0] != p[1] || p[1] != p[2] || p[0] < 150)) ++notWhite;
+                if (expected.white && p[3] > 0 && (p[0] != p[1] || p[1] != p[2] || p[0] < 150)) ++notWhite;
             }
         }
         EXPECT_EQ(border, 0) << "a sprite must fade out before its edge";
@@ -489,12 +489,12 @@ TEST(ProceduralTextureTest, LifeMarkersAreBlueAndRedAndSplattersDiffer) {
 
 // ---- sounds -----------------------------------------------------------------------
 
-struct SoundSpec {
+struct SoundCase {
     const char* name;
     float minSeconds, maxSeconds;
 };
 
-const SoundSpec kSoundSpecs[] = {
+const SoundCase kSoundCases[] = {
     {"whoosh_0", 0.2f, 0.5f},     {"whoosh_1", 0.2f, 0.5f},       {"whoosh_2", 0.2f, 0.5f}, {"whoosh_3", 0.2f, 0.5f},
     {"splat_0", 0.3f, 0.6f},      {"splat_1", 0.3f, 0.6f},        {"splat_2", 0.3f, 0.6f},  {"bomb_impact", 1.0f, 2.5f},
     {"bomb_explosion", 1.5f, 3.0f}, {"fail", 0.3f, 0.8f},         {"click", 0.01f, 0.08f},  {"slow_motion", 0.8f, 2.0f},
@@ -544,17 +544,17 @@ float Rms(const SampleBuffer& b, size_t from, size_t to) {
 TEST(ProceduralSoundTest, EverySoundFitsInSixteenBitsAndStartsEndsOrLoopsWithoutAClick) {
     std::set<std::string> listed;
     for (const SoundEntry& e : SoundCatalog()) EXPECT_TRUE(listed.insert(e.name).second) << "twice: " << e.name;
-    EXPECT_EQ(listed.size(), std::size(kSoundSpecs));
-    for (const SoundSpec& spec : kSoundSpecs) {
-        SCOPED_TRACE(spec.name);
+    EXPECT_EQ(listed.size(), std::size(kSoundCases));
+    for (const SoundCase& expected : kSoundCases) {
+        SCOPED_TRACE(expected.name);
         const SoundEntry* entry = nullptr;
         for (const SoundEntry& e : SoundCatalog())
-            if (std::strcmp(e.name, spec.name) == 0) entry = &e;
+            if (std::strcmp(e.name, expected.name) == 0) entry = &e;
         ASSERT_NE(entry, nullptr);
         const SampleBuffer b = entry->make();
         EXPECT_EQ(b.sampleRate, 44100);
-        EXPECT_GE(b.Seconds(), spec.minSeconds);
-        EXPECT_LE(b.Seconds(), spec.maxSeconds);
+        EXPECT_GE(b.Seconds(), expected.minSeconds);
+        EXPECT_LE(b.Seconds(), expected.maxSeconds);
         int peak = 0;
         for (int16_t s : b.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
         EXPECT_GT(peak, 32767 * 3 / 10) << "too quiet";
