@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "content/Content.h"
 #include "engine/Engine.h"
+#include "engine/desktop/DesktopBackend.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
@@ -19,10 +20,13 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options) {
-    if (!options.headless)
-        engine::Log::Warning("the desktop window is not built yet: running headless (use --headless to silence this)");
-    return std::make_unique<engine::HeadlessBackend>(options.width, options.height);
+std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options, std::string& error) {
+    if (options.headless) return std::make_unique<engine::HeadlessBackend>(options.width, options.height);
+    engine::DesktopOptions desktop;
+    desktop.width = options.width;
+    desktop.height = options.height;
+    desktop.fullscreen = options.fullscreen;
+    return engine::CreateDesktopBackend(desktop, error);
 }
 
 // Game time, except that paused frames count their real time, so a paused run still ends.
@@ -49,9 +53,15 @@ int main(int argc, char** argv) {
             return Fail(options.inputScript + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + error.message);
     }
 
+    std::string backendError;
+    std::unique_ptr<engine::Backend> backend = MakeBackend(options, backendError);
+    if (!backend) {
+        std::fprintf(stderr, "pomvander: %s\n", backendError.c_str());
+        return 1;
+    }
     engine::EngineConfig config;
     config.fixedFrameDelta = options.headless ? 1.0 / 60.0 : 0.0;
-    config.backend = MakeBackend(options);
+    config.backend = std::move(backend);
     engine::Engine engine(std::move(config));
     engine::Random::Seed(options.seed);
     content::RegisterContent(content::GameOptions{.autoplay = options.autoplay, .autoplayMode = options.autoplayMode});
@@ -80,7 +90,11 @@ int main(int argc, char** argv) {
         engine::Log::Error(error);
         status = 1;
     }
-    if (!options.screenshot.empty() && engine.backend().IsHeadless())
-        engine::Log::Info("--screenshot is ignored in a headless run: nothing is drawn");
+    if (!options.screenshot.empty()) {
+        if (engine.backend().IsHeadless())
+            engine::Log::Info("--screenshot is ignored in a headless run: nothing is drawn");
+        else if (!engine::SaveScreenshot(engine.backend(), options.screenshot))
+            status = 1;
+    }
     return status;
 }
