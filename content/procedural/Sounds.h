@@ -36,12 +36,13 @@ SampleBuffer MakeSlowMotion();
 SampleBuffer MakeFuseHiss();
 /// Logo jingle, about 1.6 s.
 SampleBuffer MakeLogoJingle();
-/// Main menu music, 9.6 s, loops seamlessly. Costs a few ms: make it when needed.
+/// Main menu music, 9.6 s, loops seamlessly. Takes 10 to 20 ms: make it when a scene needs it.
 SampleBuffer MakeMenuMusic();
-/// In-round music, 16 s, loops seamlessly. Costs a few ms: make it when needed.
+/// In-round music, 16 s, loops seamlessly. Takes about 10 ms: make it when a scene needs it.
 SampleBuffer MakeRoundMusic();
 
-/// Every sound by resource name; `make` builds it on demand.
+/// Every sound by resource name; `make` builds it on demand. All generators are
+/// pure (no shared state), so a loader may also run them on worker threads.
 struct SoundEntry {
     const char* name;
     SampleBuffer (*make)();

@@ -19,7 +19,8 @@ struct ImageData {
 enum class BackgroundKind : int { WoodPlanks, DarkStone, Bamboo };
 inline constexpr int kBackgroundCount = 3;
 
-/// 512 x 512, opaque, kept dark and calm so fruit stand out in front.
+/// 512 x 512, opaque, kept dark and calm so fruit stand out in front. About
+/// 10 ms each: make the one in use, the others when the player switches.
 ImageData MakeBackground(BackgroundKind kind);
 /// 4 x 4 opaque black.
 ImageData MakeBlackBackground();
@@ -44,7 +45,7 @@ ImageData MakeButtonBase();
 ImageData MakeRoundButton();
 
 /// Every texture by resource name; `make` builds it on demand, so a loader can
-/// generate only what a scene needs.
+/// generate only what a scene needs. Generators are pure and thread-safe.
 struct TextureEntry {
     const char* name;
     ImageData (*make)();
