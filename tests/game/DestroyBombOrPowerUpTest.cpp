@@ -335,4 +335,28 @@ TEST(DestroyBombOrPowerUp, BananasWithoutTheirEffectStillGoBack) {
     EXPECT_EQ(engine::Time::TimeScale(), 1);
 }
 
+// Effects whose dressing is missing from the scene still end: game speed comes back and the
+// flags go off, so the launcher offers those power-ups again.
+TEST(PowerUpEffects, EndEvenWithoutTheirDressing) {
+    engine::Engine e;
+    auto& freeze = engine::CreateObject("Freeze").AddComponent<FreezeEffect>();
+    freeze.textFadeInSpeed = 0.5f;
+    freeze.borderFreezeDuration = 1;
+    auto& frenzy = engine::CreateObject("Frenzy").AddComponent<FrenzyEffect>();
+    frenzy.loopThruColorAmt = 3;
+    auto& twoTimes = engine::CreateObject("TwoTimes").AddComponent<TwoTimesScoreEffect>();
+    e.Frame();
+    freeze.StartEffect();
+    frenzy.StartEffect();
+    twoTimes.StartEffect();
+    e.RunSeconds(1);
+    EXPECT_EQ(engine::Time::TimeScale(), FreezeEffect::kSlowTimeScale);
+    e.RunSeconds(4);  // real seconds while slowed: the freeze's 2 s of game time are over
+    EXPECT_FALSE(freeze.freezeEffectIsOn);
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+    e.RunSeconds(TwoTimesScoreEffect::kDurationSeconds);
+    EXPECT_FALSE(frenzy.frenzyEffectIsOn);
+    EXPECT_FALSE(twoTimes.twoTimesScoreIsOn);
+}
+
 }  // namespace
