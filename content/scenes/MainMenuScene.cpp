@@ -32,8 +32,10 @@ constexpr std::array<MenuChoice, 3> kChoices{{
     {procedural::FruitKind::Kiwi, Scene::RelaxModeScene, "RELAX", {24, -4, 0}},
 }};
 
+/// Menu fruit stand larger than the thrown ones: they are the buttons of the menu.
+constexpr float kMenuFruitScale = 1.6f;
 /// The label sits this far below its fruit, world units.
-constexpr float kLabelDrop = 7;
+constexpr float kLabelDrop = 9;
 
 }  // namespace
 
@@ -77,6 +79,7 @@ void BuildMainMenuScene(engine::Scene& scene) {
     for (const MenuChoice& choice : kChoices) {
         auto& fruit = scene.CreateObject(std::string("MenuFruit/") + choice.label);
         fruit.transform().SetPosition(choice.position);
+        fruit.transform().SetLocalScale(engine::Vector3(kMenuFruitScale));
         FillFruit(fruit, choice.fruit, false);
         auto& cut = *fruit.GetComponent<DestroyFruit>();
         cut.m_sceneToLoad = choice.scene;
