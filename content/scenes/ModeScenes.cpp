@@ -218,7 +218,7 @@ struct Hud {
 };
 
 // The controller writes the scores of all three modes; only this mode's pair is shown.
-Hud BuildHud(engine::Scene& scene, GameModes mode, const ModeSceneValues& values) {
+Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     using engine::ui::TextAnchor;
     Hud hud;
     auto& canvas = scene.CreateObject("HUD");
@@ -236,7 +236,7 @@ Hud BuildHud(engine::Scene& scene, GameModes mode, const ModeSceneValues& values
 
     const char* modeNames[] = {"Classic", "Arcade", "Relax"};
     for (int m = 0; m < 3; ++m) {
-        const bool shown = m == static_cast<int>(mode);
+        const bool shown = m == static_cast<int>(values.mode);
         auto& score = Child(scene, canvas, std::string(modeNames[m]) + "Score");
         Place(score, {0, 1}, {112, -22}, {300, 76});
         hud.scores[static_cast<size_t>(m)] = &AddText(score, "0", 64, TextAnchor::MiddleLeft);
@@ -441,7 +441,7 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
 
     engine::SceneObject& slicer = BuildSlicer(scene);
-    const Hud hud = BuildHud(scene, values.mode, values);
+    const Hud hud = BuildHud(scene, values);
     BuildComboCanvas(scene);
     BuildEffects(scene, *hud.twoTimes);
     BuildLaunchers(scene, arena, SwipeClips().empty() ? nullptr : SwipeClips().front());
