@@ -16,6 +16,8 @@
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "engine/gl/GpuCache.h"
+#include "engine/gl/MeshSimplify.h"
 #include "engine/gl/Shaders.h"
 #include "engine/gl/TextAtlas.h"
 #include "engine/render/Camera.h"
@@ -57,6 +59,7 @@ void BuildWorstLoad() {
     cameraObject.transform().SetPosition({0, 0, -10});
     cameraObject.AddComponent<Camera>();
     auto& aberration = cameraObject.AddComponent<PostEffect>();
+    aberration.SetEnabled(!std::getenv("BENCH_NO_ABERRATION"));
     aberration.material = std::make_shared<Material>("ChromaticAberration");
     aberration.material->SetFloat("_AberrationOffset", 0.01f);
     RenderSettings::Get().fog = true;
@@ -103,8 +106,9 @@ void BuildWorstLoad() {
         r.mesh = mesh;
         r.sharedMaterial = lit;
     };
-    for (int i = 0; i < 40; ++i) place(whole[static_cast<size_t>(i) % whole.size()], i, 40, 0, 0.7f);
-    for (int i = 0; i < 200; ++i) place(pieces[static_cast<size_t>(i) % pieces.size()], i, 200, 2, 0.5f);
+    const int scale = std::getenv("BENCH_NO_MESHES") ? 0 : 1;
+    for (int i = 0; i < 40 * scale; ++i) place(whole[static_cast<size_t>(i) % whole.size()], i, 40, 0, 0.7f);
+    for (int i = 0; i < 200 * scale; ++i) place(pieces[static_cast<size_t>(i) % pieces.size()], i, 200, 2, 0.5f);
 
     auto additive = std::make_shared<Material>("Additive");
     for (int s = 0; s < 10; ++s) {
@@ -200,6 +204,7 @@ void BM_EngineWorstLoadFrame(benchmark::State& state) {
         frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         allocations += bench::Allocations() - before;
     }
+    if (const char* shot = std::getenv("BENCH_SCREENSHOT")) SaveScreenshot(engine.backend(), shot);
     g_engineMedian = Median(frames);
     state.counters["median_ms"] = g_engineMedian;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<size_t>(1, frames.size()));
@@ -268,9 +273,15 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
     std::vector<const ParticleSystem*> systems;
     for (const auto& o : engine.objects()) {
         if (auto* r = o->GetComponent<MeshRenderer>()) {
+            // The worst load is over the renderer's triangle budget: it draws every dense mesh
+            // coarse, so the bare loop draws those same triangles.
+            Mesh coarse;
+            const bool dense = r->mesh->indices.size() / 3 >= gl::GpuCache::kCoarseFromTriangles &&
+                               gl::SimplifyByClustering(*r->mesh, gl::GpuCache::kCoarseCells, coarse);
+            const Mesh& drawn = dense ? coarse : *r->mesh;
             BareMesh m;
-            m.vao = UploadMesh(*r->mesh, m.vbo, m.ibo);
-            m.count = static_cast<GLsizei>(r->mesh->indices.size());
+            m.vao = UploadMesh(drawn, m.vbo, m.ibo);
+            m.count = static_cast<GLsizei>(drawn.indices.size());
             m.model = o->transform().localToWorldMatrix();
             meshes.push_back(m);
         }

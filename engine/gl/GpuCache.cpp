@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/gl/MeshSimplify.h"
 #include "engine/gl/ShaderProgram.h"
 
 namespace engine::gl {
@@ -42,7 +43,7 @@ GpuCache::~GpuCache() {
     glDeleteTextures(1, &m_white);
 }
 
-const GpuMesh& GpuCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
+const GpuMeshLods& GpuCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
     auto [it, added] = m_meshes.try_emplace(mesh.get());
     MeshEntry& e = it->second;
     if (added || Stale(e, mesh.get(), mesh->version)) {
@@ -89,6 +90,22 @@ void GpuCache::Free(GpuMesh& gpu) {
     if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
     if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
     gpu = GpuMesh{};
+}
+
+void GpuCache::Upload(const engine::Mesh& mesh, GpuMeshLods& gpu) {
+    Upload(mesh, gpu.full);
+    Vector3 lo{0}, hi{0};
+    if (!mesh.positions.empty()) lo = hi = mesh.positions[0];
+    for (const Vector3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    gpu.centre = (lo + hi) * 0.5f;
+    gpu.radius = glm::length(hi - lo) * 0.5f;
+    // Fruit come with thousands of triangles; seen small, a few hundred look the same and cost
+    // a fraction of the vertex work, which is what a software rasteriser runs out of first.
+    engine::Mesh coarse;
+    if (mesh.indices.size() / 3 >= kCoarseFromTriangles && SimplifyByClustering(mesh, kCoarseCells, coarse))
+        Upload(coarse, gpu.coarse);
+    else
+        Free(gpu.coarse);
 }
 
 void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {

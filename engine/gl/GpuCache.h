@@ -17,6 +17,13 @@ struct GpuMesh {
     bool hasNormals = false;
 };
 
+/// A mesh on the GPU with, for dense meshes, a coarse copy to draw when it is small on screen.
+struct GpuMeshLods {
+    GpuMesh full, coarse;  ///< coarse.indexCount is 0 when there is none
+    Vector3 centre{0};     ///< of the bounding sphere, mesh space
+    float radius = 0;
+};
+
 struct GpuTexture {
     GLuint id = 0;
     int width = 0, height = 0;
@@ -24,12 +31,16 @@ struct GpuTexture {
 
 class GpuCache {
 public:
+    /// Meshes of at least this many triangles get a coarse copy, on a grid this many cells across.
+    static constexpr size_t kCoarseFromTriangles = 1200;
+    static constexpr int kCoarseCells = 9;
+
     GpuCache();
     ~GpuCache();
     GpuCache(const GpuCache&) = delete;
     GpuCache& operator=(const GpuCache&) = delete;
 
-    const GpuMesh& Mesh(const std::shared_ptr<engine::Mesh>& mesh);
+    const GpuMeshLods& Mesh(const std::shared_ptr<engine::Mesh>& mesh);
     /// A null texture reads as the 1x1 white texture.
     GLuint Texture(const std::shared_ptr<engine::Texture>& texture);
     GLuint White() const { return m_white; }
@@ -43,16 +54,18 @@ private:
     struct MeshEntry {
         std::weak_ptr<engine::Mesh> owner;
         uint64_t version = 0;
-        GpuMesh gpu;
+        GpuMeshLods gpu;
     };
     struct TextureEntry {
         std::weak_ptr<engine::Texture> owner;
         uint64_t version = 0;
         GpuTexture gpu;
     };
+    static void Upload(const engine::Mesh& mesh, GpuMeshLods& gpu);
     static void Upload(const engine::Mesh& mesh, GpuMesh& gpu);
     void Upload(const engine::Texture& texture, GpuTexture& gpu);
     static void Free(GpuMesh& gpu);
+    static void Free(GpuMeshLods& gpu) { Free(gpu.full), Free(gpu.coarse); }
 
     std::unordered_map<const engine::Mesh*, MeshEntry> m_meshes;
     std::unordered_map<const engine::Texture*, TextureEntry> m_textures;

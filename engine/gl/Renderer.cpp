@@ -29,6 +29,12 @@ Color Lerp(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+// Triangles a camera draws at full detail. A software rasteriser shades vertices on one thread,
+// so past this the frame grows beyond 60 Hz on llvmpipe; phones have room to spare.
+constexpr int kTriangleBudget = 100000;
+// Only meshes smaller than this on screen (bounding radius, pixels) may go coarse.
+constexpr float kCoarseBelowPixels = 110;
+
 void WarnOnce(const std::string& what) {
     static std::set<std::string> said;
     if (said.insert(what).second) Log::Warning(what);
@@ -321,14 +327,37 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
 
     m_opaque.clear();
     m_transparent.clear();
+    int fullTriangles = 0;
+    // Pixels per world unit at depth 1, for the size of a mesh on screen.
+    const float pixelsAtUnitDepth = static_cast<float>(target.height) * 0.5f / std::tan(camera.fieldOfView * 0.5f * kDeg2Rad);
     for (const MeshRenderer* r : m_meshRenderers) {
-        const GpuMesh& gpu = m_cache->Mesh(r->mesh);
-        if (gpu.indexCount == 0) continue;
+        const GpuMeshLods& lods = m_cache->Mesh(r->mesh);
+        if (lods.full.indexCount == 0) continue;
         const SceneProgram& program = m_shaders.ForMaterial(r->sharedMaterial->shader());
         const Matrix4 model = r->transform().localToWorldMatrix();
-        const Vector3 at(model[3]);
-        MeshItem item{&program, r->sharedMaterial.get(), &gpu, model, glm::dot(at - m_cameraPos, m_cameraForward)};
+        const Vector3 at(model * Vector4(lods.centre, 1));
+        const float depth = glm::dot(at - m_cameraPos, m_cameraForward);
+        const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
+        // Behind the camera or beyond the far plane by more than its size: nothing to draw.
+        const float reach = lods.radius * scale;
+        if (depth < -reach || depth - reach > camera.farClipPlane) continue;
+        const float pixels = depth > reach ? reach / depth * pixelsAtUnitDepth : 1e9f;
+        MeshItem item{&program, r->sharedMaterial.get(), &lods.full, &lods, model, depth, pixels};
+        fullTriangles += lods.full.indexCount / 3;
         (program.blend == BlendMode::Opaque ? m_opaque : m_transparent).push_back(item);
+    }
+    // Over the triangle budget, the meshes smallest on screen draw coarse until it is met.
+    if (fullTriangles > kTriangleBudget) {
+        m_bySize.clear();
+        for (auto* list : {&m_opaque, &m_transparent})
+            for (MeshItem& item : *list)
+                if (item.lods->coarse.indexCount > 0 && item.pixels < kCoarseBelowPixels) m_bySize.push_back(&item);
+        std::sort(m_bySize.begin(), m_bySize.end(), [](const MeshItem* a, const MeshItem* b) { return a->pixels < b->pixels; });
+        for (MeshItem* item : m_bySize) {
+            if (fullTriangles <= kTriangleBudget) break;
+            fullTriangles -= (item->lods->full.indexCount - item->lods->coarse.indexCount) / 3;
+            item->mesh = &item->lods->coarse;
+        }
     }
     // Opaque grouped by program to save switches; transparent by queue, then back to front.
     InsertionSort(m_opaque, [](const MeshItem& a, const MeshItem& b) { return a.program < b.program; });

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL ES 3 renderer of the desktop backend. Each frame it draws, into a frame target of
 // the drawable's size: every camera in depth order (opaque meshes, then transparent ones back to
-// front, trails and particles), the camera's image effects, the UI canvases in sorting order and
+// front, trails and particles; small meshes coarse when a frame is over its triangle budget), the camera's image effects, the UI canvases in sorting order and
 // the immediate-mode full-screen textures. Present() copies the frame target to the window, and
 // the last frame stays readable for screenshots.
 //
@@ -64,8 +64,10 @@ private:
         const SceneProgram* program;
         const Material* material;
         const GpuMesh* mesh;
+        const GpuMeshLods* lods;
         Matrix4 model;
         float distance;
+        float pixels;  // bounding radius on screen
     };
     struct DynamicItem {
         const SceneProgram* program;
@@ -112,6 +114,7 @@ private:
     std::vector<const PostEffect*> m_effects;
     std::vector<std::pair<const SceneObject*, const PostEffect*>> m_allEffects;
     std::vector<MeshItem> m_opaque, m_transparent;
+    std::vector<MeshItem*> m_bySize;
     std::vector<DynamicItem> m_dynamicItems;
     std::vector<DynamicVertex> m_dynamicVertices;
     std::vector<Vector3> m_trailPoints;
