@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     config.backend = std::move(backend);
     engine::Engine engine(std::move(config));
     engine::Random::Seed(options.seed);
-    content::RegisterContent(content::GameOptions{.autoplay = options.autoplay, .autoplayMode = options.autoplayMode});
+    content::RegisterContent(content::GameOptions{.autoplay = options.autoplay, .autoplayMode = options.autoplayMode, .seed = options.seed});
 
     const std::string startScene = options.scene.empty() ? engine::SceneManager::NameOfBuildIndex(0) : options.scene;
     if (engine::SceneManager::BuildIndexOf(startScene) < 0) return Fail("no scene named '" + startScene + "'");

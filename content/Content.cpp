@@ -2,16 +2,21 @@
 
 #include <string>
 
+#include "content/RunReport.h"
+#include "content/autoplay/Autoplayer.h"
 #include "content/scenes/MainMenuScene.h"
 #include "content/scenes/ModeScenes.h"
 #include "content/scenes/ShellScenes.h"
 #include "content/templates/GameplayTemplates.h"
+#include "engine/Report.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
 #include "game/GameTypes.h"
 
 namespace content {
 
-void RegisterContent(const GameOptions&) {
+void RegisterContent(const GameOptions& options) {
     RegisterGameplayTemplates();
     // In the order of the Scene enumeration, so that a scene's build index is its value.
     using engine::SceneManager::AddToBuildList;
@@ -21,6 +26,15 @@ void RegisterContent(const GameOptions&) {
     AddToBuildList(std::string(ToString(Scene::ClassicModeScene)), BuildClassicModeScene);
     AddToBuildList(std::string(ToString(Scene::ArcadeModeScene)), BuildArcadeModeScene);
     AddToBuildList(std::string(ToString(Scene::RelaxModeScene)), BuildRelaxModeScene);
+
+    engine::Report::SetSection("game", GameReport);
+    if (options.autoplay) {
+        engine::SceneManager::AddSceneLoadedListener([options](engine::Scene& scene, engine::LoadSceneMode) {
+            auto& player = scene.CreateObject("Autoplayer").AddComponent<Autoplayer>();
+            player.menuMode = options.autoplayMode;
+            player.seed = options.seed;
+        });
+    }
 }
 
 }  // namespace content

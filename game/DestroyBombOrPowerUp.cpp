@@ -8,6 +8,7 @@
 #include "game/FrenzyEffect.h"
 #include "game/GameController.h"
 #include "game/GameVariables.h"
+#include "game/RoundStats.h"
 #include "game/Tags.h"
 #include "game/TwoTimesScoreEffect.h"
 #include "shell/ChromaticAberration.h"
@@ -40,6 +41,10 @@ void DestroyBombOrPowerUp::Awake() {
 }
 
 void DestroyBombOrPowerUp::ActivateDestructionPerObjecType() {
+    if (oType == ObjectType::MinusTenBomb || oType == ObjectType::GameOverBomb)
+        ++RoundStats::bombsCut;
+    else
+        ++RoundStats::powerupsCut[static_cast<size_t>(oType)];
     switch (oType) {
         case ObjectType::TwoTimesScoreBanana: TwoTimesScoreBananaDestroy(); break;
         case ObjectType::FrenzyBanana: FenzyBananaDestroy(); break;

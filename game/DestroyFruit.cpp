@@ -10,6 +10,7 @@
 #include "game/GameController.h"
 #include "game/GameVariables.h"
 #include "game/QelTouchSlicer.h"
+#include "game/RoundStats.h"
 #include "game/Tags.h"
 #include "game/TwoTimesScoreEffect.h"
 #include "shell/FadeOutScreen.h"
@@ -80,6 +81,7 @@ void DestroyFruit::CutFruit(int fruitDebrisNum) {
     PlayRandomFruitSplatSound(splatSounds);
 
     if (inGameScene) {
+        if (known) ++RoundStats::cutsByOrientation[index];
         AddRoundPoints();
         if (engine::Animator* icon = pineappleTweenIconAnim.Get()) icon->SetTrigger(Tags::cutFruitAnimationTrigger);
         gameObject().SetActive(false);

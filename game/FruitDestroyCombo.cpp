@@ -9,6 +9,7 @@
 #include "engine/ui/UI.h"
 #include "game/GameController.h"
 #include "game/GameVariables.h"
+#include "game/RoundStats.h"
 #include "game/Tags.h"
 
 void FruitDestroyCombo::Awake() {
@@ -62,6 +63,8 @@ void FruitDestroyCombo::ActivateAndTweenComboText() {
             case GameModes::Arcade: GameVariables::ArcadeModeScore += fruitDestroyedInTime; break;
             case GameModes::Relax: GameVariables::RelaxModeScore += fruitDestroyedInTime; break;
         }
+        ++RoundStats::combos;
+        RoundStats::comboBonus += fruitDestroyedInTime;
     }
     StopAllRoutines();
     StartRoutine(FadeComboText(0, 1, kFadeSeconds));

@@ -10,6 +10,7 @@
 #include "game/CountdownTimer.h"
 #include "game/GameVariables.h"
 #include "game/LauncherController.h"
+#include "game/RoundStats.h"
 #include "game/Tags.h"
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/UIHud.h"
@@ -41,6 +42,7 @@ void GameController::OnEnable() {
     GameVariables::ClassicModeScore = 0;
     GameVariables::ArcadeModeScore = 0;
     GameVariables::RelaxModeScore = 0;
+    RoundStats::Reset();
 }
 
 void GameController::Start() {

@@ -11,6 +11,7 @@
 #include "game/FruitLauncher.h"
 #include "game/GameController.h"
 #include "game/GameVariables.h"
+#include "game/RoundStats.h"
 #include "game/Tags.h"
 #include "game/TwoTimesScoreEffect.h"
 
@@ -67,7 +68,11 @@ void LauncherController::PlainSalvo() {
     bottomLauncherSalvoAmount += 1;
 }
 
-void LauncherController::ResetTimer() { timeBetweenLaunches = initialTimeBetweenLaunches; }
+// Every fired salvo restarts the timer, so this is where salvos are counted.
+void LauncherController::ResetTimer() {
+    timeBetweenLaunches = initialTimeBetweenLaunches;
+    ++RoundStats::salvos;
+}
 
 void LauncherController::BumpBombs() {
     BombSalvoAmount += 1;

@@ -1,0 +1,157 @@
+#include "content/autoplay/Autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "game/DestroyBombOrPowerUp.h"
+#include "game/DestroyFruit.h"
+#include "game/GameController.h"
+#include "game/QelTouchSlicer.h"
+#include "game/Tags.h"
+
+namespace content {
+namespace {
+
+constexpr float kFruitReach = 2.5f;  // how near a stroke must pass to a fruit centre to cut it
+
+float DistanceToSegment(const engine::Vector3& p, const engine::Vector3& a, const engine::Vector3& b) {
+    const engine::Vector2 ab(b.x - a.x, b.y - a.y), ap(p.x - a.x, p.y - a.y);
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(ap - ab * t);
+}
+
+bool IsBomb(ObjectType t) { return t == ObjectType::MinusTenBomb || t == ObjectType::GameOverBomb; }
+
+}  // namespace
+
+void Autoplayer::Awake() { m_random.Seed(seed ^ 0xA070'71A7ull); }
+
+engine::Vector2 Autoplayer::ToScreen(const engine::Vector3& world) const {
+    const engine::Camera* cam = engine::Camera::main();
+    if (!cam) return {0, 0};
+    const engine::Vector3 s = cam->WorldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+void Autoplayer::Inject(bool press, bool release, const engine::Vector2& screen) {
+    engine::InputDevice& device = engine::Engine::Current().inputDevice();
+    if (m_useTouch) {
+        if (press)
+            device.BeginTouch(0, screen);
+        else if (release)
+            device.EndTouch(0, screen);
+        else
+            device.MoveTouch(0, screen);
+        return;
+    }
+    if (press)
+        device.PressMouse(screen);
+    else if (release)
+        device.ReleaseMouse(screen);
+    else
+        device.MoveMouse(screen);
+}
+
+void Autoplayer::Update() {
+    if (QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) m_useTouch = !slicer->emulateTouchesWithMouse;
+    if (m_strokeNext < m_stroke.size()) {
+        const bool first = m_strokeNext == 0, last = m_strokeNext + 1 == m_stroke.size();
+        Inject(first, last, ToScreen(m_stroke[m_strokeNext]));
+        ++m_strokeNext;
+        if (last) m_cooldown = m_random.Range(reactionMin, reactionMax);
+        return;
+    }
+    m_cooldown -= engine::Time::UnscaledDeltaTime();
+    if (m_cooldown > 0) return;
+    if (!PlanStroke()) m_cooldown = 0.05f;  // look again shortly
+}
+
+void Autoplayer::GatherObjects(bool inMenu) {
+    m_targets.clear();
+    m_bombs.clear();
+    const engine::Camera* cam = engine::Camera::main();
+    if (!cam) return;
+    const GameController* round = GameController::GameControllerInstance.Get();
+    const bool arcade = round && round->gameModes == GameModes::Arcade;
+    for (const auto& o : engine::Engine::Current().objects()) {
+        if (o->IsDestroyPending() || !o->activeInHierarchy()) continue;
+        engine::Vector3 velocity(0);
+        if (const auto* rb = o->GetComponent<engine::Rigidbody>()) velocity = rb->velocity();
+        const engine::Vector3 p = o->transform().position();
+        const engine::Vector3 vp = cam->WorldToViewportPoint(p);
+        const bool onScreen = vp.z > 0 && vp.x > 0.06f && vp.x < 0.94f && vp.y > 0.1f && vp.y < 0.92f;
+        if (const auto* fruit = o->GetComponent<DestroyFruit>()) {
+            if (!o->CompareTag(Tags::fruitTag) || !onScreen) continue;
+            if (inMenu) {
+                if (fruit->inGameScene || ToString(fruit->m_sceneToLoad) != menuMode + "ModeScene") continue;
+            } else if (!fruit->inGameScene) {
+                continue;
+            }
+            // Falling fruit low on the screen are about to be lost: they come first.
+            const float urgency = (velocity.y < 0 ? 1.0f : 0.3f) + (1.0f - vp.y);
+            m_targets.push_back({p, velocity, urgency});
+        } else if (const auto* other = o->GetComponent<DestroyBombOrPowerUp>()) {
+            if (IsBomb(other->oType)) {
+                m_bombs.push_back(p);
+                m_bombs.push_back(p + velocity * 0.25f);  // where it will be by the end of a stroke
+            } else if (arcade && onScreen) {
+                m_targets.push_back({p, velocity, 2.0f});  // power-ups are worth a detour
+            }
+        }
+    }
+}
+
+bool Autoplayer::StrokeIsSafe(const engine::Vector3& from, const engine::Vector3& to) const {
+    return std::none_of(m_bombs.begin(), m_bombs.end(),
+                        [&](const engine::Vector3& b) { return DistanceToSegment(b, from, to) < bombClearance; });
+}
+
+int Autoplayer::CountHits(const engine::Vector3& from, const engine::Vector3& to) const {
+    return static_cast<int>(std::count_if(m_targets.begin(), m_targets.end(), [&](const Target& t) {
+        return DistanceToSegment(t.position, from, to) < kFruitReach;
+    }));
+}
+
+bool Autoplayer::PlanStroke() {
+    const bool inMenu = !GameController::GameControllerInstance;
+    if (!inMenu && !GameController::GameControllerInstance->gameIsRunning) return false;
+    GatherObjects(inMenu);
+    if (m_targets.empty()) return false;
+    const auto best = std::max_element(m_targets.begin(), m_targets.end(),
+                                       [](const Target& a, const Target& b) { return a.urgency < b.urgency; });
+    // The blade reaches the middle of the stroke about half a stroke after the press, plus the frame of input latency.
+    const float lead = (static_cast<float>(strokeFrames) * 0.5f + 1.0f) * engine::Time::DeltaTime();
+    const engine::Vector3 aim = best->position + best->velocity * lead + engine::Physics::Gravity() * (0.5f * lead * lead);
+
+    static const engine::Vector3 kDirections[] = {{0, 1, 0}, {1, 0, 0}, {0.7071f, 0.7071f, 0}, {0.7071f, -0.7071f, 0}};
+    const int start = m_random.Range(0, 4);
+    int bestHits = 0;
+    engine::Vector3 bestFrom{0}, bestTo{0};
+    for (int i = 0; i < 4; ++i) {
+        engine::Vector3 dir = kDirections[(start + i) % 4];
+        if (m_random.Value() < 0.5f) dir = -dir;
+        const engine::Vector3 from = aim - dir * (strokeLength * 0.5f), to = aim + dir * (strokeLength * 0.5f);
+        if (!StrokeIsSafe(from, to)) continue;
+        const int hits = CountHits(from, to);
+        if (hits > bestHits) {
+            bestHits = hits;
+            bestFrom = from;
+            bestTo = to;
+        }
+    }
+    if (bestHits == 0) return false;
+    m_stroke.clear();
+    for (int f = 0; f <= strokeFrames; ++f) {
+        const float t = static_cast<float>(f) / static_cast<float>(strokeFrames);
+        m_stroke.push_back(bestFrom + (bestTo - bestFrom) * t);
+    }
+    m_strokeNext = 0;
+    return true;
+}
+
+}  // namespace content
