@@ -212,10 +212,14 @@ void Renderer::Render(Engine& engine, int width, int height) {
 
 void Renderer::Present(int windowWidth, int windowHeight) {
     if (!m_haveFrame) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, m_frame.width, m_frame.height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // A textured quad rather than glBlitFramebuffer: Mesa builds its blit shaders on first use,
+    // which costs a third of the start-up budget, while this program is already in use.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    DrawFullScreen(m_shaders.blit, m_frame.color, Color::White());
 }
 
 bool Renderer::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {

@@ -136,8 +136,9 @@ void TextAtlas::Reset() {
     m_shelfX = white + kPadding;
     m_shelfY = 0;
     m_shelfHeight = white + kPadding;
+    // Only rows with glyphs need to reach the GPU: quads never sample outside their glyphs.
     m_dirtyTop = 0;
-    m_dirtyBottom = kSize;
+    m_dirtyBottom = white;
     ++m_generation;
 }
 
