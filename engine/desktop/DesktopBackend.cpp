@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <unistd.h>
 #include <thread>
 #include <utility>
 
@@ -38,6 +41,25 @@ void PinGlDriver() {
             return 0;
         },
         nullptr);
+}
+
+// Milliseconds since the kernel started this process (10 ms steps), or -1 when unknown.
+double MillisecondsSinceProcessStart() {
+    FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buffer[1024];
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = '\0';
+    // Field 22, counted after the parenthesised command name, which may hold spaces.
+    const char* p = std::strrchr(buffer, ')');
+    unsigned long long start = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu", &start) != 1)
+        return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - static_cast<double>(start) / ticks) * 1000.0;
 }
 
 class DesktopBackend final : public Backend {
@@ -81,6 +103,7 @@ private:
     bool m_minimised = false, m_unfocused = false, m_inactive = false;
     std::vector<std::pair<SDL_FingerID, int>> m_fingers;
     Clock::time_point m_deadline{};
+    bool m_shownFirstFrame = false;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -305,6 +328,11 @@ bool DesktopBackend::PollEvents() {
 void DesktopBackend::Present(int targetFrameRate) {
     m_renderer->Present(m_drawableWidth, m_drawableHeight);
     SDL_GL_SwapWindow(m_window);
+    if (!m_shownFirstFrame) {
+        m_shownFirstFrame = true;
+        Log::Info("desktop: first frame shown " + std::to_string(static_cast<int>(MillisecondsSinceProcessStart())) +
+                  " ms after the process started");
+    }
     Pace(targetFrameRate);
 }
 

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Process start to first frame of the desktop game, as the backend logs it on its first swap
+# (10 ms steps), and the wall time of the whole `pomvander --frames 1` run with its exit; median
+# of 9 runs under one Xvfb. A first run warms Mesa's shader cache and is not counted.
+# Usage: bench/startup.sh [build folder] [scene]
+set -eu
+build=${1:-build-rel}
+scene=${2:-MainMenuScene}
+if [ -z "${STARTUP_IN_XVFB:-}" ]; then
+    STARTUP_IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x720x24' "$0" "$build" "$scene"
+fi
+export ALSOFT_DRIVERS=null
+"$build/pomvander" --frames 1 --scene "$scene" >/dev/null 2>&1
+firsts=""
+times=""
+for i in 1 2 3 4 5 6 7 8 9; do
+    start=$(date +%s%N)
+    first=$("$build/pomvander" --frames 1 --scene "$scene" 2>&1 | sed -n 's/.*first frame shown \([0-9]*\) ms.*/\1/p')
+    end=$(date +%s%N)
+    firsts="$firsts $first"
+    times="$times $(( (end - start) / 1000000 ))"
+done
+median() { echo "$1" | tr ' ' '\n' | grep . | sort -n | sed -n 5p; }
+echo "$scene: first frame at ms:$firsts (median $(median "$firsts"))"
+echo "$scene: whole run with exit, ms:$times (median $(median "$times"))"
