@@ -147,15 +147,29 @@ bool PointerDispatch::IsPointerOver(int pointerId) const {
     return std::find(m_over.begin(), m_over.end(), pointerId) != m_over.end();
 }
 
-EventSystem* EventSystem::current() {
-    Engine* engine = Engine::TryCurrent();
-    return engine ? engine->FindObjectOfType<EventSystem>() : nullptr;
+namespace {
+// Live event systems in the order they came on; only the first dispatches, so a scene loaded
+// additively with its own does not click every button twice.
+std::vector<EventSystem*>& LiveSystems() {
+    static std::vector<EventSystem*> systems;
+    return systems;
+}
+}  // namespace
+
+EventSystem* EventSystem::current() { return LiveSystems().empty() ? nullptr : LiveSystems().front(); }
+
+void EventSystem::OnEnable() {
+    m_dispatch.ReleaseAll();
+    LiveSystems().push_back(this);
 }
 
-void EventSystem::OnEnable() { m_dispatch.ReleaseAll(); }
-void EventSystem::OnDisable() { m_dispatch.ReleaseAll(); }
+void EventSystem::OnDisable() {
+    m_dispatch.ReleaseAll();
+    std::erase(LiveSystems(), this);
+}
 
 void EventSystem::Update() {
+    if (current() != this) return;
     Engine& engine = Engine::Current();
     m_layout.Build(engine);
     m_dispatch.Process(m_layout, engine.input().Frame());

@@ -41,10 +41,11 @@ private:
 };
 
 /// Drives the UI from the frame's input: present and enabled in a scene, it lays the canvases out
-/// and dispatches the pointer each frame in its Update. Switching it off stops all UI input.
+/// and dispatches the pointer each frame in its Update. Switching it off stops all UI input; of
+/// several live ones only the first to come on dispatches.
 class EventSystem : public Component {
 public:
-    /// The enabled event system of the running engine, or null.
+    /// The event system that dispatches, or null.
     static EventSystem* current();
     /// The mouse (-1) or a finger was over a hit-testable UI graphic this frame.
     bool IsPointerOverGameObject(int pointerId = -1) const { return m_dispatch.IsPointerOver(pointerId); }

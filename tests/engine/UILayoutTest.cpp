@@ -234,9 +234,14 @@ TEST_F(Dispatch, GroupsAndSwitchesDecideWhoGetsThePress) {
     EXPECT_EQ(under, 1);
 
     canvas->GetComponent<GraphicRaycaster>()->SetEnabled(true);
-    FindObjectOfType<EventSystem>()->SetEnabled(false);
+    auto& second = CreateObject("another EventSystem").AddComponent<EventSystem>();
     Click(centre, centre);
-    EXPECT_EQ(under, 1) << "no event system, no UI input";
+    EXPECT_EQ(under, 2) << "a second event system does not click again";
+    FindObjectOfType<EventSystem>()->SetEnabled(false);
+    EXPECT_EQ(EventSystem::current(), &second);
+    second.SetEnabled(false);
+    Click(centre, centre);
+    EXPECT_EQ(under, 2) << "no event system, no UI input";
 }
 
 TEST_F(Dispatch, TouchTapsClickAndDragsMoveASlider) {
