@@ -366,6 +366,15 @@ bool ReadFramePixels(Backend& backend, int& width, int& height, std::vector<uint
     return desktop && desktop->renderer().ReadPixels(width, height, rgba);
 }
 
+bool CaptureScreen(Backend& backend, Texture& out) {
+    int w = 0, h = 0;
+    if (!ReadFramePixels(backend, w, h, out.rgba)) return false;
+    out.width = w;
+    out.height = h;
+    out.version += 1;
+    return true;
+}
+
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         error = "no pixels to write";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
@@ -37,6 +38,10 @@ bool SaveScreenshot(Backend& backend, const std::string& path);
 
 /// The last drawn frame, RGBA with row 0 at the top; false on a backend that draws nothing.
 bool ReadFramePixels(Backend& backend, int& width, int& height, std::vector<uint8_t>& rgba);
+
+/// The last drawn frame into a texture (an end-of-frame routine sees this frame's image). The
+/// texture's version is bumped so that drawing it uploads the new pixels. False when headless.
+bool CaptureScreen(Backend& backend, Texture& out);
 
 /// Writes RGBA pixels (row 0 at the top) as PNG; false with a reason when it cannot.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);

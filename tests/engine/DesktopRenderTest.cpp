@@ -304,6 +304,11 @@ TEST_F(DesktopRender, FadeOverlayCoversSceneAndUiAndScreenshotIsThatFrame) {
     EXPECT_TRUE(IsColor(At(5, 5), 128, 128, 128));
     EXPECT_TRUE(IsColor(At(160, 90), 64, 64, 128));
 
+    Texture captured;
+    ASSERT_TRUE(CaptureScreen(engine->backend(), captured));
+    EXPECT_EQ(captured.width, width);
+    EXPECT_EQ(captured.rgba, rgba);
+
     const std::string path = OutputPath("screenshot.png");
     ASSERT_TRUE(SaveScreenshot(engine->backend(), path));
     int w = 0, h = 0, channels = 0;
