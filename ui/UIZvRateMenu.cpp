@@ -1,0 +1,30 @@
+#include "ui/UIZvRateMenu.h"
+
+#include "core/ZvAudioManager.h"
+#include "core/ZvHelper.h"
+#include "engine/Engine.h"
+
+void UIZvRateMenu::Awake() {
+    instance = this;
+    UIPage::Awake();
+}
+
+void UIZvRateMenu::Update() {
+    UIPage::Update();
+    if (engine::GetInput().GetBackKeyDown() && IsEnabled()) {
+        Zv::ZvSoundManager::Click();
+        Enable(false);
+    }
+}
+
+void UIZvRateMenu::OnButtonClicked(engine::ui::Button& button) {
+    const std::string& name = button.name();
+    if (name == "MainMenuButton" || name == "BackButton" || name == "DarkPanel") {
+        Zv::ZvSoundManager::Click();
+        Enable(false);
+    } else if (name == "RateButton") {
+        Zv::ZvSoundManager::Click();
+        Zv::ZvHelper::RateUs(true);
+        Enable(false);
+    }
+}
