@@ -281,6 +281,27 @@ TEST_F(DesktopRender, TrailAndParticlesFaceTheCamera) {
     EXPECT_GT(CountRow(burstRow, [](const Pixel& p) { return p.r > 128 && p.b > 128 && p.g < 60; }), 3);
 }
 
+TEST_F(DesktopRender, SpritesDrawInSortingOrderWithTheirTint) {
+    AddCamera({0, 0, 0, 1});
+    auto sprite = [&](Vector3 at, Color color, int order) -> SpriteRenderer& {
+        SceneObject& o = CreateObject("sprite");
+        o.transform().SetPosition(at);
+        auto& s = o.AddComponent<SpriteRenderer>();
+        s.size = {4, 4};
+        s.color = color;
+        s.sortingOrder = order;
+        return s;
+    };
+    // The later-sorted one wins even though it stands further back.
+    sprite({0, 0, 1}, {0, 1, 0, 1}, 2);
+    sprite({0, 0, 0}, {1, 0, 0, 1}, 1);
+    sprite({5, 0, 0}, {1, 1, 1, 1}, 0).additive = true;
+    sprite({5, 0, 0}, {0, 0, 1, 1}, -1);
+    Frame();
+    EXPECT_TRUE(IsColor(At(160, 90), 0, 255, 0));
+    EXPECT_TRUE(IsColor(At(160 + 80, 90), 255, 255, 255)) << "additive white over blue";
+}
+
 // Queues the fade overlay each frame, as the game's fader does from its per-frame hook.
 class Fader : public Component {
 public:

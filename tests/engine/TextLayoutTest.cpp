@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include "engine/gl/TextAtlas.h"
 
@@ -106,6 +108,31 @@ TEST_F(TextLayoutTest, BitmapFallbackScalesWithTheSizeAndCoversEveryCharacter) {
     EXPECT_EQ(coverage(0x4E2D), coverage('?'));
     EXPECT_GT(coverage('?'), 0);
     EXPECT_GT(fallback.GetGlyph('A', 20, true).width, a.width) << "bold is wider";
+}
+
+TEST(TextAtlasFonts, PomvanderFontOverridesAndAMissingOneFallsBackToTheSystemFont) {
+    const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!std::ifstream(mono)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    struct Case {
+        const char* env;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", mono},
+        {"/nonexistent/font.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    };
+    for (const Case& c : cases) {
+        setenv("POMVANDER_FONT", c.env, 1);
+        TextAtlas atlas;
+        atlas.LoadFonts();
+        EXPECT_EQ(atlas.FontPath(), c.expected) << c.env;
+        EXPECT_FALSE(atlas.UsingBitmapFont());
+    }
+    unsetenv("POMVANDER_FONT");
+    // Monospaced: every glyph advances alike, which the proportional default does not.
+    TextAtlas atlas;
+    atlas.LoadFonts(mono);
+    EXPECT_EQ(atlas.GetGlyph('i', 20, false).advance, atlas.GetGlyph('W', 20, false).advance);
 }
 
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {
