@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
@@ -121,8 +122,23 @@ DesktopBackend::~DesktopBackend() {
 bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
     m_options = options;
     const char* howToRun = "run pomvander in a desktop session, or with --headless";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Said before SDL tries Wayland and X11 in turn and they print their own complaints.
+    if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); " + std::string(howToRun);
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: no display (") + SDL_GetError() + "); " + howToRun;
+        return false;
+    }
+    // With no display SDL falls back to drawing off screen; that is only wanted when asked for
+    // (tests and benchmarks set SDL_VIDEODRIVER=offscreen).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        error = std::string("cannot open a window: no display (SDL found only its ") + driver + " driver); " + howToRun;
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -173,7 +189,7 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
             Log::Warning("sound: " + audioError + "; the game runs silent");
         }
     }
-    Log::Info(std::string("desktop: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+    Log::Info(std::string("desktop: ") + SDL_GetCurrentVideoDriver() + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(m_drawableWidth) + "x" +
               std::to_string(m_drawableHeight) + (m_vsync ? ", vsync" : ""));
     return true;

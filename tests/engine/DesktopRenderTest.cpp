@@ -339,6 +339,26 @@ TEST_F(DesktopRender, FadeOverlayCoversSceneAndUiAndScreenshotIsThatFrame) {
     stbi_image_free(png);
 }
 
+TEST(DesktopBackendOpen, WithoutADisplayFailsWithOneLineSayingHowToRun) {
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? v : "", v != nullptr});
+        unsetenv(name);
+    }
+    std::string error;
+    EXPECT_EQ(CreateDesktopBackend({}, error), nullptr);
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    for (const Saved& s : saved)
+        if (s.set) setenv(s.name, s.value.c_str(), 1);
+}
+
 TEST(HeadlessScreenshot, IsIgnoredWithALogLine) {
     HeadlessBackend headless;
     EXPECT_FALSE(SaveScreenshot(headless, "/nonexistent/never.png"));
