@@ -148,10 +148,9 @@ void Engine::PropagateActivation(SceneObject& o, bool active) {
             DisableComponent(comp);
         }
     }
-    // Children copy, as hooks may re-parent.
-    const std::vector<Transform*> children = o.m_transform.children();
-    for (Transform* child : children) {
-        SceneObject& co = child->gameObject();
+    // By index, not by iterator: a hook may re-parent and grow or shrink the list.
+    for (size_t i = 0; i < o.m_transform.children().size(); ++i) {
+        SceneObject& co = o.m_transform.children()[i]->gameObject();
         if (co.m_activeSelf && co.activeInHierarchy() == active) PropagateActivation(co, active);
     }
 }
@@ -162,7 +161,8 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
         return;
     }
     if (object.m_destroyPending) return;
-    std::vector<SceneObject*> stack{&object};
+    std::vector<SceneObject*>& stack = m_walkScratch;
+    stack.assign(1, &object);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -201,8 +201,8 @@ void Engine::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>&
 }
 
 void Engine::DestroyNow(SceneObject& o) {
-    const std::vector<Transform*> children = o.m_transform.children();
-    for (Transform* child : children) DestroyNow(child->gameObject());
+    // Each child detaches itself from this object as it goes.
+    while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->gameObject());
     o.m_destroyPending = true;
     for (auto& c : o.m_components) {
         c->m_destroyPending = true;
@@ -387,13 +387,13 @@ void Engine::RunDelayedDestroys() {
 void Engine::RunDestruction() {
     // OnDestroy may destroy more objects; they go in this same pass.
     while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
-        std::vector<Ref<SceneObject>> objects;
-        objects.swap(m_destroyQueue);
-        for (auto& ref : objects)
+        // Swapped with kept batches, so that both queues keep their capacity from frame to frame.
+        m_destroyBatch.swap(m_destroyQueue);
+        for (auto& ref : m_destroyBatch)
             if (SceneObject* o = ref.Get()) DestroyNow(*o);
-        std::vector<Component*> components;
-        components.swap(m_componentDestroyQueue);
-        for (Component* c : components) {
+        m_destroyBatch.clear();
+        m_componentDestroyBatch.swap(m_componentDestroyQueue);
+        for (Component* c : m_componentDestroyBatch) {
             if (!c) continue;
             SceneObject& o = *c->m_owner;
             c->StopAllRoutines();
@@ -405,6 +405,7 @@ void Engine::RunDestruction() {
             auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](const auto& p) { return p.get() == c; });
             if (it != o.m_components.end()) o.m_components.erase(it);
         }
+        m_componentDestroyBatch.clear();
     }
 }
 

@@ -188,8 +188,11 @@ private:
     std::vector<InvokeEntry> m_invokes;
     uint64_t m_nextId = 1;
     std::vector<Ref<SceneObject>> m_destroyQueue;
+    std::vector<Ref<SceneObject>> m_destroyBatch;
+    std::vector<SceneObject*> m_walkScratch;
     std::vector<std::pair<Ref<SceneObject>, double>> m_delayedDestroys;
     std::vector<Component*> m_componentDestroyQueue;
+    std::vector<Component*> m_componentDestroyBatch;
 
     std::vector<BuildEntry> m_buildList;
     std::vector<std::unique_ptr<Scene>> m_scenes;

@@ -5,6 +5,27 @@
 namespace engine {
 namespace {
 
+// Free lists of coroutine frames by size class (64-byte steps up to 4 KiB). Per thread, as a
+// frame is made and freed on the thread that runs the routine.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 64;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+struct FramePool {
+    FreeFrame* heads[kFrameClasses] = {};
+    ~FramePool() {
+        for (FreeFrame*& head : heads)
+            while (head) ::operator delete(std::exchange(head, head->next));
+    }
+};
+
+thread_local FramePool t_framePool;
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+
 RoutineWait::Kind KindOf(Routine::Handle h) { return h.promise().wait.kind; }
 
 void RethrowIfFailed(Routine::Handle h) {
@@ -32,6 +53,27 @@ bool WaitIsOver(Routine::Handle h, detail::RoutineStage stage) {
 }
 
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t cls = FrameClass(size);
+    if (cls >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* frame = t_framePool.heads[cls]) {
+        t_framePool.heads[cls] = frame->next;
+        return frame;
+    }
+    return ::operator new(cls * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t cls = FrameClass(size);
+    if (cls >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* free = static_cast<FreeFrame*>(frame);
+    free->next = t_framePool.heads[cls];
+    t_framePool.heads[cls] = free;
+}
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
