@@ -247,7 +247,8 @@ Glyph TextAtlas::Rasterise(uint32_t codepoint, int pixelSize, bool bold) {
         std::memcpy(&m_pixels[static_cast<size_t>(g.y + row) * kSize + static_cast<size_t>(g.x)], source + row * pitch,
                     static_cast<size_t>(g.width));
     m_dirtyTop = std::min(m_dirtyTop, g.y);
-    m_dirtyBottom = std::max(m_dirtyBottom, g.y + g.height);
+    // With the padding row below: a stretched glyph's filtering reads into it.
+    m_dirtyBottom = std::max(m_dirtyBottom, std::min(kSize, g.y + g.height + kPadding));
     return g;
 }
 
@@ -286,9 +287,12 @@ int TextLayout::Layout(TextAtlas& atlas, std::string_view utf8, const TextStyle&
                        std::vector<GlyphQuad>& out) {
     DecodeUtf8(utf8, m_codepoints);
     const int px = std::clamp(style.pixelSize, 1, kMaxPixelSize);
+    const float k = style.quadScale > 0 ? style.quadScale : 1.0f;
+    const bool snap = k == 1.0f;
+    const auto round = [snap](float v) { return snap ? std::round(v) : v; };
     m_advances.resize(m_codepoints.size());
     for (size_t i = 0; i < m_codepoints.size(); ++i)
-        m_advances[i] = m_codepoints[i] == '\n' ? 0 : atlas.GetGlyph(m_codepoints[i], px, style.bold).advance;
+        m_advances[i] = m_codepoints[i] == '\n' ? 0 : atlas.GetGlyph(m_codepoints[i], px, style.bold).advance * k;
 
     // Greedy breaking: at a newline, or at the last space before the width runs out. A word
     // longer than the whole width stays whole on a line of its own: our fonts run wider than
@@ -323,7 +327,8 @@ int TextLayout::Layout(TextAtlas& atlas, std::string_view utf8, const TextStyle&
     for (Line& line : m_lines)
         while (line.end > line.begin && m_codepoints[line.end - 1] == ' ') line.width -= m_advances[--line.end];
 
-    const LineMetrics metrics = atlas.Metrics(px, style.bold);
+    LineMetrics metrics = atlas.Metrics(px, style.bold);
+    metrics.ascender *= k, metrics.descender *= k, metrics.lineHeight *= k;
     const float blockHeight = metrics.lineHeight * static_cast<float>(m_lines.size() - 1) + metrics.ascender - metrics.descender;
     const int column = static_cast<int>(style.alignment) % 3;  // left, centre, right
     const int row = static_cast<int>(style.alignment) / 3;     // upper, middle, lower
@@ -334,15 +339,15 @@ int TextLayout::Layout(TextAtlas& atlas, std::string_view utf8, const TextStyle&
     for (size_t l = 0; l < m_lines.size(); ++l) {
         const Line& line = m_lines[l];
         // Whole pixels for the baseline and each glyph keep the rasterised coverage crisp.
-        const float baseline = std::round(top - metrics.ascender - metrics.lineHeight * static_cast<float>(l));
+        const float baseline = round(top - metrics.ascender - metrics.lineHeight * static_cast<float>(l));
         float pen = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - line.width) * 0.5f : rect.x + rect.width - line.width;
-        pen = std::round(pen);
+        pen = round(pen);
         for (size_t i = line.begin; i < line.end; ++i) {
             const Glyph& g = atlas.GetGlyph(m_codepoints[i], px, style.bold);
             if (g.width > 0 && g.height > 0) {
-                const float x0 = std::round(pen) + static_cast<float>(g.left);
-                const float y1 = baseline + static_cast<float>(g.top);
-                out.push_back({x0, y1 - static_cast<float>(g.height), x0 + static_cast<float>(g.width), y1,
+                const float x0 = round(pen) + static_cast<float>(g.left) * k;
+                const float y1 = baseline + static_cast<float>(g.top) * k;
+                out.push_back({x0, y1 - static_cast<float>(g.height) * k, x0 + static_cast<float>(g.width) * k, y1,
                                static_cast<float>(g.x) * inv, static_cast<float>(g.y + g.height) * inv,
                                static_cast<float>(g.x + g.width) * inv, static_cast<float>(g.y) * inv});
             }

@@ -92,6 +92,8 @@ struct TextStyle {
     bool bold = false;
     ui::TextAnchor alignment = ui::TextAnchor::MiddleCenter;
     bool wrap = true;  ///< break lines at spaces to fit the rectangle's width
+    /// Quads this many times the rasterised size; 1 places glyphs on whole pixels.
+    float quadScale = 1;
 };
 
 /// Lays texts out; keeps its buffers so that a steady frame does not allocate.

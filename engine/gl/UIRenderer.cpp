@@ -28,9 +28,10 @@ UIRenderer::UIRenderer(GpuCache& cache, QuadIndices& indices) : m_cache(cache), 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-    // Glyphs land on whole pixels at their rasterised size: nearest sampling keeps them sharp.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Unscaled glyphs land on whole pixels and sample texel centres, so linear filtering keeps
+    // them sharp and smooths the ones a tween stretches.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
@@ -78,10 +79,21 @@ void UIRenderer::AddRawImage(const ui::UIElement& e, const ui::RawImage& image, 
                 tint);
 }
 
-void UIRenderer::AddText(const ui::UIElement& e, const ui::Text& text, const Color& tint) {
+void UIRenderer::AddText(const ui::UIElement& e, const ui::Text& text, const Color& tint, float canvasScale) {
     if (text.text.empty()) return;
     TextStyle style;
-    style.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * e.scale)));
+    const float exact = static_cast<float>(text.fontSize) * e.scale;
+    if (std::abs(e.scale - canvasScale) <= 0.01f * canvasScale) {
+        style.pixelSize = std::max(1, static_cast<int>(std::lround(exact)));
+    } else {
+        // Scaled by its transform (a tween, most likely): rasterise on a ladder of sizes an
+        // eighth of an octave apart and stretch the quads, rather than fill the atlas with a
+        // new size every frame of the animation.
+        const float base = std::max(1.0f, static_cast<float>(text.fontSize) * canvasScale);
+        const float step = std::round(std::log2(std::max(exact, 1.0f) / base) * 8.0f) / 8.0f;
+        style.pixelSize = std::max(1, static_cast<int>(std::lround(base * std::exp2(step))));
+        style.quadScale = exact / static_cast<float>(style.pixelSize);
+    }
     style.bold = text.bold;
     style.alignment = text.alignment;
     const ScreenRect rect{e.screen.x, e.screen.y, e.screen.width, e.screen.height};
@@ -98,6 +110,7 @@ void UIRenderer::AddText(const ui::UIElement& e, const ui::Text& text, const Col
 
 int UIRenderer::Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height) {
     for (size_t c = 0; c < layout.CanvasCount(); ++c) {
+        const float canvasScale = layout.Canvases()[c].scaleFactor;
         for (const ui::UIElement& e : layout.Canvases()[c].elements) {
             const ui::Graphic* g = e.graphic;
             if (!g || e.alpha <= 0) continue;
@@ -105,7 +118,7 @@ int UIRenderer::Draw(const ui::UILayout& layout, const ScreenProgram& program, i
             tint.a *= e.alpha;
             if (tint.a <= 0) continue;
             if (const auto* text = dynamic_cast<const ui::Text*>(g))
-                AddText(e, *text, tint);
+                AddText(e, *text, tint, canvasScale);
             else if (const auto* image = dynamic_cast<const ui::Image*>(g))
                 AddImage(e, *image, tint);
             else if (const auto* raw = dynamic_cast<const ui::RawImage*>(g))

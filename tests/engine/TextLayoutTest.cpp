@@ -88,6 +88,25 @@ TEST_F(TextLayoutTest, EveryAlignmentPlacesTheBlockInItsPartOfTheRectangle) {
     }
 }
 
+TEST_F(TextLayoutTest, StretchedQuadsMatchTheSizeTheyStandFor) {
+    // A tween's text is rasterised at a nearby size and stretched: it must cover what the exact
+    // size would, centred the same way.
+    const ScreenRect rect{0, 0, 600, 200};
+    TextStyle exact;
+    exact.pixelSize = 45;
+    layout.Layout(*atlas, "COMBO", exact, rect, quads);
+    const Bounds a = Of(quads);
+    quads.clear();
+    TextStyle stretched = exact;
+    stretched.pixelSize = 40;
+    stretched.quadScale = 45.0f / 40.0f;
+    layout.Layout(*atlas, "COMBO", stretched, rect, quads);
+    const Bounds b = Of(quads);
+    EXPECT_NEAR(b.x1 - b.x0, a.x1 - a.x0, 0.05f * (a.x1 - a.x0));
+    EXPECT_NEAR(b.y1 - b.y0, a.y1 - a.y0, 0.08f * (a.y1 - a.y0));
+    EXPECT_NEAR((b.x0 + b.x1) / 2, (a.x0 + a.x1) / 2, 2);
+}
+
 TEST_F(TextLayoutTest, BitmapFallbackScalesWithTheSizeAndCoversEveryCharacter) {
     TextAtlas fallback;
     fallback.UseBitmapFont();
