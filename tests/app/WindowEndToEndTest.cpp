@@ -1,0 +1,94 @@
+// The real window under Xvfb: a mode scene with a fixed seed, dragged across with a recorded
+// input script, then the screenshot and the report are checked.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Horizontal strokes back and forth across the upper middle of a 1280x720 screen, where the
+// throws peak, for `frames` frames; the last stroke is still held at the end so its trail shows.
+std::string DragScript(int frames) {
+    std::ostringstream s;
+    const int strokeFrames = 24;
+    for (int start = 30, n = 0; start + strokeFrames < frames; start += strokeFrames + 6, ++n) {
+        const float y = 330.0f + static_cast<float>((n * 53) % 220);
+        const bool leftToRight = n % 2 == 0;
+        for (int f = 0; f <= strokeFrames; ++f) {
+            const float t = static_cast<float>(f) / strokeFrames;
+            const float x = leftToRight ? 80 + 1120 * t : 1200 - 1120 * t;
+            const char* what = f == 0 ? "down" : "move";
+            s << start + f << " mouse " << what << ' ' << x << ' ' << y << '\n';
+        }
+        if (start + 2 * strokeFrames + 6 < frames) s << start + strokeFrames << " mouse up 640 " << y << '\n';
+    }
+    s << frames << " end\n";
+    return s.str();
+}
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const { return &rgb[static_cast<size_t>((y * width + x) * 3)]; }
+};
+
+Pixels ReadPng(const std::string& path) {
+    Pixels p;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+    if (!data) return p;
+    p.rgb.assign(data, data + static_cast<size_t>(p.width * p.height * 3));
+    stbi_image_free(data);
+    return p;
+}
+
+}  // namespace
+
+TEST(WindowEndToEnd, DraggedRoundDrawsFruitTrailAndHudAndCuts) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path dir = fs::path(testing::TempDir()) / "pomvander-e2e";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const int frames = 600;
+    std::ofstream(dir / "drag.txt") << DragScript(frames);
+    const std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(POMVANDER_BINARY) +
+                            " --scene ArcadeModeScene --seed 3 --frames " + std::to_string(frames) +
+                            " --data-dir " + (dir / "data").string() + " --input-script " + (dir / "drag.txt").string() +
+                            " --screenshot " + (dir / "shot.png").string() + " --report " + (dir / "report.json").string() +
+                            " > " + (dir / "log.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+
+    nlohmann::json report;
+    std::ifstream(dir / "report.json") >> report;
+    int cuts = 0;
+    for (int c : report["game"]["cuts_by_orientation"]) cuts += c;
+    EXPECT_GT(cuts, 0);
+    EXPECT_EQ(report["active_scene"], "ArcadeModeScene");
+
+    const Pixels shot = ReadPng((dir / "shot.png").string());
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    int vivid = 0, hudWhite = 0, trailWhite = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+            if (hi > 140 && hi - lo > 120) ++vivid;  // fruit skins; the wooden arena is dull
+            if (lo > 225) (y < 130 ? hudWhite : trailWhite)++;
+        }
+    }
+    EXPECT_GT(vivid, 400) << "no fruit on screen";
+    EXPECT_GT(hudWhite, 300) << "no HUD text";
+    EXPECT_GT(trailWhite, 150) << "no blade trail";
+}
