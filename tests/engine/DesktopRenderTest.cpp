@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <SDL2/SDL.h>
 #include <stb/stb_image.h>
 
 #include "engine/Engine.h"
@@ -337,6 +338,59 @@ TEST_F(DesktopRender, FadeOverlayCoversSceneAndUiAndScreenshotIsThatFrame) {
     ASSERT_NE(png, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(png, png + w * h * 4), rgba);
     stbi_image_free(png);
+}
+
+// Platform events as SDL delivers them, through the backend into the frame's input.
+TEST_F(DesktopRender, WindowEventsBecomeTheFramesInput) {
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 20;  // from the top of the window
+    push(e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    push(e);
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 777;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.75f;
+    push(e);
+    engine->Frame();
+    const Input& in = engine->input();
+    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    EXPECT_NEAR(in.MousePosition().x, 10.5f, 1e-3);
+    EXPECT_NEAR(in.MousePosition().y, 180 - 20 - 0.5f, 1e-3);
+    EXPECT_TRUE(in.GetBackKeyDown());
+    ASSERT_EQ(in.TouchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).fingerId, 0) << "fingers are numbered from 0 as phones do";
+    EXPECT_NEAR(in.GetTouch(0).position.x, 80, 1e-3);
+    EXPECT_NEAR(in.GetTouch(0).position.y, 45, 1e-3);
+
+    e = {};
+    e.type = SDL_FINGERUP;
+    e.tfinger.fingerId = 777;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.75f;
+    push(e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.repeat = 1;  // a held key repeats; the back key fires once
+    push(e);
+    engine->Frame();
+    EXPECT_FALSE(in.GetBackKeyDown());
+    ASSERT_EQ(in.TouchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+    engine->Frame();
+    EXPECT_TRUE(engine->QuitRequested());
 }
 
 TEST(DesktopBackendOpen, WithoutADisplayFailsWithOneLineSayingHowToRun) {
