@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <SDL2/SDL.h>
 #include <stb/stb_image.h>
 
 #include "engine/Engine.h"
+#include "engine/desktop/ApplicationPause.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
@@ -29,7 +32,7 @@ class DesktopRender : public ::testing::Test {
 protected:
     void SetUp() override { Open(320, 180); }
 
-    void Open(int w, int h) {
+    void Open(int w, int h, bool pauseWhenInactive = false) {
         engine.reset();
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         DesktopOptions options;
@@ -37,7 +40,7 @@ protected:
         options.height = h;
         options.hidden = true;
         options.audio = false;
-        options.pauseWhenInactive = false;
+        options.pauseWhenInactive = pauseWhenInactive;
         std::string error;
         auto backend = CreateDesktopBackend(options, error);
         if (!backend) GTEST_SKIP() << "no GL context: " << error;
@@ -391,6 +394,33 @@ TEST_F(DesktopRender, WindowEventsBecomeTheFramesInput) {
     push(e);
     engine->Frame();
     EXPECT_TRUE(engine->QuitRequested());
+}
+
+TEST_F(DesktopRender, LosingFocusHoldsTheGameAndTellsThePauseListeners) {
+    Open(320, 180, true);
+    if (!engine) return;
+    std::vector<bool> heard;
+    const int listener = Application::AddPauseListener([&](bool paused) { heard.push_back(paused); });
+    auto windowEvent = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    // The window comes back a little later, from another thread, as a desktop would say it.
+    std::thread back([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    engine->Frame();
+    const auto held = std::chrono::steady_clock::now() - start;
+    back.join();
+    EXPECT_GE(held, std::chrono::milliseconds(150)) << "the frame waited for the window";
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Application::IsPaused());
+    Application::RemovePauseListener(listener);
 }
 
 TEST(DesktopBackendOpen, WithoutADisplayFailsWithOneLineSayingHowToRun) {
