@@ -33,7 +33,7 @@ class GpuCache {
 public:
     /// Meshes of at least this many triangles get a coarse copy, on a grid this many cells across.
     static constexpr size_t kCoarseFromTriangles = 1200;
-    static constexpr int kCoarseCells = 9;
+    static constexpr int kCoarseCells = 8;
 
     GpuCache();
     ~GpuCache();

@@ -31,7 +31,7 @@ Color Lerp(const Color& a, const Color& b, float t) {
 
 // Triangles a camera draws at full detail. A software rasteriser shades vertices on one thread,
 // so past this the frame grows beyond 60 Hz on llvmpipe; phones have room to spare.
-constexpr int kTriangleBudget = 100000;
+constexpr int kTriangleBudget = 60000;
 // Only meshes smaller than this on screen (bounding radius, pixels) may go coarse.
 constexpr float kCoarseBelowPixels = 110;
 
