@@ -414,7 +414,7 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
         glClearColor(0.1f, 0.1f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const gl::SceneProgram& lit = shaders.lit;
-        glUseProgram(lit.program.id());
+        glUseProgram(lit.program->id());
         glUniform3f(lit.lightDir, 0.3f, -0.6f, 0.75f);
         glUniform3f(lit.lightColor, 1, 1, 1);
         glUniform3f(lit.ambient, 0.4f, 0.4f, 0.4f);
@@ -445,7 +445,7 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
                 particleVertices.push_back({{p.position.x - r, p.position.y + r, p.position.z}, {c[0], c[1], c[2], c[3]}, {0, 1}});
             }
         const gl::SceneProgram& add = shaders.additive;
-        glUseProgram(add.program.id());
+        glUseProgram(add.program->id());
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -464,14 +464,14 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         const gl::ScreenProgram& ca = shaders.chromaticAberration;
-        glUseProgram(ca.program.id());
+        glUseProgram(ca.program->id());
         glUniform2f(ca.screenSize, 1, 1);
         glUniform1f(ca.offset, 0.01f);
         glBindTexture(GL_TEXTURE_2D, sceneTex);
         glBindVertexArray(fsVao);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         const gl::ScreenProgram& uiProgram = shaders.ui;
-        glUseProgram(uiProgram.program.id());
+        glUseProgram(uiProgram.program->id());
         glUniform2f(uiProgram.screenSize, static_cast<float>(w), static_cast<float>(h));
         glUniform4f(uiProgram.tint, 1, 1, 1, 1);
         glEnable(GL_BLEND);

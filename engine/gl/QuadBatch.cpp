@@ -76,7 +76,7 @@ int QuadBatch::Draw(const ScreenProgram& program, int targetWidth, int targetHei
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     m_indices.Bind(QuadCount());  // into this vertex array
 
-    glUseProgram(program.program.id());
+    glUseProgram(program.program->id());
     glUniform2f(program.screenSize, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
     glUniform1f(program.depth, 0);
     glUniform4f(program.tint, 1, 1, 1, 1);

@@ -275,7 +275,7 @@ void Renderer::UseProgram(const SceneProgram& p, const Material& material, const
                           const Matrix4& model, bool hasNormals) {
     if (m_currentProgram != &p) {
         m_currentProgram = &p;
-        glUseProgram(p.program.id());
+        glUseProgram(p.program->id());
         const RenderSettings& rs = RenderSettings::Get();
         Color ambient = Shader::GetGlobalColor("_AmbientColor");
         if (ambient.r == 0 && ambient.g == 0 && ambient.b == 0) ambient = rs.ambientLight;
@@ -523,7 +523,7 @@ void Renderer::BuildDynamic(const Camera&, const Vector3& cameraPos, const Vecto
 // [Effects and screen quads]
 
 void Renderer::DrawFullScreen(const ScreenProgram& program, GLuint texture, const Color& tint) {
-    glUseProgram(program.program.id());
+    glUseProgram(program.program->id());
     glUniform2f(program.screenSize, 1, 1);
     glUniform1f(program.depth, 0);
     glUniform4f(program.tint, tint.r, tint.g, tint.b, tint.a);
@@ -551,7 +551,7 @@ void Renderer::ApplyEffects(const std::vector<const PostEffect*>& effects, const
         const Material& m = *effects[i]->material;
         if (m.shader() == "ChromaticAberration") {
             const ScreenProgram& p = m_shaders.chromaticAberration;
-            glUseProgram(p.program.id());
+            glUseProgram(p.program->id());
             glUniform1f(p.offset, m.GetFloat("_AberrationOffset"));
             DrawFullScreen(p, from->color, Color::White());
         } else {

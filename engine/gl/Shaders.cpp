@@ -1,5 +1,6 @@
 #include "engine/gl/Shaders.h"
 
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -109,12 +110,8 @@ void main() {
 }
 )";
 
-bool BuildScene(SceneProgram& p, std::string_view name, BlendMode blend, bool lit, bool twoSided) {
-    p.blend = blend;
-    p.lit = lit;
-    p.twoSided = twoSided;
-    if (!p.program.Build(name, kSceneVertex, kSceneFragment)) return false;
-    const ShaderProgram& s = p.program;
+void LocateScene(SceneProgram& p) {
+    const ShaderProgram& s = *p.program;
     p.mvp = s.Uniform("uMvp");
     p.model = s.Uniform("uModel");
     p.normalMatrix = s.Uniform("uNormalMatrix");
@@ -129,31 +126,47 @@ bool BuildScene(SceneProgram& p, std::string_view name, BlendMode blend, bool li
     p.fogRange = s.Uniform("uFogRange");
     p.cameraPos = s.Uniform("uCameraPos");
     p.cameraForward = s.Uniform("uCameraForward");
-    return true;
 }
 
-bool BuildScreen(ScreenProgram& p, std::string_view name, const char* fragment) {
-    if (!p.program.Build(name, kScreenVertex, fragment)) return false;
-    p.screenSize = p.program.Uniform("uScreenSize");
-    p.tex = p.program.Uniform("uTex");
-    p.tint = p.program.Uniform("uTint");
-    p.offset = p.program.Uniform("uOffset");
-    p.depth = p.program.Uniform("uDepth");
-    return true;
+void LocateScreen(ScreenProgram& p) {
+    const ShaderProgram& s = *p.program;
+    p.screenSize = s.Uniform("uScreenSize");
+    p.tex = s.Uniform("uTex");
+    p.tint = s.Uniform("uTint");
+    p.offset = s.Uniform("uOffset");
+    p.depth = s.Uniform("uDepth");
 }
 
 }  // namespace
 
 bool Shaders::Build() {
-    bool ok = BuildScene(lit, "Lit", BlendMode::Opaque, true, false);
-    ok = BuildScene(unlit, "Unlit", BlendMode::Opaque, false, false) && ok;
-    ok = BuildScene(unlitTransparent, "UnlitTransparent", BlendMode::Transparent, false, false) && ok;
-    ok = BuildScene(additive, "Additive", BlendMode::Additive, false, true) && ok;
-    ok = BuildScene(sprite, "Sprite", BlendMode::Transparent, false, true) && ok;
-    ok = BuildScreen(ui, "UI", kScreenFragment) && ok;
-    ok = BuildScreen(blit, "Blit", kScreenFragment) && ok;
-    ok = BuildScreen(chromaticAberration, "ChromaticAberration", kAberrationFragment) && ok;
-    return ok;
+    auto scene = std::make_shared<ShaderProgram>();
+    auto screen = std::make_shared<ShaderProgram>();
+    auto aberration = std::make_shared<ShaderProgram>();
+    bool ok = scene->Build("Scene", kSceneVertex, kSceneFragment);
+    ok = screen->Build("Screen", kScreenVertex, kScreenFragment) && ok;
+    ok = aberration->Build("ChromaticAberration", kScreenVertex, kAberrationFragment) && ok;
+    if (!ok) return false;
+    struct Kind {
+        SceneProgram& program;
+        BlendMode blend;
+        bool lit, twoSided;
+    };
+    for (const Kind& k : {Kind{lit, BlendMode::Opaque, true, false}, Kind{unlit, BlendMode::Opaque, false, false},
+                          Kind{unlitTransparent, BlendMode::Transparent, false, false}, Kind{additive, BlendMode::Additive, false, true},
+                          Kind{sprite, BlendMode::Transparent, false, true}}) {
+        k.program.program = scene;
+        k.program.blend = k.blend;
+        k.program.lit = k.lit;
+        k.program.twoSided = k.twoSided;
+        LocateScene(k.program);
+    }
+    ui.program = blit.program = screen;
+    chromaticAberration.program = aberration;
+    LocateScreen(ui);
+    LocateScreen(blit);
+    LocateScreen(chromaticAberration);
+    return true;
 }
 
 const SceneProgram& Shaders::ForMaterial(std::string_view shaderName) {

@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's programs and their uniform locations. Every scene shader shares one vertex
 // layout (see ShaderProgram.h) and one uniform set, so a material switch is a program switch.
+#include <memory>
 #include <string_view>
 
 #include "engine/gl/ShaderProgram.h"
@@ -11,7 +12,8 @@ namespace engine::gl {
 enum class BlendMode { Opaque, Transparent, Additive };
 
 struct SceneProgram {
-    ShaderProgram program;
+    /// Shared by every scene kind: one source, so one compile (a software driver compiles slowly).
+    std::shared_ptr<ShaderProgram> program;
     BlendMode blend = BlendMode::Opaque;
     bool lit = false;
     bool twoSided = false;
@@ -22,7 +24,7 @@ struct SceneProgram {
 };
 
 struct ScreenProgram {
-    ShaderProgram program;
+    std::shared_ptr<ShaderProgram> program;
     GLint screenSize = -1, tex = -1, tint = -1, offset = -1, depth = -1;
 };
 
