@@ -1,5 +1,6 @@
 #include "engine/gl/GpuCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -192,7 +193,29 @@ void GpuCache::Upload(const engine::Texture& texture, GpuTexture& gpu) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (texture.smooth) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Mip levels made here rather than by glGenerateMipmap, which on a software driver
+        // compiles blit shaders on first use: costly at start-up, where textures arrive.
+        int w = texture.width, h = texture.height;
+        for (int level = 1; w > 1 || h > 1; ++level) {
+            const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            m_mip.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+            for (int y = 0; y < nh; ++y) {
+                const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                for (int x = 0; x < nw; ++x) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const auto at = [&](int px, int py) { return &m_scratch[(static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 4]; };
+                    const uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+                    uint8_t* out = &m_mip[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
+                    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                }
+            }
+            if (sameSize)
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, nw, nh, GL_RGBA, GL_UNSIGNED_BYTE, m_mip.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_mip.data());
+            m_scratch.swap(m_mip);
+            w = nw, h = nh;
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {

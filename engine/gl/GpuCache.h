@@ -70,7 +70,7 @@ private:
     std::unordered_map<const engine::Mesh*, MeshEntry> m_meshes;
     std::unordered_map<const engine::Texture*, TextureEntry> m_textures;
     GLuint m_white = 0;
-    std::vector<uint8_t> m_scratch;
+    std::vector<uint8_t> m_scratch, m_mip;
 };
 
 }  // namespace engine::gl

@@ -285,6 +285,32 @@ TEST_F(DesktopRender, TrailAndParticlesFaceTheCamera) {
     EXPECT_GT(CountRow(burstRow, [](const Pixel& p) { return p.r > 128 && p.b > 128 && p.g < 60; }), 3);
 }
 
+TEST_F(DesktopRender, TexturesShowTheirTopRowUpAndAverageOutWhenSmall) {
+    AddCamera({0, 0, 0, 1});
+    // 64x64: the top half red, the bottom half in blue and green stripes four pixels wide.
+    auto texture = std::make_shared<Texture>();
+    texture->width = texture->height = 64;
+    texture->rgba.resize(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &texture->rgba[static_cast<size_t>(y * 64 + x) * 4];
+            const bool top = y < 32, even = x / 4 % 2 == 0;
+            p[0] = top ? 255 : 0, p[1] = !top && !even ? 255 : 0, p[2] = !top && even ? 255 : 0, p[3] = 255;
+        }
+    AddMesh(Square(8, {1, 1, 1, 1}), "Unlit").sharedMaterial->SetMainTexture(texture);
+    AddMesh(Square(0.5f, {1, 1, 1, 1}), "Unlit", {6, 0, -2}).sharedMaterial->SetMainTexture(texture);
+    Frame();
+    Save("texture.png");
+    EXPECT_TRUE(IsColor(At(160, 110), 255, 0, 0)) << "the first row in memory is the top";
+    // Large on screen the stripes stay apart.
+    EXPECT_GT(CountRow(70, [](const Pixel& p) { return p.b > 200 && p.g < 50; }), 20);
+    EXPECT_GT(CountRow(70, [](const Pixel& p) { return p.g > 200 && p.b < 50; }), 20);
+    // The small copy is a few pixels wide: its bottom half mixes the stripes to blue-green.
+    const Vector3 small = engine::Camera::main()->WorldToScreenPoint({6, -0.12f, -2});
+    const Pixel mixed = At(static_cast<int>(small.x), static_cast<int>(small.y));
+    EXPECT_TRUE(mixed.g > 60 && mixed.b > 60 && mixed.r < 30) << "(" << mixed.r << ", " << mixed.g << ", " << mixed.b << ")";
+}
+
 TEST_F(DesktopRender, SpritesDrawInSortingOrderWithTheirTint) {
     AddCamera({0, 0, 0, 1});
     auto sprite = [&](Vector3 at, Color color, int order) -> SpriteRenderer& {
