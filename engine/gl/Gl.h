@@ -3,8 +3,6 @@
 // the renderer never calls anything past 3.0 so that it runs on phones as it does on Mesa.
 #include <GLES3/gl3.h>
 
-#include <string>
-
 namespace engine::gl {
 
 /// Drains glGetError; logs one line naming `where` when something was set. Returns true when clean.
