@@ -1,5 +1,7 @@
 #include "shell/ChromaticAberration.h"
 
+#include <algorithm>
+
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
@@ -16,13 +18,16 @@ void ChromaticAberration::LateUpdate() {
         engine::PostEffect* pass = GetComponent<engine::PostEffect>();
         m_pass = pass ? pass : &gameObject().AddComponent<engine::PostEffect>();
     }
-    m_pass->material = curMaterial;
     curMaterial->SetFloat("_AberrationOffset", ChromaticAberation);
+    // At rest the pass would copy the image unchanged: spare the renderer the extra draw.
+    m_pass->material = ChromaticAberation != 0 ? curMaterial : nullptr;
 }
 
 void ChromaticAberration::OnDisable() {
     if (engine::PostEffect* pass = m_pass.Get()) pass->material.reset();
     curMaterial.reset();
+    // Switching off ends the swell; coming back it must not stay stuck at its height.
+    elapsed = std::min(elapsed, minTime);
 }
 
 void ChromaticAberration::StartAberration() {
@@ -30,11 +35,13 @@ void ChromaticAberration::StartAberration() {
     StartRoutine(Rise());
 }
 
+// Both steps stop at their bound rather than past it, so the fringe never overshoots and
+// never comes to rest below minTime (a negative offset turns the fringe inside out).
 engine::Routine ChromaticAberration::Rise() {
     elapsed = minTime;
     const float target = maxTime;
     while (elapsed < target) {
-        elapsed += engine::Time::DeltaTime() * speedMulti;
+        elapsed = std::min(elapsed + engine::Time::DeltaTime() * speedMulti, target);
         co_await engine::Wait::NextFrame();
     }
     co_await Fall();
@@ -43,7 +50,7 @@ engine::Routine ChromaticAberration::Rise() {
 engine::Routine ChromaticAberration::Fall() {
     elapsed = maxTime;
     while (elapsed > minTime) {
-        elapsed -= engine::Time::DeltaTime() * speedMulti;
+        elapsed = std::max(elapsed - engine::Time::DeltaTime() * speedMulti, minTime);
         co_await engine::Wait::NextFrame();
     }
     co_await engine::Wait::NextFrame();

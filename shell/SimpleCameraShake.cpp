@@ -6,19 +6,32 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
-void SimpleCameraShake::Start() {
+void SimpleCameraShake::Start() { TakeRestingPlace(); }
+
+void SimpleCameraShake::TakeRestingPlace() {
+    // Once only: a shake asked for before the first frame has already moved the camera when
+    // Start comes, and that place must not become the one it returns to.
+    if (shakeCam) return;
     shakeCam = &transform();
     startPos = shakeCam->position();
 }
 
+void SimpleCameraShake::OnDisable() {
+    // Switched off, the shake ends here; left to itself the camera would stay wherever the
+    // jitter had taken it (the engine drops the routines of a deactivated object).
+    StopAllRoutines();
+    if (m_shaking) shakeCam->SetPosition(startPos);
+    m_shaking = false;
+}
+
 void SimpleCameraShake::StartShake(float duration) {
+    TakeRestingPlace();
     StopAllRoutines();
     StartRoutine(Shake(duration));
 }
 
 engine::Routine SimpleCameraShake::Shake(float duration) {
-    // A shake asked for before the first frame still knows where the camera stands.
-    if (!shakeCam) Start();
+    m_shaking = true;
     float elapsed = 0;
     if (duration <= 0) duration = shakeDuration;
     while (elapsed < duration) {
@@ -31,4 +44,5 @@ engine::Routine SimpleCameraShake::Shake(float duration) {
         co_await engine::Wait::NextFrame();
     }
     shakeCam->SetPosition(startPos);
+    m_shaking = false;
 }

@@ -12,12 +12,16 @@ public:
     engine::Transform* shakeCam = nullptr;  // own transform, at the first frame
     engine::Vector3 startPos{0};
 
-    /// Stops a running shake (the camera is not put back) and starts a new one.
+    /// Stops a running shake (the camera is not put back) and starts a new one; a duration
+    /// of 0 or less shakes for shakeDuration seconds of game time.
     void StartShake(float duration);
 
 protected:
     void Start() override;
+    void OnDisable() override;
 
 private:
+    void TakeRestingPlace();
     engine::Routine Shake(float duration);
+    bool m_shaking = false;
 };
