@@ -15,6 +15,9 @@ public:
     virtual int ScreenHeight() const = 0;
     /// Reads platform events into the input state; returns false when the user asked to quit.
     virtual bool PollEvents() = 0;
+    /// Seconds the last PollEvents held the frame loop (a window in the background), so that
+    /// the frame after does not count them as play time.
+    virtual double TakeHeldSeconds() { return 0; }
     /// Draws the frame: cameras, image effects, UI canvases, the immediate-mode pass.
     virtual void Render(Engine& engine) = 0;
     /// Shows the frame and waits for the next one at the target frame rate.

@@ -235,8 +235,12 @@ void Engine::FreeRoutinesOf(Component* c) {
 // Frame loop
 
 void Engine::Frame() {
+    // Events first: a backend may hold the loop there while its window is in the background,
+    // and that time is taken out of the frame's delta.
+    const bool keepRunning = m_backend->PollEvents();
+    const double held = m_backend->TakeHeldSeconds();
     const double wallNow = WallSeconds();
-    double unscaled = m_fixedFrameDelta > 0 ? m_fixedFrameDelta : wallNow - m_lastWall;
+    double unscaled = m_fixedFrameDelta > 0 ? m_fixedFrameDelta : std::max(0.0, wallNow - m_lastWall - held);
     m_lastWall = wallNow;
     if (m_clock.frame == 0 && m_fixedFrameDelta <= 0) unscaled = 0;
     m_clock.frame += 1;
@@ -249,7 +253,7 @@ void Engine::Frame() {
     ApplySceneLoads();
     MainThread::RunPosted();
     AudioDevice::Current().Tick(unscaled);
-    if (!m_backend->PollEvents()) m_quitRequested = true;
+    if (!keepRunning) m_quitRequested = true;
     m_inputDevice.EndFrame(m_inputFrame);
     m_input.SetFrame(m_inputFrame);
     m_fixedAccumulator += scaled;

@@ -73,6 +73,7 @@ public:
     int ScreenWidth() const override { return m_drawableWidth; }
     int ScreenHeight() const override { return m_drawableHeight; }
     bool PollEvents() override;
+    double TakeHeldSeconds() override;
     void Render(Engine& engine) override;
     void Present(int targetFrameRate) override;
 
@@ -102,6 +103,7 @@ private:
     bool m_vsync = false;
     int m_refreshRate = 0;
     bool m_minimised = false, m_unfocused = false, m_inactive = false;
+    double m_heldSeconds = 0;  // spent waiting in the background since the engine last asked
     std::vector<std::pair<SDL_FingerID, int>> m_fingers;
     Clock::time_point m_deadline{};
     bool m_shownFirstFrame = false;
@@ -332,11 +334,15 @@ bool DesktopBackend::PollEvents() {
     while (SDL_PollEvent(&e))
         if (!Handle(e)) return false;
     // In the background the game stands still: wait here for the window to come back.
+    const Clock::time_point heldFrom = Clock::now();
     while (m_inactive) {
         if (SDL_WaitEventTimeout(&e, 250) && !Handle(e)) return false;
     }
+    m_heldSeconds += std::chrono::duration<double>(Clock::now() - heldFrom).count();
     return true;
 }
+
+double DesktopBackend::TakeHeldSeconds() { return std::exchange(m_heldSeconds, 0.0); }
 
 // ---------------------------------------------------------------------------------------
 // [Pacing]
