@@ -1,5 +1,7 @@
 #include "shell/RandomForce.h"
 
+#include <numbers>
+
 #include "engine/physics/Physics.h"
 #include "game/QelTouchSlicer.h"
 
@@ -18,8 +20,9 @@ void RandomForce::OnEnable() {
     if (const QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) {
         const float s = slicer->GetSlicerSpeedFactor();
         v *= 3 * s + 0.5f;
-        const engine::Vector3 w = Normalised(v) * 3.14159265f * 3.0f * (s + 1);
-        body->SetAngularVelocity({w.x, w.x, w.z});
+        // The spin axis is the flight direction itself; reusing its x part for the y axis
+        // would tip the axis off the flight for no gain.
+        body->SetAngularVelocity(Normalised(v) * std::numbers::pi_v<float> * 3.0f * (s + 1));
     }
     body->SetVelocity(v * 0.01f);
 }

@@ -1,0 +1,26 @@
+#include "shell/GlowEffect.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+void GlowEffect::Awake() {
+    if (!m_image) m_image = GetComponent<engine::ui::Image>();
+    m_orgScale = transform().localScale();
+    if (engine::ui::Image* image = m_image.Get()) m_glowCol = image->color;
+}
+
+void GlowEffect::Update() {
+    engine::ui::Image* image = m_image.Get();
+    if (!image) return;
+    // Reduced to one period of each motion first, so that hours of play keep the steps smooth.
+    const double t = engine::Time::GameTimeAsDouble();
+    const float wave = static_cast<float>(std::sin(std::numbers::pi * std::fmod(t, 2.0)));
+    m_glowCol.a = wave * 0.2f + 0.8f;
+    image->color = m_glowCol;
+    engine::Transform& look = image->transform();
+    look.SetLocalEulerAngles({0, 0, static_cast<float>(-45 * std::fmod(t, 8.0))});
+    look.SetLocalScale(m_orgScale * (wave * 0.1f + 0.9f));
+}
