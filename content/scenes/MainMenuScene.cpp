@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/scenes/ArenaDressing.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
 #include "engine/CameraMath.h"
@@ -48,6 +49,8 @@ void BuildMainMenuScene(engine::Scene& scene) {
     cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     camera.fieldOfView = kArenaFieldOfView;
+    AddArenaBackground(scene);
+    AddDojoSelector(scene);
 
     auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
     sfx.AddComponent<engine::AudioSource>();

@@ -5,6 +5,7 @@
 
 #include "content/Layers.h"
 #include "content/procedural/Textures.h"
+#include "content/scenes/ArenaDressing.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
 #include "engine/Engine.h"
@@ -20,7 +21,6 @@
 #include "game/FruitDestroyCombo.h"
 #include "game/FruitLauncher.h"
 #include "game/GameController.h"
-#include "game/GameVariables.h"
 #include "game/GenericUIElementFade.h"
 #include "game/LauncherController.h"
 #include "game/ObjectPoolScript.h"
@@ -39,7 +39,7 @@ namespace {
 // ranges keep each launcher's apexes inside x = +-36.
 const ArenaValues kArena{
     .gravity = {0, -60, 0},
-    .arenaPlaneZ = 2,
+    .arenaPlaneZ = kArenaBackgroundZ,
     .boundaryCentre = {0, -55, 0},  // top at y = -40, below every launcher
     .boundarySize = {300, 30, 80},
     .bottomLaunchers = {{
@@ -143,16 +143,6 @@ engine::TexturePtr ToTexture(const procedural::ImageData& image, std::string nam
     texture->height = image.height;
     texture->rgba = image.rgba;
     return texture;
-}
-
-engine::MeshPtr Quad(float width, float height) {
-    auto mesh = std::make_shared<engine::Mesh>();
-    mesh->name = "quad";
-    const float x = width / 2, y = height / 2;
-    mesh->positions = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}};
-    mesh->uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    mesh->indices = {0, 1, 2, 0, 2, 3};  // counter-clockwise seen from the camera at -z
-    return mesh;
 }
 
 engine::SceneObject& Child(engine::Scene& scene, engine::SceneObject& parent, std::string name, std::string tag = "Untagged") {
@@ -423,18 +413,8 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     camera.fieldOfView = kArenaFieldOfView;
-
-    // Far enough behind the fruit that nothing cut or thrown pierces it, and large enough to
-    // fill the view at its depth.
-    auto& plane = scene.CreateObject("ArenaPlane");
-    plane.transform().SetPosition({0, 0, arena.arenaPlaneZ});
-    auto& planeLook = plane.AddComponent<engine::MeshRenderer>();
-    planeLook.mesh = Quad(130, 75);
-    auto planeMaterial = std::make_shared<engine::Material>("Unlit");
-    const int background = static_cast<int>(GameVariables::dojoBGNum);
-    const int kind = ((background % procedural::kBackgroundCount) + procedural::kBackgroundCount) % procedural::kBackgroundCount;
-    planeMaterial->SetMainTexture(ToTexture(procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind)), "arena"));
-    planeLook.sharedMaterial = planeMaterial;
+    AddImpactFeedback(cameraObject);
+    AddArenaBackground(scene, arena.arenaPlaneZ);
 
     auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
     sfx.AddComponent<engine::AudioSource>();

@@ -1,0 +1,191 @@
+#include "content/scenes/ArenaDressing.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/Layers.h"
+#include "content/procedural/Textures.h"
+#include "content/scenes/SceneParts.h"
+#include "engine/Engine.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/EventDispatch.h"
+#include "engine/ui/UI.h"
+#include "shell/BGAccelerometer.h"
+#include "shell/ChromaticAberration.h"
+#include "shell/SelectDojoBackground.h"
+#include "shell/SimpleCameraShake.h"
+#include "shell/UIDojoSelector.h"
+
+namespace content {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Backgrounds
+
+// The background's share of the view: 130 x 75 units at 77 units from the camera. It spans
+// screens up to 2.3 : 1 with a margin for the tilt.
+constexpr float kBackgroundWidthPerDepth = 130.0f / 77.0f;
+constexpr float kBackgroundHeightPerDepth = 75.0f / 77.0f;
+// Degrees at full tilt; small, or the far edge of the plane swings into view.
+constexpr engine::Vector3 kMaxTilt{6, 6, 0};
+
+// One set per process, in BackgroundKind order, shared by every scene. A texture stays empty
+// until it is first shown: each takes about 10 ms to paint and a round shows only one.
+const std::vector<engine::TexturePtr>& Backgrounds() {
+    static const std::vector<engine::TexturePtr> textures = [] {
+        const char* names[procedural::kBackgroundCount] = {"bg_wood", "bg_stone", "bg_bamboo"};
+        std::vector<engine::TexturePtr> v;
+        for (const char* name : names) {
+            auto texture = std::make_shared<engine::Texture>();
+            texture->name = name;
+            v.push_back(std::move(texture));
+        }
+        return v;
+    }();
+    return textures;
+}
+
+void PaintIfEmpty(const engine::TexturePtr& texture) {
+    if (!texture || !texture->rgba.empty()) return;
+    const auto& all = Backgrounds();
+    for (size_t kind = 0; kind < all.size(); ++kind) {
+        if (all[kind] != texture) continue;
+        procedural::ImageData image = procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind));
+        texture->width = image.width;
+        texture->height = image.height;
+        texture->rgba = std::move(image.rgba);
+        ++texture->version;
+    }
+}
+
+// Paints the background the selector has just put on the plane, before the frame is drawn.
+class PaintBackgroundOnSight : public engine::Component {
+protected:
+    void LateUpdate() override {
+        if (const engine::MeshRenderer* renderer = GetComponent<engine::MeshRenderer>())
+            if (renderer->sharedMaterial) PaintIfEmpty(renderer->sharedMaterial->mainTexture());
+    }
+};
+
+engine::MeshPtr Quad(float width, float height) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = "background";
+    const float x = width / 2, y = height / 2;
+    mesh->positions = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}};
+    mesh->uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    mesh->indices = {0, 1, 2, 0, 2, 3};  // counter-clockwise seen from the camera at -z
+    return mesh;
+}
+
+// ---------------------------------------------------------------------------------------
+// Selector
+
+constexpr float kSelectorButtonSize = 56;
+constexpr float kSelectorMargin = 22;
+constexpr float kSelectorGap = 14;
+constexpr engine::Color kSelectorButtonColor{0.2f, 0.16f, 0.12f, 0.8f};
+constexpr engine::Color kSelectorCaptionColor{1, 0.93f, 0.8f, 0.85f};
+
+engine::ui::RectTransform& PlaceBottomRight(engine::SceneObject& o, engine::Vector2 fromCorner, engine::Vector2 size) {
+    auto& rect = o.AddComponent<engine::ui::RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 0};
+    rect.anchoredPosition = {-fromCorner.x, fromCorner.y};
+    rect.sizeDelta = size;
+    return rect;
+}
+
+engine::ui::Text& AddCaption(engine::SceneObject& o, std::string words, int size) {
+    auto& text = o.AddComponent<engine::ui::Text>();
+    text.text = std::move(words);
+    text.fontSize = size;
+    text.bold = true;
+    text.color = kSelectorCaptionColor;
+    return text;
+}
+
+engine::TexturePtr RoundButtonLook() {
+    static const engine::TexturePtr look = [] {
+        const procedural::ImageData image = procedural::MakeRoundButton();
+        auto texture = std::make_shared<engine::Texture>();
+        texture->name = "button_round";
+        texture->width = image.width;
+        texture->height = image.height;
+        texture->rgba = image.rgba;
+        return texture;
+    }();
+    return look;
+}
+
+}  // namespace
+
+engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z) {
+    auto& plane = scene.CreateObject("ArenaPlane");
+    plane.transform().SetPosition({0, 0, z});
+    const float depth = z + kArenaCameraDistance;
+    auto& look = plane.AddComponent<engine::MeshRenderer>();
+    look.mesh = Quad(kBackgroundWidthPerDepth * depth, kBackgroundHeightPerDepth * depth);
+    look.sharedMaterial = std::make_shared<engine::Material>("Unlit");
+
+    auto& choice = plane.AddComponent<SelectDojoBackground>();
+    choice.bgToUse = Backgrounds();
+    // Shown from the very first frame; the selector puts the same one there at its first frame.
+    const engine::TexturePtr& stored = choice.bgToUse[static_cast<size_t>(choice.CurrentIndex())];
+    PaintIfEmpty(stored);
+    look.sharedMaterial->SetMainTexture(stored);
+    plane.AddComponent<PaintBackgroundOnSight>();
+
+    plane.AddComponent<BGAccelerometer>().m_maxDeltaRot = kMaxTilt;
+    return plane;
+}
+
+void AddImpactFeedback(engine::SceneObject& camera) {
+    // The camera stands 75 units back: jitter and fringe are sized to read at that distance.
+    auto& shake = camera.AddComponent<SimpleCameraShake>();
+    shake.shakeMagnitude = 0.5f;
+    // The fringe shader shifts red and blue by offset x the distance from the screen centre
+    // (in screen widths): 0.025 moves them about 1.2 % of the width at the edges.
+    auto& fringe = camera.AddComponent<ChromaticAberration>();
+    fringe.chromeAbShader = "ChromaticAberration";
+    fringe.minTime = 0;
+    fringe.duration = 0.025f;
+    fringe.speedMulti = 0.1f;  // up in 0.25 s, down in 0.25 s
+}
+
+engine::SceneObject& AddDojoSelector(engine::Scene& scene) {
+    auto& canvasObject = scene.CreateObject("DojoSelector");
+    canvasObject.SetLayer(Layers::kUI);
+    canvasObject.AddComponent<engine::ui::Canvas>();
+    canvasObject.AddComponent<engine::ui::GraphicRaycaster>();
+    const engine::Ref<UIDojoSelector> selector = canvasObject.AddComponent<UIDojoSelector>();
+
+    auto button = [&](const char* name, const char* glyph, float fromRight, void (UIDojoSelector::*change)()) {
+        auto& o = scene.CreateObject(name, "Untagged", &canvasObject.transform());
+        PlaceBottomRight(o, {fromRight, kSelectorMargin}, {kSelectorButtonSize, kSelectorButtonSize});
+        auto& image = o.AddComponent<engine::ui::Image>();
+        image.sprite = RoundButtonLook();
+        image.color = kSelectorButtonColor;
+        o.AddComponent<engine::ui::Button>().AddListener([selector, change] {
+            if (UIDojoSelector* s = selector.Get()) (s->*change)();
+        });
+        auto& glyphObject = scene.CreateObject("Label", "Untagged", &o.transform());
+        glyphObject.AddComponent<engine::ui::RectTransform>().Stretch();
+        AddCaption(glyphObject, glyph, 30).raycastTarget = false;
+    };
+    button("PreviousBackground", "<", kSelectorMargin + kSelectorButtonSize + kSelectorGap,
+           &UIDojoSelector::RunChangePrevious);
+    button("NextBackground", ">", kSelectorMargin, &UIDojoSelector::RunChangeNext);
+
+    auto& caption = scene.CreateObject("Caption", "Untagged", &canvasObject.transform());
+    PlaceBottomRight(caption, {kSelectorMargin, kSelectorMargin + kSelectorButtonSize + 4},
+                     {2 * kSelectorButtonSize + kSelectorGap, 26});
+    AddCaption(caption, "ARENA", 20);
+
+    if (!engine::FindObjectOfType<engine::ui::EventSystem>(true))
+        scene.CreateObject("EventSystem").AddComponent<engine::ui::EventSystem>();
+    return canvasObject;
+}
+
+}  // namespace content

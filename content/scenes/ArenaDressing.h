@@ -1,0 +1,28 @@
+#pragma once
+// What dresses an arena scene beyond its round: the background the player chose, tilting with
+// the device; the camera's response to bomb hits; the menu's background selector.
+namespace engine {
+class Scene;
+class SceneObject;
+}  // namespace engine
+
+namespace content {
+
+/// Depth of the arena background. Cut pieces also fly away from the camera, up to 35 units per
+/// second, and the background tilts: this far back neither reaches it while on screen.
+inline constexpr float kArenaBackgroundZ = 100;
+
+/// The arena background at depth z, filling the arena camera's view (SceneParts.h) with room for
+/// its tilt: the stored background (SelectDojoBackground), leaning with the device
+/// (BGAccelerometer). Backgrounds are painted the first time they are shown.
+engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z = kArenaBackgroundZ);
+
+/// The bomb hits' camera shake and colour fringe on an arena camera (DestroyBombOrPowerUp finds
+/// them on the main camera).
+void AddImpactFeedback(engine::SceneObject& camera);
+
+/// Two small buttons in the bottom-right corner that step through the backgrounds
+/// (UIDojoSelector), with an event system when the scene has none yet.
+engine::SceneObject& AddDojoSelector(engine::Scene& scene);
+
+}  // namespace content
