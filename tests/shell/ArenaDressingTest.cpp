@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "content/Content.h"
-#include "content/templates/GameplayTemplates.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
@@ -251,16 +250,23 @@ TEST_F(ArenaScenes, ABombInTheRoundShakesAndFringesTheMainCamera) {
     Load(Scene::ArcadeModeScene);
     engine::Camera* camera = engine::Camera::main();
     ASSERT_NE(camera, nullptr);
+    const ChromaticAberration* fringe = camera->GetComponent<ChromaticAberration>();
+    ASSERT_NE(fringe, nullptr);
     const Vector3 rest = camera->transform().position();
-    const engine::Template* bombTemplate = engine::Templates::Find(content::OtherTemplateName(ObjectType::MinusTenBomb));
-    ASSERT_NE(bombTemplate, nullptr);
-    auto& bomb = engine::Instantiate(*bombTemplate, {0, 5, 0});
+    // From its pool, as the launchers take it: pooled bombs were made with the scene.
+    std::vector<ObjectPoolScript*> pools;
+    engine::FindWithTag(Tags::OtherPools)->GetComponentsInChildren(pools, true);
+    ASSERT_EQ(pools.size(), static_cast<size_t>(kObjectTypeCount));
+    engine::SceneObject* bomb = pools[static_cast<size_t>(ObjectType::MinusTenBomb)]->GetPooledObject();
+    ASSERT_NE(bomb, nullptr);
+    bomb->transform().SetPosition({0, 5, 0});
+    bomb->SetActive(true);
     engine.Frame();
-    bomb.GetComponent<DestroyBombOrPowerUp>()->ActivateDestructionPerObjecType();
+    bomb->GetComponent<DestroyBombOrPowerUp>()->ActivateDestructionPerObjecType();
     engine.RunFrames(10);
     EXPECT_NE(camera->transform().position(), rest) << "the camera shakes";
-    EXPECT_GT(camera->GetComponent<ChromaticAberration>()->ChromaticAberation, 0) << "the fringe swells";
+    EXPECT_GT(fringe->ChromaticAberation, 0) << "the fringe swells";
     engine.RunSeconds(1);
     EXPECT_EQ(camera->transform().position(), rest) << "and comes back";
-    EXPECT_EQ(camera->GetComponent<ChromaticAberration>()->ChromaticAberation, 0);
+    EXPECT_EQ(fringe->ChromaticAberation, 0);
 }
