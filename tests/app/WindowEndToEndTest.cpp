@@ -18,21 +18,24 @@ namespace {
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 // Horizontal strokes back and forth across the upper middle of a 1280x720 screen, where the
-// throws peak, for `frames` frames; the last stroke is still held at the end so its trail shows.
+// throws peak, for `frames` frames. The last stroke moves until the final frame, so that its
+// trail is on the screenshot however long a frame takes.
 std::string DragScript(int frames) {
     std::ostringstream s;
-    const int strokeFrames = 24;
-    for (int start = 30, n = 0; start + strokeFrames < frames; start += strokeFrames + 6, ++n) {
+    const int strokeFrames = 24, gap = 6;
+    const int lastStart = frames - 1 - strokeFrames;
+    auto stroke = [&](int start, int n, bool release) {
         const float y = 330.0f + static_cast<float>((n * 53) % 220);
-        const bool leftToRight = n % 2 == 0;
         for (int f = 0; f <= strokeFrames; ++f) {
             const float t = static_cast<float>(f) / strokeFrames;
-            const float x = leftToRight ? 80 + 1120 * t : 1200 - 1120 * t;
-            const char* what = f == 0 ? "down" : "move";
-            s << start + f << " mouse " << what << ' ' << x << ' ' << y << '\n';
+            const float x = n % 2 == 0 ? 80 + 1120 * t : 1200 - 1120 * t;
+            s << start + f << " mouse " << (f == 0 ? "down" : "move") << ' ' << x << ' ' << y << '\n';
         }
-        if (start + 2 * strokeFrames + 6 < frames) s << start + strokeFrames << " mouse up 640 " << y << '\n';
-    }
+        if (release) s << start + strokeFrames + 1 << " mouse up 640 " << y << '\n';
+    };
+    int n = 0;
+    for (int start = 30; start + strokeFrames + gap < lastStart; start += strokeFrames + gap) stroke(start, n++, true);
+    stroke(lastStart, n, false);
     s << frames << " end\n";
     return s.str();
 }

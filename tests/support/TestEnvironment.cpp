@@ -1,0 +1,13 @@
+// Linked into every test program: silent sound, files kept out of the user's data folder, and
+// the leak checker told about system-library leaks of programs the tests start.
+#include <cstdlib>
+
+namespace {
+struct TestEnvironment {
+    TestEnvironment() {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("POMVANDER_DATA_DIR", POMVANDER_TEST_DATA_DIR, 0);
+        setenv("LSAN_OPTIONS", "suppressions=" POMVANDER_SOURCE_DIR "/tests/lsan.supp", 0);
+    }
+} g_testEnvironment;
+}  // namespace
