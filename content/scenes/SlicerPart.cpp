@@ -25,8 +25,8 @@ engine::SceneObject& BuildSlicer(engine::Scene& scene) {
 
     auto& trailObject = scene.CreateObject("Trail", "Untagged", &blade.transform());
     auto& trail = trailObject.AddComponent<engine::TrailRenderer>();
-    trail.time = 0.18f;
-    trail.startWidth = 1.6f;
+    trail.time = 0.22f;
+    trail.startWidth = 3.2f;
     trail.endWidth = 0;
     trail.startColor = {1, 1, 1, 1};
     trail.endColor = {0.7f, 0.85f, 1, 0};
