@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -31,6 +33,16 @@ bool SafeRelative(std::string_view path) {
     return !path.empty();
 }
 
+struct TextureRegistry {
+    std::mutex mutex;
+    std::map<std::string, TexturePtr, std::less<>> textures;
+};
+
+TextureRegistry& Textures() {
+    static TextureRegistry registry;
+    return registry;
+}
+
 }  // namespace
 
 const std::string& Folder() { return FolderSlot(); }
@@ -49,6 +61,22 @@ std::optional<std::string> LoadText(std::string_view path) {
         return text.str();
     }
     return std::nullopt;
+}
+
+void RegisterTexture(std::string path, TexturePtr texture) {
+    TextureRegistry& registry = Textures();
+    std::lock_guard lock(registry.mutex);
+    if (texture)
+        registry.textures[std::move(path)] = std::move(texture);
+    else
+        registry.textures.erase(path);
+}
+
+TexturePtr LoadTexture(std::string_view path) {
+    TextureRegistry& registry = Textures();
+    std::lock_guard lock(registry.mutex);
+    const auto it = registry.textures.find(path);
+    return it == registry.textures.end() ? nullptr : it->second;
 }
 
 }  // namespace engine::Resources

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/render/Mesh.h"
+
 namespace engine::Resources {
 
 /// The text of resources/<path> (".txt" is tried too); empty when missing.
@@ -12,5 +14,11 @@ std::optional<std::string> LoadText(std::string_view path);
 /// The folder the resources are read from.
 const std::string& Folder();
 void SetFolder(std::string folder);
+
+/// Makes a texture loadable under a resource path ("Textures/black_bg"); a later registration of
+/// the path replaces it, a null texture removes it. Any thread.
+void RegisterTexture(std::string path, TexturePtr texture);
+/// The texture registered under the path; null when there is none.
+TexturePtr LoadTexture(std::string_view path);
 
 }  // namespace engine::Resources
