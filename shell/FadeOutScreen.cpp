@@ -1,10 +1,83 @@
 #include "shell/FadeOutScreen.h"
 
-#include "engine/SceneManager.h"
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "engine/render/Camera.h"
+
+namespace {
+// The load reports 0.9 once it waits only for its activation (give or take a rounding).
+constexpr float kLoadReady = 0.9f - 1e-4f;
+// Below this the overlay is not drawn at all.
+constexpr float kInvisible = 0.00001f;
+}  // namespace
+
+void FadeOutScreen::Awake() {
+    ZvSingleton<FadeOutScreen>::Awake();
+    m_fadeOutTexture = engine::Resources::LoadTexture(kTexturePath);
+    m_sceneLoadedListener = engine::SceneManager::AddSceneLoadedListener(
+        [self = engine::Ref<FadeOutScreen>(this)](engine::Scene&, engine::LoadSceneMode) {
+            if (FadeOutScreen* fader = self.Get()) fader->OnSceneLoaded();
+        });
+}
+
+void FadeOutScreen::OnDestroy() {
+    engine::SceneManager::RemoveSceneLoadedListener(m_sceneLoadedListener);
+    ZvSingleton<FadeOutScreen>::OnDestroy();
+}
 
 float FadeOutScreen::LoadScene(const std::string& sScene, float fSpeedFactor) {
     if (sScene.empty()) return 0;
+    if (m_async) {
+        // Dropping the pending load would not cancel it: held in the engine's queue, it would
+        // block every later scene change. The first request wins.
+        engine::Log::Warning("FadeOutScreen: a scene change is already under way; '" + sScene + "' is not loaded");
+        return 0;
+    }
+    m_async = engine::SceneManager::LoadSceneAsync(sScene, engine::LoadSceneMode::Single);
+    if (m_async) m_async->allowSceneActivation = false;
+    m_nFadeDir = -1;
     m_fSpeedFactor = fSpeedFactor;
-    engine::SceneManager::LoadScene(sScene);
     return 1.0f / m_fFadeSpeed;
+}
+
+float FadeOutScreen::BeginFade(int direction, float fSpeedFactor) {
+    m_nFadeDir = direction;
+    m_fSpeedFactor = fSpeedFactor;
+    return 1.0f / (m_fFadeSpeed * fSpeedFactor);
+}
+
+void FadeOutScreen::Reset(float fAlpla) { m_fAlpha = fAlpla; }
+
+bool FadeOutScreen::IsFinished(int nDir) const { return nDir == -1 ? m_fAlpha <= 0.001f : m_fAlpha >= 0.999f; }
+
+void FadeOutScreen::Update() {
+    if (!m_async || m_async->allowSceneActivation || m_async->progress() < kLoadReady) return;
+    if (m_nFadeDir != 1) {
+        m_nFadeDir = 1;
+        m_fSpeedFactor = 1;
+    }
+    if (m_fAlpha >= 0.999f) m_async->allowSceneActivation = true;
+}
+
+void FadeOutScreen::LateUpdate() {
+    if (m_bFirstPass) {
+        m_bFirstPass = false;
+        if (!m_fadeOutTexture) m_fadeOutTexture = engine::Resources::LoadTexture(kTexturePath);
+        if (!m_fadeOutTexture) engine::Log::Warning("FadeOutScreen: no texture at " + std::string(kTexturePath) + "; the overlay stays invisible");
+    }
+    m_fAlpha += static_cast<float>(m_nFadeDir) * m_fFadeSpeed * engine::Time::DeltaTime() * m_fSpeedFactor;
+    m_fAlpha = std::clamp(m_fAlpha, 0.0f, 1.0f);
+    if (m_fAlpha <= kInvisible || !m_fadeOutTexture) return;
+    engine::Immediate::DrawFullScreenTexture(m_fadeOutTexture, engine::Color{1, 1, 1, m_fAlpha}, m_fDrawDept);
+}
+
+void FadeOutScreen::OnSceneLoaded() {
+    // Every new scene is revealed from full black.
+    m_fAlpha = 1;
+    m_nFadeDir = -1;
+    m_fSpeedFactor = 1;
+    m_async.reset();
 }

@@ -144,7 +144,8 @@ TEST(DestroyFruit, MenuFruitLoadsItsSceneOnce) {
     for (const auto& r : classic->fruitChildMeshRenderers) EXPECT_FALSE(r->enabled());
     EXPECT_TRUE(classic->gameObject().activeSelf());
 
-    e.RunFrames(3);
+    // The change goes through the fade overlay: it switches at full black, well within a second.
+    for (int i = 0; i < 60 && engine::SceneManager::GetActiveScene().name() != "ClassicModeScene"; ++i) e.Frame();
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "ClassicModeScene");
     EXPECT_EQ(built["ClassicModeScene"], 1);
     EXPECT_EQ(built["ArcadeModeScene"], 0);

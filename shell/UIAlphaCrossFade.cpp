@@ -1,0 +1,36 @@
+#include "shell/UIAlphaCrossFade.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+
+void UIAlphaCrossFade::CrossFade(engine::ui::Graphic& graphic, float alpha, float duration) {
+    engine::SceneObject& object = graphic.gameObject();
+    UIAlphaCrossFade* fade = nullptr;
+    std::vector<UIAlphaCrossFade*> fades;
+    object.GetComponents(fades);
+    for (UIAlphaCrossFade* f : fades)
+        if (!fade && (f->m_graphic.Get() == &graphic || !f->m_graphic)) fade = f;
+    if (!fade) fade = &object.AddComponent<UIAlphaCrossFade>();
+    fade->m_graphic = &graphic;
+    fade->m_from = graphic.color.a;
+    fade->m_to = alpha;
+    fade->m_duration = duration;
+    fade->m_start = engine::Time::RealTimeSinceStartup();
+    fade->m_running = duration > 0;
+    if (!fade->m_running) graphic.color.a = alpha;
+}
+
+void UIAlphaCrossFade::Update() {
+    if (!m_running) return;
+    engine::ui::Graphic* graphic = m_graphic.Get();
+    if (!graphic) {
+        m_running = false;
+        return;
+    }
+    const float t = std::clamp(static_cast<float>((engine::Time::RealTimeSinceStartup() - m_start) / m_duration), 0.0f, 1.0f);
+    graphic->color.a = m_from + (m_to - m_from) * t;
+    if (t >= 1) m_running = false;
+}

@@ -1,0 +1,24 @@
+#include "shell/ZvGameLoader.h"
+
+#include "core/theLocalizer.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "shell/ZvMusicSave.h"
+#include "ui/UIHandler.h"
+
+namespace {
+constexpr int kTargetFrameRate = 60;
+}
+
+void ZvGameLoader::Awake() { LoadFramework(); }
+
+void ZvGameLoader::LoadFramework() {
+    ZvMusicSave::Init();
+    theLocalizer::Initialize();
+    // The cloud-services manager is created here once it exists.
+    engine::Time::SetTargetFrameRate(kTargetFrameRate);
+    // The cross-promotion handler and the native share service are created here once they exist.
+    if (!UIHandler::I() && m_uiHandlerTemplate) engine::Instantiate(*m_uiHandlerTemplate);
+    engine::Log::SetEnabled(false);
+    // The ads facade is created here once it exists.
+}
