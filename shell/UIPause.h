@@ -1,9 +1,39 @@
 #pragma once
-// The pause page, which is also the game-over page.
+// The pause page, which is also the game-over page: title, experience and level, the sound and
+// music switches, replay, home and (for a pause) resume. It opens fully shown at once, also at
+// time scale 0, and pauses all audio while it is enabled.
+#include "engine/Ref.h"
+#include "engine/ui/UI.h"
 #include "ui/UIPage.h"
 
 class UIPause : public UIPage {
 public:
+    engine::Ref<engine::SceneObject> m_musicOff;  // shown while music is off
+    engine::Ref<engine::SceneObject> m_soundOff;  // shown while sound is off
+    engine::Ref<engine::ui::Text> m_titleText;
+    engine::Ref<engine::ui::Text> m_levelText;
+    engine::Ref<engine::ui::Text> m_scoreText;  // the experience
+    engine::Ref<engine::SceneObject> m_exitButttonObj;  // the resume button
+
     /// True when the page is shown for a pause, false for game over.
     static inline bool m_paused = false;
+
+    static constexpr const char* kPausedTitle = "PAUSED";
+    static constexpr const char* kGameOverTitle = "GAMEOVER";
+
+    void Enable(bool bEnable) override;
+    /// "ExitButton" resumes, "HomeButton" and "ReplayButton" leave the round, "MusicButton" and
+    /// "SoundButton" flip the switches.
+    void OnButtonClicked(engine::ui::Button& button) override;
+
+protected:
+    /// Each opening: texts, switch markers, title and resume button.
+    void OnEnable() override;
+    void OnDisable() override;
+    /// The page's update moves to LateUpdate.
+    void Update() override {}
+    void LateUpdate() override;
+
+private:
+    void UpdateMarkers();
 };

@@ -1,0 +1,50 @@
+#include "shell/UIHome.h"
+
+#include "core/ZvHelper.h"
+#include "engine/Platform.h"
+#include "engine/SceneObject.h"
+#include "engine/audio/Audio.h"
+#include "shell/ScreenFaderSingleton.h"
+#include "shell/SettingsAndPauseMenu.h"
+#include "shell/ZvMusicSave.h"
+
+void UIHome::OnEnable() {
+    UpdateMarker();
+    // The cross-promotion banner is shown here once it exists.
+}
+
+void UIHome::Enable(bool bEnable) {
+    UIPage::Enable(bEnable);
+    // Disabling hides the cross-promotion banner once it exists.
+}
+
+void UIHome::OnDisable() {
+    if (!ZvMusicSave::SoundIsOn) engine::AudioListener::SetPause(true);
+    UpdateMarker();
+}
+
+void UIHome::OnButtonClicked(engine::ui::Button& button) {
+    UIPage::OnButtonClicked(button);
+    const std::string& name = button.name();
+    if (name == "SoundButton") {
+        ZvMusicSave::ToggleSound();
+        // Nothing else would bring the menu's sound back, so switching on resumes it here.
+        engine::AudioListener::SetPause(!ZvMusicSave::SoundIsOn);
+        UpdateMarker();
+    } else if (name == "RateButton") {
+        Zv::ZvHelper::RateUs(true);
+    } else if (name == "MoreGamesButton") {
+        Zv::ZvHelper::MoreGames();
+    } else if (name == "QuitButton") {
+        if (SettingsAndPauseMenu* menu = SettingsAndPauseMenu::instance.Get())
+            menu->FaderExitApplication();
+        else if (ScreenFaderSingleton* fader = ScreenFaderSingleton::Instance())
+            fader->FadeAndQuitApplication();
+        else
+            engine::Quit();
+    }
+}
+
+void UIHome::UpdateMarker() {
+    if (engine::SceneObject* marker = m_soundOff.Get()) marker->SetActive(!ZvMusicSave::SoundIsOn);
+}
