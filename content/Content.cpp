@@ -3,11 +3,13 @@
 #include <string>
 
 #include "content/RunReport.h"
+#include "content/ShellReport.h"
 #include "content/autoplay/Autoplayer.h"
 #include "content/scenes/MainMenuScene.h"
 #include "content/scenes/ModeScenes.h"
 #include "content/scenes/ShellScenes.h"
 #include "content/templates/GameplayTemplates.h"
+#include "content/templates/ShellTemplates.h"
 #include "engine/Report.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -18,6 +20,7 @@ namespace content {
 
 void RegisterContent(const GameOptions& options) {
     RegisterGameplayTemplates();
+    RegisterShellTemplates();
     // In the order of the Scene enumeration, so that a scene's build index is its value.
     using engine::SceneManager::AddToBuildList;
     AddToBuildList(std::string(ToString(Scene::LogoScene)), BuildLogoScene);
@@ -28,6 +31,7 @@ void RegisterContent(const GameOptions& options) {
     AddToBuildList(std::string(ToString(Scene::RelaxModeScene)), BuildRelaxModeScene);
 
     engine::Report::SetSection("game", GameReport);
+    engine::Report::SetSection("shell", ShellReport);
     if (options.autoplay) {
         engine::SceneManager::AddSceneLoadedListener([options](engine::Scene& scene, engine::LoadSceneMode) {
             auto& player = scene.CreateObject("Autoplayer").AddComponent<Autoplayer>();

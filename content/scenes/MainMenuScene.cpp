@@ -6,6 +6,7 @@
 #include "content/scenes/ArenaDressing.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
+#include "content/templates/ShellTemplates.h"
 #include "engine/CameraMath.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
@@ -14,6 +15,8 @@
 #include "engine/ui/UI.h"
 #include "game/DestroyFruit.h"
 #include "game/Tags.h"
+#include "shell/MainMenuHandler.h"
+#include "shell/SettingsAndPauseMenu.h"
 
 namespace content {
 
@@ -37,6 +40,7 @@ constexpr std::array<MenuChoice, 3> kChoices{{
 constexpr float kMenuFruitScale = 1.6f;
 /// The label sits this far below its fruit, world units.
 constexpr float kLabelDrop = 9;
+constexpr float kMenuMusicVolume = 0.45f;
 
 }  // namespace
 
@@ -44,6 +48,7 @@ void BuildMainMenuScene(engine::Scene& scene) {
     // The fruit name their piece sets by template; a menu built before the round content
     // was registered registers it itself.
     if (!engine::Templates::Find(FruitTemplateName(procedural::FruitKind::Apple))) RegisterGameplayTemplates();
+    AddGameLoader(scene);
 
     auto& cameraObject = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
     cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});
@@ -97,6 +102,13 @@ void BuildMainMenuScene(engine::Scene& scene) {
         const engine::Vector3 below = engine::WorldToViewportPoint(view, choice.position - engine::Vector3(0, kLabelDrop, 0));
         addText(choice.label, choice.label, {below.x, below.y}, 40);
     }
+
+    // The home page opens on the first frame; the menu quits through the fader and keeps the
+    // music to the player's switches (it never pauses here).
+    scene.CreateObject("MainMenuHandler").AddComponent<MainMenuHandler>();
+    scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>().musicASource =
+        AddMusic(scene, "music_menu", kMenuMusicVolume);
+    AddFaderCaller(scene);
 }
 
 }  // namespace content

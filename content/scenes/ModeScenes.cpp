@@ -8,6 +8,8 @@
 #include "content/scenes/ArenaDressing.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
+#include "content/templates/ShellTemplates.h"
+#include "core/MovHelper.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/physics/Physics.h"
@@ -121,6 +123,7 @@ const ModeSceneValues kRelax{
 
 // The clock, the HUD and the effects look the same in every mode.
 constexpr float kClockFlashesBelow = 10;
+constexpr float kLivesRight = 128;  // right of the lives row: room for the pause button in the corner
 constexpr float kClockFlashHalf = 0.25f;
 constexpr engine::Color kClockColor{1, 1, 1, 1};
 constexpr engine::Color kClockFlashColor{1, 0.3f, 0.25f, 1};
@@ -133,6 +136,15 @@ const std::vector<engine::Color> kFrenzyColors{
     {1, 0.2f, 0.2f, 0.3f}, {1, 0.75f, 0.1f, 0.3f}, {0.3f, 1, 0.3f, 0.3f},
     {0.2f, 0.8f, 1, 0.3f}, {0.6f, 0.3f, 1, 0.3f},  {1, 0.3f, 0.8f, 0.3f},
 };
+// The pause menu: the arena darkens at once and a band rises behind the pause page in a third of
+// a second of real time, so it also moves while the round is paused.
+constexpr int kPauseMenuSortingOrder = 50;  // over the HUD, under the pages
+constexpr engine::Color kPauseDim{0, 0, 0, 0.45f};
+constexpr engine::Color kPauseBand{0.06f, 0.04f, 0.08f, 1};
+constexpr engine::Color kPauseBandEdge{0.93f, 0.55f, 0.17f, 1};
+constexpr engine::Vector2 kPauseBandSize{2400, 600};  // wider than any screen shape the canvas takes
+constexpr float kPauseSlideSpeed = 3;
+constexpr float kRoundMusicVolume = 0.4f;
 // Combo anchors on the arena plane: upper and lower row, left, middle and right.
 const engine::Vector3 kComboAnchors[] = {{-30, 14, 0}, {0, 14, 0}, {30, 14, 0}, {-30, -8, 0}, {0, -8, 0}, {30, -8, 0}};
 
@@ -253,7 +265,7 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     const auto blueLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Blue), "life_blue");
     const auto redLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red), "life_red");
     for (int i = 0; i < 3; ++i) {
-        const engine::Vector2 at{-28.0f - 64.0f * static_cast<float>(2 - i), -28};
+        const engine::Vector2 at{-kLivesRight - 64.0f * static_cast<float>(2 - i), -28};
         auto& blue = Child(scene, canvas, "LifeBlue" + std::to_string(i));
         Place(blue, {1, 1}, at, {56, 56});
         blue.AddComponent<engine::ui::Image>().sprite = blueLook;
@@ -404,9 +416,43 @@ void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::Audi
     }
 }
 
+void BuildPauseMenu(engine::Scene& scene) {
+    auto& canvas = scene.CreateObject("PauseMenu");
+    canvas.SetLayer(Layers::kUI);
+    const float canvasHeight = canvas.AddComponent<engine::ui::Canvas>().Size().y;
+    canvas.GetComponent<engine::ui::Canvas>()->sortingOrder = kPauseMenuSortingOrder;
+
+    auto& dim = Child(scene, canvas, "TintedBackground");
+    dim.AddComponent<engine::ui::RectTransform>().Stretch();
+    dim.AddComponent<engine::ui::Image>().color = kPauseDim;
+    dim.SetActive(false);
+
+    auto& band = Child(scene, canvas, "PausePanel");
+    Place(band, {0.5f, 0.5f}, {0, 0}, kPauseBandSize);
+    band.AddComponent<engine::ui::Image>().color = kPauseBand;
+    for (const float edge : {0.5f, -0.5f}) {
+        auto& line = Child(scene, band, edge > 0 ? "TopEdge" : "BottomEdge");
+        Place(line, {0.5f, 0.5f}, {0, edge * kPauseBandSize.y}, {kPauseBandSize.x, 6});
+        line.AddComponent<engine::ui::Image>().color = kPauseBandEdge;
+    }
+
+    auto& menu = scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+    menu.tintedColorBG = dim;
+    menu.pauseMenu = band;
+    menu.ignoreGameTime = true;
+    menu.useScreenSizeCalculations = false;  // canvas pixels: the band's rest is the centre
+    menu.slideToPosition = {0, 0, 0};
+    menu.slideFromPosition = {0, -(canvasHeight + kPauseBandSize.y) / 2 - 10, 0};
+    band.transform().SetLocalPosition(menu.slideFromPosition);
+    menu.slideCurve = MovHelper::Easing::Cubic::Out;
+    menu.moveSpeed = kPauseSlideSpeed;
+    menu.musicASource = AddMusic(scene, "music_round", kRoundMusicVolume);
+}
+
 void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     const ArenaValues& arena = kArena;
     if (!engine::Templates::Find(OtherTemplateName(ObjectType::GameOverBomb))) RegisterGameplayTemplates();
+    AddGameLoader(scene);
     engine::Physics::SetGravity(arena.gravity);
 
     auto& cameraObject = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
@@ -418,7 +464,7 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
 
     auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
     sfx.AddComponent<engine::AudioSource>();
-    scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+    BuildPauseMenu(scene);
 
     engine::SceneObject& slicer = BuildSlicer(scene);
     const Hud hud = BuildHud(scene, values);
@@ -481,6 +527,7 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     controller.relaxHighestText = hud.bests[2];
     controller.slicerGO = slicer;
     controller.waitForMenuAtEnd = values.waitForMenuAtEnd;
+    AddFaderCaller(scene);
 }
 
 }  // namespace

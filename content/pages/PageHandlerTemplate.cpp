@@ -1,0 +1,35 @@
+#include "content/pages/PageHandlerTemplate.h"
+
+#include <string>
+
+#include "content/pages/DialogPages.h"
+#include "content/pages/ShellPages.h"
+#include "content/templates/ShellTemplates.h"
+#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/EventDispatch.h"
+#include "ui/UIHandler.h"
+
+namespace content {
+
+namespace {
+
+void BuildPageHandler(engine::SceneObject& root) {
+    root.AddComponent<engine::AudioSource>().clip = CatalogClip("click");
+    root.AddComponent<UIHandler>().SetSortingOrder(kFirstPageSortingOrder);
+    root.AddComponent<engine::ui::EventSystem>();
+    // The pages are the handler's direct children, in this order.
+    pages::BuildHudPage(root);
+    pages::BuildPausePage(root);
+    pages::BuildHomePage(root);
+    pages::BuildMessageBoxPage(root);
+    pages::BuildRateMenuPage(root);
+    pages::BuildTextPopupPage(root);
+    pages::BuildTextPopupPool(root);
+}
+
+}  // namespace
+
+void RegisterPageHandlerTemplate() { engine::Templates::Register(std::string(kPageHandlerTemplate), BuildPageHandler); }
+
+}  // namespace content

@@ -1,0 +1,116 @@
+#include "content/pages/ShellPages.h"
+
+#include <memory>
+#include <string>
+
+#include "content/pages/PageParts.h"
+#include "content/procedural/Textures.h"
+#include "core/theLocalizer.h"
+#include "engine/Engine.h"
+#include "engine/ui/UI.h"
+#include "shell/UIHome.h"
+#include "shell/UIHud.h"
+#include "shell/UIPause.h"
+
+namespace content::pages {
+
+namespace ui = engine::ui;
+
+namespace {
+
+constexpr engine::Color kOffShade{0.05f, 0.03f, 0.06f, 0.6f};
+constexpr engine::Color kOffStrike{0.95f, 0.25f, 0.2f, 1};
+constexpr engine::Color kCaptionColor{1, 0.86f, 0.55f, 1};
+constexpr engine::Vector2 kHomeButtonSize{250, 64};
+// Opaque, unlike the dialogs' panel: the round's game-over words lie right behind it.
+constexpr engine::Color kPauseBoxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 1};
+
+engine::TexturePtr RoundButtonTexture() {
+    static const engine::TexturePtr texture = [] {
+        const procedural::ImageData image = procedural::MakeRoundButton();
+        auto t = std::make_shared<engine::Texture>();
+        t->name = "button_round";
+        t->width = image.width;
+        t->height = image.height;
+        t->rgba = image.rgba;
+        return t;
+    }();
+    return texture;
+}
+
+ui::Text& TextOf(ZvText& label) { return *label.gameObject().GetComponent<ui::Text>(); }
+
+// Shades a switch and strikes its caption through while the switch is off.
+engine::SceneObject& OffMarker(engine::SceneObject& button, const std::string& name, engine::Vector2 size) {
+    engine::SceneObject& marker = Panel(button, name, size, {0, 0}, kOffShade);
+    marker.GetComponent<ui::Image>()->raycastTarget = false;
+    Panel(marker, "Strike", {size.x * 0.7f, 5}, {0, 0}, kOffStrike).GetComponent<ui::Image>()->raycastTarget = false;
+    marker.SetActive(false);
+    return marker;
+}
+
+}  // namespace
+
+UIHud& BuildHudPage(engine::SceneObject& handler) {
+    engine::SceneObject& page = PageRoot(handler, "UIHud");
+    engine::SceneObject& pause = TextButton(page, "PauseButton", theLocalizer::Text("HUD_PAUSE"), {80, 80}, {-56, -52});
+    auto& rect = *pause.GetComponent<ui::RectTransform>();
+    rect.anchorMin = rect.anchorMax = {1, 1};
+    pause.GetComponent<ui::Image>()->sprite = RoundButtonTexture();
+    return page.AddComponent<UIHud>();
+}
+
+UIPause& BuildPausePage(engine::SceneObject& handler) {
+    // No backdrop of its own: the round's menu darkens the arena and slides its panel in behind.
+    engine::SceneObject& page = PageRoot(handler, "UIPause");
+    engine::SceneObject& box = Panel(page, "Box", {620, 560}, {0, 0}, kPauseBoxColor);
+    ZvText& title = Label(box, "Title", UIPause::kPausedTitle, {580, 80}, {0, 215}, 64, true);
+    TextOf(title).color = kCaptionColor;
+
+    Label(box, "LevelLabel", theLocalizer::Text("PAUSE_LEVEL"), {260, 34}, {-150, 145}, 24);
+    ZvText& level = Label(box, "LevelValue", "0", {260, 56}, {-150, 105}, 48, true);
+    Label(box, "ExperienceLabel", theLocalizer::Text("PAUSE_EXPERIENCE"), {260, 34}, {150, 145}, 24);
+    ZvText& experience = Label(box, "ExperienceValue", "0", {260, 56}, {150, 105}, 48, true);
+
+    engine::SceneObject& resume = TextButton(box, "ExitButton", theLocalizer::Text("PAUSE_RESUME"), {400, 84}, {0, 15});
+    TextButton(box, "ReplayButton", theLocalizer::Text("PAUSE_REPLAY"), {250, 72}, {-135, -85});
+    TextButton(box, "HomeButton", theLocalizer::Text("PAUSE_HOME"), {250, 72}, {135, -85});
+    engine::SceneObject& sound =
+        TextButton(box, "SoundButton", theLocalizer::Text("PAUSE_SOUND"), {250, 64}, {-135, -190}, kQuietButtonColor);
+    engine::SceneObject& music =
+        TextButton(box, "MusicButton", theLocalizer::Text("PAUSE_MUSIC"), {250, 64}, {135, -190}, kQuietButtonColor);
+
+    auto& pausePage = page.AddComponent<UIPause>();
+    pausePage.m_titleText = TextOf(title);
+    pausePage.m_levelText = TextOf(level);
+    pausePage.m_scoreText = TextOf(experience);
+    pausePage.m_exitButttonObj = resume;
+    pausePage.m_soundOff = OffMarker(sound, "SoundOff", {250, 64});
+    pausePage.m_musicOff = OffMarker(music, "MusicOff", {250, 64});
+    return pausePage;
+}
+
+UIHome& BuildHomePage(engine::SceneObject& handler) {
+    // Around the edges of the menu: the fruit and their labels keep the middle, the background
+    // selector the bottom-right corner.
+    engine::SceneObject& page = PageRoot(handler, "UIHome");
+    auto cornerButton = [&](const char* name, const std::string& caption, engine::Vector2 anchor, engine::Vector2 place,
+                            engine::Color color) -> engine::SceneObject& {
+        engine::SceneObject& button = TextButton(page, name, caption, kHomeButtonSize, place, color);
+        auto& rect = *button.GetComponent<ui::RectTransform>();
+        rect.anchorMin = rect.anchorMax = anchor;
+        SlideIn(button, {0, anchor.y > 0.5f ? 160.0f : -160.0f, 0});
+        return button;
+    };
+    engine::SceneObject& sound =
+        cornerButton("SoundButton", theLocalizer::Text("HOME_SOUND"), {0, 1}, {150, -54}, kQuietButtonColor);
+    cornerButton("QuitButton", theLocalizer::Text("MB_QUIT"), {1, 1}, {-150, -54}, kQuietButtonColor);
+    cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0.5f, 0}, {-140, 58}, kButtonColor);
+    cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0.5f, 0}, {140, 58}, kButtonColor);
+
+    auto& home = page.AddComponent<UIHome>();
+    home.m_soundOff = OffMarker(sound, "SoundOff", kHomeButtonSize);
+    return home;
+}
+
+}  // namespace content::pages

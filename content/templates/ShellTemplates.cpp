@@ -1,0 +1,119 @@
+#include "content/templates/ShellTemplates.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "content/pages/PageHandlerTemplate.h"
+#include "content/procedural/Sounds.h"
+#include "content/procedural/Textures.h"
+#include "content/templates/GameplayTemplates.h"
+#include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "engine/ui/UI.h"
+#include "engine/Scene.h"
+#include "game/GameVariables.h"
+#include "game/Tags.h"
+#include "shell/FadeOutScreen.h"
+#include "shell/FaderCaller.h"
+#include "shell/FaderReferenceSetup.h"
+#include "shell/GameLoader.h"
+#include "shell/SoundManager.h"
+#include "shell/UIAlphaCrossFade.h"
+
+namespace content {
+
+namespace {
+
+// Above every page and popup: the cross-fade covers the whole screen.
+constexpr int kFaderSortingOrder = 32000;
+
+void BuildScreenFader(engine::SceneObject& root) {
+    root.AddComponent<engine::ui::Canvas>().sortingOrder = kFaderSortingOrder;
+    engine::SceneObject& image = engine::CreateObject("ScreenFader", &root.transform());
+    image.AddComponent<engine::ui::RectTransform>().Stretch();
+    auto& black = image.AddComponent<engine::ui::Image>();
+    black.color = engine::Color::Clear();  // the scene shows until a fade-out covers it
+    black.raycastTarget = false;
+    image.AddComponent<UIAlphaCrossFade>();
+    image.AddComponent<FaderReferenceSetup>();
+}
+
+void BuildSoundManager(engine::SceneObject& root) {
+    auto& sounds = root.AddComponent<SoundManager>();
+    auto entry = [&](const char* label, SoundType type, std::vector<engine::AudioClipPtr> clips) {
+        sounds.m_listSound.push_back(SoundElement{label, type, std::move(clips)});
+    };
+    entry("Throw", SoundType::WhooshThrow, SwipeClips());
+    entry("Bomb impact", SoundType::BombImpact, {CatalogClip("bomb_impact")});
+    entry("Fail", SoundType::Fail, {CatalogClip("fail")});
+    entry("Bomb explosion", SoundType::BombExplosion, {CatalogClip("bomb_explosion")});
+    entry("Click", SoundType::Click, {CatalogClip("click")});
+    entry("Slow motion", SoundType::SlowMotion, {CatalogClip("slow_motion")});
+    entry("Grim cut", SoundType::Grimcut, SplatClips());
+}
+
+engine::TexturePtr BlackTexture() {
+    static const engine::TexturePtr texture = [] {
+        const procedural::ImageData image = procedural::MakeBlackBackground();
+        auto t = std::make_shared<engine::Texture>();
+        t->name = "black_bg";
+        t->width = image.width;
+        t->height = image.height;
+        t->rgba = image.rgba;
+        return t;
+    }();
+    return texture;
+}
+
+}  // namespace
+
+engine::AudioClipPtr CatalogClip(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, engine::AudioClipPtr, std::less<>> made;
+    std::lock_guard lock(mutex);
+    if (const auto it = made.find(name); it != made.end()) return it->second;
+    for (const procedural::SoundEntry& entry : procedural::SoundCatalog()) {
+        if (entry.name != name) continue;
+        const procedural::SampleBuffer buffer = entry.make();
+        auto clip = std::make_shared<engine::AudioClip>();
+        clip->name = entry.name;
+        clip->sampleRate = buffer.sampleRate;
+        clip->samples = buffer.samples;
+        return made[std::string(name)] = clip;
+    }
+    return nullptr;
+}
+
+void RegisterShellTemplates() {
+    engine::Resources::RegisterTexture(std::string(FadeOutScreen::kTexturePath), BlackTexture());
+    engine::Templates::Register(std::string(GameVariables::kFaderTemplatePath), BuildScreenFader);
+    engine::Templates::Register(std::string(kSoundManagerTemplate), BuildSoundManager);
+    RegisterPageHandlerTemplate();
+}
+
+engine::SceneObject& AddGameLoader(engine::Scene& scene) {
+    engine::SceneObject& object = scene.CreateObject("GameLoader");
+    auto& loader = object.AddComponent<GameLoader>();
+    loader.m_soundManagerTemplate = engine::Templates::Find(kSoundManagerTemplate);
+    loader.m_uiHandlerTemplate = engine::Templates::Find(kPageHandlerTemplate);
+    return object;
+}
+
+engine::SceneObject& AddFaderCaller(engine::Scene& scene) {
+    engine::SceneObject& object = scene.CreateObject("FaderCaller");
+    object.AddComponent<FaderCaller>();
+    return object;
+}
+
+engine::AudioSource& AddMusic(engine::Scene& scene, std::string_view clipName, float volume) {
+    auto& music = scene.CreateObject("GameMusic", std::string(Tags::GameMusicAudio)).AddComponent<engine::AudioSource>();
+    music.clip = CatalogClip(clipName);
+    music.loop = true;
+    music.playOnAwake = true;
+    music.volume = volume;
+    return music;
+}
+
+}  // namespace content

@@ -1,0 +1,319 @@
+// The pause menu with the game's own page-handler template: pausing and resuming (with and without
+// a freeze), the back key, the game-over page, leaving a round, the panel slide and the switches.
+// The arena is a small stand-in; the pages and their buttons are the real ones, clicked through
+// the event system.
+#include "shell/SettingsAndPauseMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+#include "ShellWorld.h"
+#include "content/scenes/SceneParts.h"
+#include "content/templates/ShellTemplates.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/ui/UI.h"
+#include "game/FreezeEffect.h"
+#include "game/QelTouchSlicer.h"
+#include "game/Tags.h"
+#include "shell/FadeOutScreen.h"
+#include "shell/UIHud.h"
+#include "shell/UIPause.h"
+#include "ui/UIHandler.h"
+
+using namespace shelltest;
+
+namespace {
+
+enum class Freeze { None, Off, On };
+
+struct PauseMenu : ::testing::Test {
+    ProcessState state;
+    engine::Engine engine;
+    LogCapture errors;
+    Freeze freeze = Freeze::None;
+    bool slideOnRealTime = true;
+
+    PauseMenu() {
+        content::RegisterShellTemplates();
+        AddGameBuildList([this](Scene s) -> Builder {
+            if (s == Scene::MainMenuScene)
+                return [](engine::Scene& scene) {
+                    content::AddGameLoader(scene);
+                    scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+                };
+            if (s == Scene::ClassicModeScene) return [this](engine::Scene& scene) { BuildArena(scene); };
+            return {};
+        });
+    }
+
+    // What a mode scene gives the menu: services, camera and blade, the darkening backdrop and the
+    // sliding panel, the music, and a freeze effect when asked for.
+    void BuildArena(engine::Scene& scene) {
+        content::AddGameLoader(scene);
+        auto& camera = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
+        camera.transform().SetPosition({0, 0, -content::kArenaCameraDistance});
+        camera.AddComponent<engine::Camera>().fieldOfView = content::kArenaFieldOfView;
+        content::BuildSlicer(scene);
+        if (freeze != Freeze::None)
+            scene.CreateObject("Freeze").AddComponent<FreezeEffect>().freezeEffectIsOn = freeze == Freeze::On;
+
+        auto& canvas = scene.CreateObject("PauseMenu");
+        canvas.AddComponent<engine::ui::Canvas>();
+        auto& dim = scene.CreateObject("Dim", "Untagged", &canvas.transform());
+        dim.AddComponent<engine::ui::RectTransform>().Stretch();
+        dim.AddComponent<engine::ui::Image>().color = {0, 0, 0, 0.5f};
+        dim.SetActive(false);
+        auto& panel = scene.CreateObject("Panel", "Untagged", &canvas.transform());
+        panel.AddComponent<engine::ui::RectTransform>();
+        auto& menu = scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+        menu.tintedColorBG = dim;
+        menu.pauseMenu = panel;
+        menu.ignoreGameTime = slideOnRealTime;
+        menu.slideFromPosition = {0, -700, 0};
+        menu.moveSpeed = 1;
+        auto& music = scene.CreateObject("Music").AddComponent<engine::AudioSource>();
+        music.clip = content::CatalogClip("click");
+        menu.musicASource = music;
+        auto& slider = scene.CreateObject("MuteSlider", "Untagged", &canvas.transform()).AddComponent<engine::ui::Slider>();
+        menu.musicOnOffSlider = slider;
+    }
+
+    /// A fresh arena with the HUD page open, as a round starts.
+    void OpenArena(Freeze f = Freeze::None) {
+        freeze = f;
+        engine::SceneManager::LoadScene(std::string(ToString(Scene::ClassicModeScene)));
+        engine.Frame();
+        UIHandler::I()->HideAllMenus();
+        UIHandler::I()->GotoMenu(typeid(UIHud), false, false);
+        engine.RunFrames(30);  // the HUD fades in
+    }
+
+    SettingsAndPauseMenu& Menu() const { return *SettingsAndPauseMenu::instance; }
+    UIPause& PausePage() const { return *UIHandler::I()->GetMenu<UIPause>(); }
+    std::type_index Current() const {
+        const UIPage* page = UIHandler::I()->GetCurrMenu().Get();
+        return page ? std::type_index(typeid(*page)) : std::type_index(typeid(void));
+    }
+    /// An object of the HUD page or of the pause page by its path under the page.
+    static engine::SceneObject& OnPage(const UIPage& page, const char* path) {
+        engine::Transform* t = page.transform().Find(path);
+        if (!t) throw std::runtime_error(std::string("no ") + path);
+        return t->gameObject();
+    }
+    engine::SceneObject& Button(const char* path) const {
+        if (std::string_view(path) == "PauseButton") return OnPage(*UIHandler::I()->GetMenu<UIHud>(), path);
+        return OnPage(PausePage(), (std::string("Box/") + path).c_str());
+    }
+    void PressBack() {
+        engine.inputDevice().PressBack();
+        engine.Frame();
+    }
+    static bool SlicerOn() { return QelTouchSlicer::currentSlicer->enabled(); }
+};
+
+}  // namespace
+
+// Pausing by the HUD button or the back key stops game time under the pause page; resuming by
+// the page's button or the back key brings back 1.0, or 0.6 while a freeze is on, and closes the
+// page. The blade is off while paused, and the backdrop goes once the panel is out.
+TEST_F(PauseMenu, PauseAndResumeRestoreTheTimeScaleOfTheFreeze) {
+    struct Freezes {
+        Freeze freeze;
+        float resumed;
+    };
+    for (const Freezes f : {Freezes{Freeze::None, 1.0f}, Freezes{Freeze::Off, 1.0f}, Freezes{Freeze::On, 0.6f}}) {
+        for (const bool pauseByButton : {true, false}) {
+            for (const bool resumeByButton : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "freeze " << static_cast<int>(f.freeze) << (pauseByButton ? ", HUD button" : ", back key")
+                                                << (resumeByButton ? ", resume button" : ", back key"));
+                OpenArena(f.freeze);
+                if (pauseByButton)
+                    Click(engine, Button("PauseButton"));
+                else
+                    PressBack();
+                ASSERT_TRUE(Menu().isPaused);
+                EXPECT_EQ(engine::Time::TimeScale(), 0);
+                EXPECT_EQ(Current(), typeid(UIPause));
+                EXPECT_EQ(PausePage().m_titleText->text, "PAUSED");
+                EXPECT_TRUE(Button("ExitButton").activeSelf());
+                EXPECT_FALSE(SlicerOn());
+                EXPECT_TRUE(engine::AudioListener::Paused());
+                engine.RunFrames(60);
+                EXPECT_FLOAT_EQ(Menu().step, 1) << "the panel slides in on real time";
+                EXPECT_TRUE(Menu().tintedColorBG->activeSelf());
+
+                if (resumeByButton)
+                    Click(engine, Button("ExitButton"));
+                else
+                    PressBack();
+                EXPECT_FALSE(Menu().isPaused);
+                EXPECT_FLOAT_EQ(engine::Time::TimeScale(), f.resumed);
+                EXPECT_EQ(Current(), typeid(UIHud));
+                EXPECT_TRUE(SlicerOn());
+                EXPECT_FALSE(engine::AudioListener::Paused());
+                engine.RunFrames(70);
+                EXPECT_EQ(Menu().step, 0);
+                EXPECT_FALSE(Menu().tintedColorBG->activeSelf());
+            }
+        }
+    }
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+}
+
+// The back key pauses only a running round: not in the main menu, not at game over, and not while
+// a replay is taking the scene away.
+TEST_F(PauseMenu, BackKeyPausesOnlyARunningRound) {
+    struct Case {
+        const char* what;
+        std::function<void(PauseMenu&)> before;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"playing", [](PauseMenu& t) { t.OpenArena(); }, true},
+        {"main menu",
+         [](PauseMenu& t) {
+             engine::SceneManager::LoadScene(std::string(ToString(Scene::MainMenuScene)));
+             t.engine.RunFrames(2);
+         },
+         false},
+        {"game over", [](PauseMenu& t) { t.OpenArena(), t.Menu().CallMenuOnly(); }, false},
+        {"replay under way", [](PauseMenu& t) { t.OpenArena(), t.Menu().FaderReloadLevel(); }, false},
+        {"replay under way, the 0.5 s guard over",
+         [](PauseMenu& t) {
+             t.OpenArena();
+             t.Menu().FaderReloadLevel();
+             t.Menu().TheGameIsDoneResetting();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before(*this);
+        const bool ready = Menu().readyToMove;
+        const std::type_index page = Current();
+        PressBack();
+        if (!SettingsAndPauseMenu::instance) continue;  // the replay's new scene came in
+        EXPECT_EQ(Menu().isPaused, c.pauses);
+        EXPECT_EQ(Menu().readyToMove, c.pauses ? !ready : ready);
+        EXPECT_EQ(engine::Time::TimeScale(), c.pauses ? 0 : 1);
+        if (!c.pauses) {
+            EXPECT_EQ(Current(), page);
+        }
+        engine::Time::SetTimeScale(1);
+        engine.RunSeconds(1.5);  // let a pending change finish
+    }
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+}
+
+// At game over the page says "GAMEOVER", has no resume button and shows experience and level; the
+// round's time scale is left alone. Home then leaves through the overlay.
+TEST_F(PauseMenu, GameOverPageAndHome) {
+    GameVariables::Experience = 1234;
+    OpenArena();
+    engine::Time::SetTimeScale(0.5f);  // a freeze still on when the round ended
+    GameVariables::FruitMissed = 3;
+    Menu().CallMenuOnly();
+    engine.Frame();
+    EXPECT_EQ(Current(), typeid(UIPause));
+    EXPECT_EQ(PausePage().m_titleText->text, "GAMEOVER");
+    EXPECT_EQ(PausePage().m_scoreText->text, "1234");
+    EXPECT_EQ(PausePage().m_levelText->text, "2");
+    EXPECT_FALSE(Button("ExitButton").activeSelf());
+    EXPECT_FALSE(Menu().isPaused);
+    EXPECT_TRUE(Menu().onlyMenuIsUp);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(PausePage().TransitionFactor(), 1) << "shown at once";
+
+    Click(engine, Button("HomeButton"));
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
+    EXPECT_EQ(GameVariables::FruitMissed, 0);
+    EXPECT_FALSE(Menu().onlyMenuIsUp);
+    EXPECT_FALSE(Menu().readyToMove);
+    EXPECT_NE(Current(), typeid(UIPause));
+    EXPECT_TRUE(RunUntil(engine, [] { return ActiveScene() == "MainMenuScene"; }, 1.0));
+}
+
+// Replay from the pause page or the game-over page: game time runs at 1 before the overlay starts
+// (it fades on scaled time), the misses are zeroed, and the same scene comes back fresh.
+TEST_F(PauseMenu, ReplayRestartsTheSceneAtFullSpeedWithNoMisses) {
+    for (const bool gameOver : {false, true}) {
+        SCOPED_TRACE(gameOver ? "game over" : "paused");
+        OpenArena();
+        GameVariables::FruitMissed = 2;
+        if (gameOver) {
+            engine::Time::SetTimeScale(0.5f);  // a freeze still on when the round ended
+            Menu().CallMenuOnly();
+            engine.Frame();
+        } else {
+            Click(engine, Button("PauseButton"));
+            ASSERT_TRUE(Menu().isPaused);
+        }
+        const int handle = engine::SceneManager::GetActiveScene().handle();
+
+        Click(engine, Button("ReplayButton"));
+        EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
+        EXPECT_EQ(GameVariables::FruitMissed, 0);
+        EXPECT_FALSE(Menu().isPaused);
+        EXPECT_FALSE(Menu().onlyMenuIsUp);
+        EXPECT_TRUE(Menu().theGameIsResetting);
+        ASSERT_NE(FadeOutScreen::Instance(), nullptr);
+        EXPECT_TRUE(FadeOutScreen::Instance()->m_async);
+        EXPECT_TRUE(RunUntil(engine, [&] { return engine::SceneManager::GetActiveScene().handle() != handle; }, 1.0));
+        EXPECT_EQ(ActiveScene(), ToString(Scene::ClassicModeScene));
+        EXPECT_EQ(GameVariables::FruitMissed, 0);
+        EXPECT_FALSE(Menu().isPaused);
+    }
+}
+
+// With real time the panel slides while the game is paused; on game time it stands still.
+TEST_F(PauseMenu, PanelSlidesOnRealTimeOnlyWhenToldTo) {
+    for (const bool realTime : {true, false}) {
+        SCOPED_TRACE(realTime);
+        slideOnRealTime = realTime;
+        OpenArena();
+        Menu().CallPauseAndMenu();
+        engine.RunFrames(30);
+        EXPECT_NEAR(Menu().step, realTime ? 0.5f : 0.0f, 0.02f);
+        EXPECT_NEAR(Menu().pauseMenu->transform().localPosition().y, realTime ? -350.0f : -700.0f, 15.0f);
+        EXPECT_TRUE(Menu().tintedColorBG->activeSelf());
+        Menu().CallPauseAndMenu();
+    }
+}
+
+// The mute switch stores 1 then 0 and leaves the slider at 0; the page's music switch mutes the
+// music too; with sound switched off on the page, closing it leaves the audio paused.
+TEST_F(PauseMenu, SwitchesReachTheMusicAndTheStore) {
+    OpenArena();
+    SettingsAndPauseMenu& menu = Menu();
+    menu.MuteAudio();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("mutedAudio", -1), 1);
+    EXPECT_TRUE(menu.musicASource->mute);
+    EXPECT_FLOAT_EQ(menu.musicOnOffSlider->value(), 1);
+    menu.MuteAudio();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("mutedAudio", -1), 0);
+    EXPECT_FALSE(menu.musicASource->mute);
+    EXPECT_FLOAT_EQ(menu.musicOnOffSlider->value(), 0);
+
+    Click(engine, Button("PauseButton"));
+    Click(engine, Button("MusicButton"));
+    EXPECT_FALSE(ZvMusicSave::MusicIsOn);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("MUSIC_ON", -1), 0);
+    EXPECT_TRUE(menu.musicASource->mute);
+    EXPECT_TRUE(Button("MusicButton/MusicOff").activeSelf());
+
+    Click(engine, Button("SoundButton"));
+    EXPECT_FALSE(ZvMusicSave::SoundIsOn);
+    EXPECT_TRUE(Button("SoundButton/SoundOff").activeSelf());
+    Click(engine, Button("ExitButton"));
+    EXPECT_FALSE(menu.isPaused);
+    EXPECT_TRUE(engine::AudioListener::Paused()) << "sound is off";
+
+    // The next round's music starts muted.
+    OpenArena();
+    EXPECT_TRUE(Menu().musicASource->mute);
+}
