@@ -1,11 +1,13 @@
 #pragma once
 // Helpers shared by the single-instance component bases (ZvSingleton, Singleton, TSingleton).
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/TypeLock.h"
 
 namespace Zv::detail {
 
@@ -34,6 +36,72 @@ Lookup FindOrCreate(engine::Ref<T>& instance, std::string objectName) {
     instance = &object.AddComponent<T>();
     engine::DontDestroyOnLoad(object);
     return Lookup::Created;
+}
+
+/// What the bases that create their instance on first use (ZvSingleton, Singleton) share: the
+/// instance and the quitting flag, which belong to one engine run, and T's lock around them.
+/// Front is that base; a static StartAfresh() of its own resets the class-level fields it adds.
+template <class T, class Front>
+class CreatedOnUse : public engine::Component {
+public:
+    /// Set when an instance is destroyed.
+    static inline bool applicationIsQuitting = false;
+
+protected:
+    // Derived classes that override these call the base first.
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// Null with no engine; else what `use` returns, run under T's lock once the class-level state
+    /// follows the current engine run.
+    template <class Use>
+    static T* Locked(Use use);
+    static void StartAfresh() {}
+
+    static inline engine::Ref<T> _instance;
+
+private:
+    static void FollowEngineRun();
+
+    static inline std::weak_ptr<const void> s_run;
+};
+
+// ---- templates ------------------------------------------------------------------------------
+
+template <class T, class Front>
+template <class Use>
+T* CreatedOnUse<T, Front>::Locked(Use use) {
+    engine::Engine* engine = engine::Engine::TryCurrent();
+    if (!engine) return nullptr;
+    // Declared before the lock so that it closes after it: an Awake of a new instance that reads
+    // Instance() gets the instance instead of waiting on the lock for ever.
+    engine::Engine::ConstructionScope hooksAfterUnlock(*engine);
+    std::lock_guard lock(engine::TypeLock<T>());
+    FollowEngineRun();
+    return use();
+}
+
+template <class T, class Front>
+void CreatedOnUse<T, Front>::Awake() {
+    std::lock_guard lock(engine::TypeLock<T>());
+    FollowEngineRun();
+}
+
+template <class T, class Front>
+void CreatedOnUse<T, Front>::OnDestroy() {
+    std::lock_guard lock(engine::TypeLock<T>());
+    FollowEngineRun();
+    applicationIsQuitting = true;
+}
+
+template <class T, class Front>
+void CreatedOnUse<T, Front>::FollowEngineRun() {
+    std::shared_ptr<const void> run = EngineRun();
+    if (s_run.lock() == run) return;
+    s_run = run;
+    _instance.Reset();
+    applicationIsQuitting = false;
+    Front::StartAfresh();
 }
 
 }  // namespace Zv::detail

@@ -5,17 +5,17 @@
 // that is kept across scene loads. Once a T has been destroyed (normally at shutdown) Instance()
 // returns null for the rest of the engine's run, so objects torn down later cannot bring it back.
 // The class-level fields belong to the engine run: a new engine starts them afresh.
-#include <mutex>
 #include <string>
 #include <type_traits>
 
 #include "core/SingletonDetail.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/TypeLock.h"
 
 template <class T>
-class ZvSingleton : public engine::Component {
+class ZvSingleton : public Zv::detail::CreatedOnUse<T, ZvSingleton<T>> {
+    using Base = Zv::detail::CreatedOnUse<T, ZvSingleton<T>>;
+    friend Base;
+
 public:
     /// The instance, found or created; null once an instance was destroyed or with no engine.
     /// Serialised per type; creation touches the scene, so the main thread is the place to call it.
@@ -28,19 +28,15 @@ public:
     static inline bool bInstalled = false;
     /// For derived classes; the base never sets it.
     static inline bool bInitializedData = false;
-    /// Set when an instance is destroyed.
-    static inline bool applicationIsQuitting = false;
-
-protected:
-    // Derived classes that override these call the base first.
-    void Awake() override;
-    void OnDestroy() override;
+    using Base::applicationIsQuitting;
 
 private:
-    static void FollowEngineRun();
+    using Base::_instance;
 
-    static inline engine::Ref<T> _instance;
-    static inline std::weak_ptr<const void> s_run;
+    static void StartAfresh() {
+        bInstalled = false;
+        bInitializedData = false;
+    }
 };
 
 // ---- templates ------------------------------------------------------------------------------
@@ -48,59 +44,30 @@ private:
 template <class T>
 T* ZvSingleton<T>::Instance() {
     static_assert(std::is_base_of_v<ZvSingleton<T>, T>, "T derives from ZvSingleton<T>");
-    engine::Engine* engine = engine::Engine::TryCurrent();
-    if (!engine) return nullptr;
-    // Declared before the lock so that it closes after it: an Awake of the new instance that reads
-    // Instance() gets the instance instead of waiting on the lock for ever.
-    engine::Engine::ConstructionScope hooksAfterUnlock(*engine);
-    std::lock_guard lock(engine::TypeLock<T>());
-    FollowEngineRun();
-    static const std::string typeName = Zv::detail::TypeName(typeid(T));
-    if (applicationIsQuitting) {
-        engine::Log::Warning("[Singleton] Instance '" + typeName +
-                             "' already destroyed on application quit. Won't create again - returning null.");
-        return nullptr;
-    }
-    if (!_instance) {
-        switch (Zv::detail::FindOrCreate(_instance, typeName + "(Singleton)")) {
-            case Zv::detail::Lookup::FoundSeveral:
-                engine::Log::Error(
-                    "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
-                    "Reopening the scene might fix it.");
-                return _instance.Get();
-            case Zv::detail::Lookup::Created:
-                engine::Log::Info("[Singleton] An instance of " + typeName + " is needed in the scene, so '" +
-                                  _instance->gameObject().name() + "' was created and is kept across scene loads.");
-                break;
-            case Zv::detail::Lookup::Found:
-                engine::Log::Info("[Singleton] Using instance already created: " + _instance->gameObject().name());
-                break;
+    return Base::Locked([]() -> T* {
+        static const std::string typeName = Zv::detail::TypeName(typeid(T));
+        if (applicationIsQuitting) {
+            engine::Log::Warning("[Singleton] Instance '" + typeName +
+                                 "' already destroyed on application quit. Won't create again - returning null.");
+            return nullptr;
         }
-    }
-    bInstalled = true;
-    return _instance.Get();
-}
-
-template <class T>
-void ZvSingleton<T>::Awake() {
-    std::lock_guard lock(engine::TypeLock<T>());
-    FollowEngineRun();
-}
-
-template <class T>
-void ZvSingleton<T>::OnDestroy() {
-    std::lock_guard lock(engine::TypeLock<T>());
-    FollowEngineRun();
-    applicationIsQuitting = true;
-}
-
-template <class T>
-void ZvSingleton<T>::FollowEngineRun() {
-    std::shared_ptr<const void> run = Zv::detail::EngineRun();
-    if (s_run.lock() == run) return;
-    s_run = run;
-    _instance.Reset();
-    bInstalled = false;
-    bInitializedData = false;
-    applicationIsQuitting = false;
+        if (!_instance) {
+            switch (Zv::detail::FindOrCreate(_instance, typeName + "(Singleton)")) {
+                case Zv::detail::Lookup::FoundSeveral:
+                    engine::Log::Error(
+                        "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
+                        "Reopening the scene might fix it.");
+                    return _instance.Get();
+                case Zv::detail::Lookup::Created:
+                    engine::Log::Info("[Singleton] An instance of " + typeName + " is needed in the scene, so '" +
+                                      _instance->gameObject().name() + "' was created and is kept across scene loads.");
+                    break;
+                case Zv::detail::Lookup::Found:
+                    engine::Log::Info("[Singleton] Using instance already created: " + _instance->gameObject().name());
+                    break;
+            }
+        }
+        bInstalled = true;
+        return _instance.Get();
+    });
 }

@@ -1,30 +1,6 @@
 #include "ui/UIMovHelper.h"
 
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "ui/SmoothDamp.h"
-
-void UIMovHelper::Awake() { SetUpOnce(); }
-
-void UIMovHelper::SetUpOnce() {
-    if (m_bSetUp) return;
-    m_bSetUp = true;
-    m_vOrgPosition = transform().localPosition();
-    m_vOrgHidePosition = m_vOrgPosition;
-    if (const engine::Transform* marker = transform().Find("markerOut"))
-        m_vOrgHidePosition = m_vOrgPosition + marker->localPosition();
-}
-
-void UIMovHelper::Reset() {
-    SetUpOnce();
-    transform().SetLocalPosition(GetOrgHidePosition());
-    m_fTransitionFactor = 0;
-}
-
 void UIMovHelper::OnUpdate() {
     SetUpOnce();
-    m_fTransitionFactor = UISmooth::SmoothDamp(m_fTransitionFactor, m_bHide ? 0.0f : 1.0f, m_fVelocity,
-                                               m_fSmoothDampTime, engine::Time::DeltaTime());
-    transform().SetLocalPosition(m_vOrgPosition + (GetOrgHidePosition() - m_vOrgPosition) * (1.0f - m_fTransitionFactor));
+    Slide();
 }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
-#include "ui/UIPage.h"
 
-namespace UIPageList {
+namespace {
 
+using Pages = UIPageList::Pages;
+
+// The first live page whose exact type is `type`, or null.
 UIPage* Find(const Pages& pages, std::type_index type) {
     for (const auto& ref : pages)
         if (UIPage* page = ref.Get(); page && std::type_index(typeid(*page)) == type) return page;
@@ -22,34 +25,12 @@ void Remove(Pages& pages, const UIPage* page) {
     std::erase_if(pages, [page](const engine::Ref<UIPage>& r) { return r.Get() == page; });
 }
 
+// Drops the entries whose page has been destroyed.
 void Prune(Pages& pages) {
     std::erase_if(pages, [](const engine::Ref<UIPage>& r) { return !r; });
 }
 
-void Open(UIPage& page) {
-    page.UpdateSortingOrder();
-    page.Show(false);
-    page.Enable(true);
-    page.Show(true);
-}
-
-void OnEnable(Pages& enabled, engine::Ref<UIPage>& last, UIPage& page) {
-    Prune(enabled);
-    if (!Contains(enabled, &page)) enabled.emplace_back(&page);
-    std::stable_sort(enabled.begin(), enabled.end(), [](const engine::Ref<UIPage>& a, const engine::Ref<UIPage>& b) {
-        return UIPage::SortingOrderSort(a.Get(), b.Get()) < 0;
-    });
-    last = enabled.front();
-    UpdateInput(enabled);
-}
-
-void OnDisable(Pages& enabled, engine::Ref<UIPage>& last, UIPage& page) {
-    Remove(enabled, &page);
-    Prune(enabled);
-    if (!enabled.empty()) last = enabled.front();
-    UpdateInput(enabled);
-}
-
+// From the top, pages take input down to and including the first modal one; the rest lose it.
 void UpdateInput(const Pages& enabled) {
     bool blocked = false;
     for (const auto& ref : enabled) {
@@ -63,12 +44,122 @@ void UpdateInput(const Pages& enabled) {
     }
 }
 
-void Collect(Pages& menus, const engine::SceneObject& owner) {
-    if (menus.empty())
-        for (const engine::Transform* child : owner.transform().children())
-            if (UIPage* page = child->gameObject().GetComponent<UIPage>()) menus.emplace_back(page);
-    for (size_t i = 0; i < menus.size(); ++i)
-        if (UIPage* page = menus[i].Get()) page->SetIndex(static_cast<int>(i));
+}  // namespace
+
+void UIPageList::GotoMenu(std::type_index menuType, bool bReplaceStack, bool bReplaceLast) {
+    UIPage* page = Find(m_menus, menuType);
+    if (!page) return;
+    PruneStack();
+    UIPage* cur = GetCurrMenu().Get();
+    if (bReplaceStack)
+        m_menuStack.clear();
+    else if (cur && bReplaceLast)
+        m_menuStack.pop_back();
+    if (cur) cur->Enable(false);
+    Push(*page);
 }
 
-}  // namespace UIPageList
+void UIPageList::GotoMenu(int nIndex) {
+    HideAllMenus();
+    if (m_menus.empty()) return;
+    const int count = static_cast<int>(m_menus.size());
+    UIPage* page = m_menus[static_cast<size_t>((nIndex % count + count) % count)].Get();
+    if (!page) return;
+    page->Show(true);
+    page->Enable(true);
+}
+
+engine::Ref<UIPage> UIPageList::GetCurrMenu() const {
+    for (auto it = m_menuStack.rbegin(); it != m_menuStack.rend(); ++it)
+        if (*it) return *it;
+    return nullptr;
+}
+
+bool UIPageList::IsCurrMenu(std::type_index menuType) const {
+    const UIPage* cur = GetCurrMenu().Get();
+    return cur && std::type_index(typeid(*cur)) == menuType;
+}
+
+engine::Ref<UIPage> UIPageList::GetMenu(std::type_index menuType) const { return Find(m_menus, menuType); }
+
+engine::Ref<engine::SceneObject> UIPageList::GetMenuObj(std::type_index menuType) const {
+    UIPage* page = Find(m_menus, menuType);
+    return page ? &page->gameObject() : nullptr;
+}
+
+bool UIPageList::IsMenuShowing(std::type_index menuType) const {
+    const UIPage* page = Find(m_menus, menuType);
+    return page && page->gameObject().activeSelf();
+}
+
+bool UIPageList::IsMenuEnabled(std::type_index menuType) const { return Find(m_activedMenus, menuType) != nullptr; }
+
+void UIPageList::Show(std::type_index menuType, bool bShow) {
+    if (UIPage* page = Find(m_menus, menuType)) page->Show(bShow);
+}
+
+void UIPageList::Enable(std::type_index menuType, bool bEnable) {
+    if (UIPage* page = Find(m_menus, menuType)) page->Enable(bEnable);
+}
+
+void UIPageList::OnMenuEnable(UIPage& menu) {
+    Prune(m_activedMenus);
+    if (!Contains(m_activedMenus, &menu)) m_activedMenus.emplace_back(&menu);
+    std::stable_sort(m_activedMenus.begin(), m_activedMenus.end(),
+                     [](const engine::Ref<UIPage>& a, const engine::Ref<UIPage>& b) {
+                         return UIPage::SortingOrderSort(a.Get(), b.Get()) < 0;
+                     });
+    m_lasMenu = m_activedMenus.front();
+    UpdateInput(m_activedMenus);
+}
+
+void UIPageList::OnMenuDisable(UIPage& menu) {
+    Remove(m_activedMenus, &menu);
+    Prune(m_activedMenus);
+    if (!m_activedMenus.empty()) m_lasMenu = m_activedMenus.front();
+    UpdateInput(m_activedMenus);
+}
+
+void UIPageList::KeepWithPages() {
+    engine::DontDestroyOnLoad(gameObject());
+    CollectPages();
+}
+
+void UIPageList::CollectPages() {
+    if (m_menus.empty())
+        for (const engine::Transform* child : transform().children())
+            if (UIPage* page = child->gameObject().GetComponent<UIPage>()) m_menus.emplace_back(page);
+    for (size_t i = 0; i < m_menus.size(); ++i)
+        if (UIPage* page = m_menus[i].Get()) page->SetIndex(static_cast<int>(i));
+}
+
+void UIPageList::Open(UIPage& page) {
+    page.UpdateSortingOrder();
+    page.Show(false);
+    page.Enable(true);
+    page.Show(true);
+}
+
+void UIPageList::Push(UIPage& page) {
+    Open(page);
+    Remove(m_menuStack, &page);
+    m_menuStack.emplace_back(&page);
+}
+
+UIPage* UIPageList::PopTop() {
+    PruneStack();
+    if (m_menuStack.empty()) return nullptr;
+    UIPage* top = m_menuStack.back().Get();
+    m_menuStack.pop_back();
+    top->Enable(false);
+    return m_menuStack.empty() ? nullptr : m_menuStack.back().Get();
+}
+
+void UIPageList::PruneStack() { Prune(m_menuStack); }
+
+void UIPageList::RaiseSortingOrder(std::type_index menuType, int& counter) {
+    UIPage* page = Find(m_menus, menuType);
+    if (!page) return;
+    ++counter;
+    page->SetSortingOrder(counter);
+}

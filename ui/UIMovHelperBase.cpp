@@ -1,13 +1,13 @@
-#include "ui/UIMovHelper2.h"
+#include "ui/UIMovHelperBase.h"
 
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "ui/SmoothDamp.h"
 
-void UIMovHelper2::Awake() { SetUpOnce(); }
+void UIMovHelperBase::Awake() { SetUpOnce(); }
 
-void UIMovHelper2::SetUpOnce() {
+void UIMovHelperBase::SetUpOnce() {
     if (m_bSetUp) return;
     m_bSetUp = true;
     m_vOrgPosition = transform().localPosition();
@@ -16,14 +16,14 @@ void UIMovHelper2::SetUpOnce() {
         m_vOrgHidePosition = m_vOrgPosition + marker->localPosition();
 }
 
-void UIMovHelper2::Reset() {
+void UIMovHelperBase::Reset() {
     SetUpOnce();
-    transform().SetLocalPosition(m_vOrgHidePosition);
+    transform().SetLocalPosition(HiddenPlace());
     m_fTransitionFactor = 0;
 }
 
-void UIMovHelper2::Update() {
+void UIMovHelperBase::Slide() {
     m_fTransitionFactor = UISmooth::SmoothDamp(m_fTransitionFactor, m_bHide ? 0.0f : 1.0f, m_fVelocity,
                                                m_fSmoothDampTime, engine::Time::DeltaTime());
-    transform().SetLocalPosition(m_vOrgPosition + (m_vOrgHidePosition - m_vOrgPosition) * (1.0f - m_fTransitionFactor));
+    transform().SetLocalPosition(m_vOrgPosition + (HiddenPlace() - m_vOrgPosition) * (1.0f - m_fTransitionFactor));
 }
