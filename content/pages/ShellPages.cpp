@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/EngineAssets.h"
 #include "content/pages/PageParts.h"
 #include "content/procedural/Textures.h"
 #include "core/theLocalizer.h"
@@ -24,19 +25,6 @@ constexpr engine::Color kCaptionColor{1, 0.86f, 0.55f, 1};
 constexpr engine::Vector2 kHomeButtonSize{250, 64};
 // Opaque, unlike the dialogs' panel: the round's game-over words lie right behind it.
 constexpr engine::Color kPauseBoxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 1};
-
-engine::TexturePtr RoundButtonTexture() {
-    static const engine::TexturePtr texture = [] {
-        const procedural::ImageData image = procedural::MakeRoundButton();
-        auto t = std::make_shared<engine::Texture>();
-        t->name = "button_round";
-        t->width = image.width;
-        t->height = image.height;
-        t->rgba = image.rgba;
-        return t;
-    }();
-    return texture;
-}
 
 ui::Text& TextOf(ZvText& label) { return *label.gameObject().GetComponent<ui::Text>(); }
 

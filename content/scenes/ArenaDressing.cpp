@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/EngineAssets.h"
 #include "content/Layers.h"
 #include "content/procedural/Textures.h"
 #include "content/scenes/SceneParts.h"
@@ -106,19 +107,6 @@ engine::ui::Text& AddCaption(engine::SceneObject& o, std::string words, int size
     return text;
 }
 
-engine::TexturePtr RoundButtonLook() {
-    static const engine::TexturePtr look = [] {
-        const procedural::ImageData image = procedural::MakeRoundButton();
-        auto texture = std::make_shared<engine::Texture>();
-        texture->name = "button_round";
-        texture->width = image.width;
-        texture->height = image.height;
-        texture->rgba = image.rgba;
-        return texture;
-    }();
-    return look;
-}
-
 }  // namespace
 
 engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z) {
@@ -165,7 +153,7 @@ engine::SceneObject& AddDojoSelector(engine::Scene& scene) {
         auto& o = scene.CreateObject(name, "Untagged", &canvasObject.transform());
         PlaceBottomRight(o, {fromRight, kSelectorMargin}, {kSelectorButtonSize, kSelectorButtonSize});
         auto& image = o.AddComponent<engine::ui::Image>();
-        image.sprite = RoundButtonLook();
+        image.sprite = RoundButtonTexture();
         image.color = kSelectorButtonColor;
         o.AddComponent<engine::ui::Button>().AddListener([selector, change] {
             if (UIDojoSelector* s = selector.Get()) (s->*change)();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/EngineAssets.h"
 #include "content/Layers.h"
 #include "content/procedural/Textures.h"
 #include "content/scenes/ArenaDressing.h"
@@ -147,15 +148,6 @@ constexpr float kPauseSlideSpeed = 3;
 constexpr float kRoundMusicVolume = 0.4f;
 // Combo anchors on the arena plane: upper and lower row, left, middle and right.
 const engine::Vector3 kComboAnchors[] = {{-30, 14, 0}, {0, 14, 0}, {30, 14, 0}, {-30, -8, 0}, {0, -8, 0}, {30, -8, 0}};
-
-engine::TexturePtr ToTexture(const procedural::ImageData& image, std::string name) {
-    auto texture = std::make_shared<engine::Texture>();
-    texture->name = std::move(name);
-    texture->width = image.width;
-    texture->height = image.height;
-    texture->rgba = image.rgba;
-    return texture;
-}
 
 engine::SceneObject& Child(engine::Scene& scene, engine::SceneObject& parent, std::string name, std::string tag = "Untagged") {
     return scene.CreateObject(std::move(name), std::move(tag), &parent.transform());

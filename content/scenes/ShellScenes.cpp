@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/EngineAssets.h"
 #include "content/procedural/Textures.h"
 #include "content/templates/ShellTemplates.h"
 #include "core/theLocalizer.h"
@@ -29,19 +30,6 @@ void BuildCameraOnly(engine::Scene& scene) {
     auto& camera = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
     camera.transform().SetPosition({0, 0, -10});
     camera.AddComponent<engine::Camera>().backgroundColor = engine::Color::Black();
-}
-
-engine::TexturePtr RoundTexture() {
-    static const engine::TexturePtr texture = [] {
-        const procedural::ImageData image = procedural::MakeRoundButton();
-        auto t = std::make_shared<engine::Texture>();
-        t->name = "button_round";
-        t->width = image.width;
-        t->height = image.height;
-        t->rgba = image.rgba;
-        return t;
-    }();
-    return texture;
 }
 
 engine::SceneObject& Element(engine::Scene& scene, engine::SceneObject& parent, const char* name, engine::Vector2 size,
@@ -73,11 +61,11 @@ void BuildLogoScene(engine::Scene& scene) {
     // A fruit in the maker's colours: a red round with a small gold crown on top.
     auto& fruit = Element(scene, canvas, "Emblem", {210, 210}, {0, 70});
     auto& emblem = fruit.AddComponent<engine::ui::Image>();
-    emblem.sprite = RoundTexture();
+    emblem.sprite = RoundButtonTexture();
     emblem.color = kLogoRed;
     auto& crown = Element(scene, fruit, "Crown", {70, 40}, {0, 100});
     auto& crownLook = crown.AddComponent<engine::ui::Image>();
-    crownLook.sprite = RoundTexture();
+    crownLook.sprite = RoundButtonTexture();
     crownLook.color = kLogoCrown;
     AddText(Element(scene, canvas, "Maker", {700, 96}, {0, -110}), "VENNOR", 88, true);
     AddText(Element(scene, canvas, "Games", {700, 44}, {0, -172}), "G A M E S", 30, false).color = kLogoCrown;

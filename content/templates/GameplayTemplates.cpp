@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "content/EngineAssets.h"
 #include "content/Layers.h"
 #include "content/procedural/MeshCut.h"
 #include "content/procedural/Props.h"
@@ -32,34 +33,6 @@ using engine::Vector3;
 // Generated assets. They are built once per process on first use and shared read-only by
 // every instance (renderers copy a material before changing it).
 
-engine::MeshPtr ToMesh(const procedural::MeshData& data, std::string name, float scale, Vector3 origin = Vector3(0)) {
-    auto mesh = std::make_shared<engine::Mesh>();
-    mesh->name = std::move(name);
-    mesh->positions.reserve(data.positions.size());
-    for (const Vector3& p : data.positions) mesh->positions.push_back((p - origin) * scale);
-    mesh->normals = data.normals;
-    mesh->colors = data.colors;
-    mesh->uvs = data.uvs;
-    mesh->indices = data.indices;
-    return mesh;
-}
-
-engine::TexturePtr ToTexture(const procedural::ImageData& image, std::string name) {
-    auto texture = std::make_shared<engine::Texture>();
-    texture->name = std::move(name);
-    texture->width = image.width;
-    texture->height = image.height;
-    texture->rgba = image.rgba;
-    return texture;
-}
-
-engine::AudioClipPtr ToClip(const procedural::SampleBuffer& buffer, std::string name) {
-    auto clip = std::make_shared<engine::AudioClip>();
-    clip->name = std::move(name);
-    clip->sampleRate = buffer.sampleRate;
-    clip->samples = buffer.samples;
-    return clip;
-}
 
 /// A square of side 1 facing the camera (towards -z), uv (0, 0) at the top left.
 engine::MeshPtr QuadMesh() {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "content/EngineAssets.h"
 #include "content/pages/PageHandlerTemplate.h"
 #include "content/procedural/Sounds.h"
 #include "content/procedural/Textures.h"
@@ -55,15 +56,7 @@ void BuildSoundManager(engine::SceneObject& root) {
 }
 
 engine::TexturePtr BlackTexture() {
-    static const engine::TexturePtr texture = [] {
-        const procedural::ImageData image = procedural::MakeBlackBackground();
-        auto t = std::make_shared<engine::Texture>();
-        t->name = "black_bg";
-        t->width = image.width;
-        t->height = image.height;
-        t->rgba = image.rgba;
-        return t;
-    }();
+    static const engine::TexturePtr texture = ToTexture(procedural::MakeBlackBackground(), "black_bg");
     return texture;
 }
 
@@ -76,12 +69,7 @@ engine::AudioClipPtr CatalogClip(std::string_view name) {
     if (const auto it = made.find(name); it != made.end()) return it->second;
     for (const procedural::SoundEntry& entry : procedural::SoundCatalog()) {
         if (entry.name != name) continue;
-        const procedural::SampleBuffer buffer = entry.make();
-        auto clip = std::make_shared<engine::AudioClip>();
-        clip->name = entry.name;
-        clip->sampleRate = buffer.sampleRate;
-        clip->samples = buffer.samples;
-        return made[std::string(name)] = clip;
+        return made[std::string(name)] = ToClip(entry.make(), std::string(entry.name));
     }
     return nullptr;
 }
