@@ -10,7 +10,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App cli{"Pomvander: slice the fruit, spare the bombs.", "pomvander"};
     cli.add_flag("--headless", o.headless, "Run without a window (fixed 60 Hz frames, no drawing, no sound)");
     cli.add_option("--scene", o.scene, "Start in this scene (default: the logo scene)");
-    auto* seconds = cli.add_option("--seconds", o.seconds, "Exit after this many seconds of game time")->check(CLI::NonNegativeNumber);
+    auto* seconds = cli.add_option("--seconds", o.seconds, "Exit after this many seconds of play (game time; real time while the game is paused)")->check(CLI::NonNegativeNumber);
     auto* frames = cli.add_option("--frames", o.frames, "Exit after this many frames")->check(CLI::NonNegativeNumber);
     seconds->excludes(frames);
     cli.add_option("--seed", o.seed, "Seed of the random source (same seed and input give the same run)");
