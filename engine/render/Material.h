@@ -18,14 +18,14 @@ public:
     const std::string& shader() const { return m_shader; }
     void SetShader(std::string shader) { m_shader = std::move(shader); }
 
-    void SetColor(std::string_view name, const Color& c) { m_colors.insert_or_assign(std::string(name), c); }
+    void SetColor(std::string_view name, const Color& c) { Assign(m_colors, name, c); }
     /// White when absent.
     Color GetColor(std::string_view name) const;
     bool HasColor(std::string_view name) const { return m_colors.find(name) != m_colors.end(); }
-    void SetFloat(std::string_view name, float v) { m_floats.insert_or_assign(std::string(name), v); }
+    void SetFloat(std::string_view name, float v) { Assign(m_floats, name, v); }
     /// 0 when absent.
     float GetFloat(std::string_view name) const;
-    void SetTexture(std::string_view name, TexturePtr t) { m_textures.insert_or_assign(std::string(name), std::move(t)); }
+    void SetTexture(std::string_view name, TexturePtr t) { Assign(m_textures, name, std::move(t)); }
     /// Null when absent.
     TexturePtr GetTexture(std::string_view name) const;
 
@@ -39,6 +39,15 @@ public:
     int renderQueue = 0;
 
 private:
+    // Looks up before inserting, so that setting a known property every frame allocates nothing.
+    template <class Map, class Value>
+    static void Assign(Map& map, std::string_view name, Value&& value) {
+        if (auto it = map.find(name); it != map.end())
+            it->second = std::forward<Value>(value);
+        else
+            map.emplace(std::string(name), std::forward<Value>(value));
+    }
+
     std::string m_shader;
     std::map<std::string, Color, std::less<>> m_colors;
     std::map<std::string, float, std::less<>> m_floats;
