@@ -3,10 +3,8 @@
 // scheduler, two bottom and two side launchers, stand-in fruit, bomb and banana pools, the
 // three power-up effects, the boundary, the HUD texts and markers, and a store file of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,34 +30,16 @@
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/UIHud.h"
 #include "shell/UIPause.h"
+#include "tests/support/TestStore.h"
 #include "ui/UIHandler.h"
 
 namespace roundtest {
 
-namespace fs = std::filesystem;
 
 /// A store file per test, removed afterwards; GameVariables read from it afresh.
-class TempPrefs {
+class TempPrefs : public testsupport::TestStore {
 public:
-    TempPrefs() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string id = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : id)
-            if (c == '/') c = '_';
-        m_dir = fs::temp_directory_path() / ("pomvander-round-" + std::to_string(getpid()) + "-" + id);
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        engine::PlayerPrefs::Open(File());
-        GameVariables::Reload();
-    }
-    ~TempPrefs() {
-        engine::PlayerPrefs::Close();
-        fs::remove_all(m_dir);
-    }
-    std::string File() const { return (m_dir / "prefs.sqlite").string(); }
-
-private:
-    fs::path m_dir;
+    TempPrefs() : TestStore("pomvander-round-") {}
 };
 
 inline void RegisterStandIns() {

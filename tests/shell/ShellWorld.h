@@ -3,9 +3,7 @@
 // switches put back afterwards, scenes named as the game's build list with small builders, clicks
 // on laid-out UI objects and frames run until something holds.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,32 +23,17 @@
 #include "shell/LoadingGame.h"
 #include "shell/UIPause.h"
 #include "shell/ZvMusicSave.h"
+#include "tests/support/TestStore.h"
 
 namespace shelltest {
 
-namespace fs = std::filesystem;
 
 /// A store file per test and the process-wide switches as a fresh process has them, before and
 /// after: the game loader switches logging off and the pause page pauses all audio.
 class ProcessState {
 public:
-    ProcessState() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string id = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : id)
-            if (c == '/') c = '_';
-        m_dir = fs::temp_directory_path() / ("pomvander-shell-" + std::to_string(getpid()) + "-" + id);
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        engine::PlayerPrefs::Open((m_dir / "prefs.sqlite").string());
-        GameVariables::Reload();
-        Restore();
-    }
-    ~ProcessState() {
-        Restore();
-        engine::PlayerPrefs::Close();
-        fs::remove_all(m_dir);
-    }
+    ProcessState() : m_store("pomvander-shell-") { Restore(); }
+    ~ProcessState() { Restore(); }
 
 private:
     static void Restore() {
@@ -60,7 +43,7 @@ private:
         UIPause::m_paused = false;
         LoadingGame::IsGameLoaded = false;
     }
-    fs::path m_dir;
+    testsupport::TestStore m_store;
 };
 
 /// Collects the log lines of one level while it lives.
