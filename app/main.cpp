@@ -1,6 +1,7 @@
 // pomvander: parses the command line, picks a backend, runs the frame loop, writes the report.
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -53,12 +54,15 @@ int main(int argc, char** argv) {
             return Fail(options.inputScript + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + error.message);
     }
 
+    // Generating the first scene's sounds takes about as long as opening the window: do both at once.
+    std::jthread pregenerate([scene = options.scene] { content::PregenerateStartAssets(scene); });
     std::string backendError;
     std::unique_ptr<engine::Backend> backend = MakeBackend(options, backendError);
     if (!backend) {
         std::fprintf(stderr, "pomvander: %s\n", backendError.c_str());
         return 1;
     }
+    pregenerate.join();
     engine::EngineConfig config;
     config.fixedFrameDelta = options.headless ? 1.0 / 60.0 : 0.0;
     config.backend = std::move(backend);

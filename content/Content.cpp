@@ -41,4 +41,18 @@ void RegisterContent(const GameOptions& options) {
     }
 }
 
+void PregenerateStartAssets(std::string_view startScene) {
+    const std::string_view scene = startScene.empty() ? ToString(Scene::LogoScene) : startScene;
+    // The sound manager's clips, in every scene's first frame.
+    SwipeClips();
+    SplatClips();
+    for (const char* name : {"bomb_impact", "fail", "bomb_explosion", "click", "slow_motion"}) CatalogClip(name);
+    if (scene == ToString(Scene::LogoScene))
+        CatalogClip("logo_jingle");
+    else if (scene == ToString(Scene::MainMenuScene))
+        CatalogClip("music_menu");
+    else if (scene != ToString(Scene::LoadingScene))
+        CatalogClip("music_round");
+}
+
 }  // namespace content

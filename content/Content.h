@@ -2,6 +2,7 @@
 // Registers the game's scenes and templates with the running engine (the build list).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace content {
 
@@ -16,5 +17,10 @@ struct GameOptions {
 /// Also adds the "game" section to the run report and, with autoplay, puts the built-in
 /// player into every scene that loads.
 void RegisterContent(const GameOptions& options = {});
+
+/// Generates the sounds that the scene named `startScene` (empty: the first of the build list)
+/// and the shell build on their first frame, so that a caller can do it while the window opens.
+/// Needs no engine and may run on any thread; the scene build then finds them made.
+void PregenerateStartAssets(std::string_view startScene);
 
 }  // namespace content

@@ -10,6 +10,7 @@
 #include "content/procedural/Props.h"
 #include "content/procedural/Sounds.h"
 #include "content/procedural/Textures.h"
+#include "content/templates/ShellTemplates.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/physics/Physics.h"
@@ -124,15 +125,9 @@ engine::TexturePtr SparkTexture() {
     return spark;
 }
 
-engine::AudioClipPtr BombImpactClip() {
-    static const engine::AudioClipPtr clip = ToClip(procedural::MakeBombImpact(), "bomb_impact");
-    return clip;
-}
-
-engine::AudioClipPtr BombExplosionClip() {
-    static const engine::AudioClipPtr clip = ToClip(procedural::MakeBombExplosion(), "bomb_explosion");
-    return clip;
-}
+// The sound manager plays the same clips: one generation serves both.
+engine::AudioClipPtr BombImpactClip() { return CatalogClip("bomb_impact"); }
+engine::AudioClipPtr BombExplosionClip() { return CatalogClip("bomb_explosion"); }
 
 std::string Capitalised(std::string_view name) {
     std::string s(name);

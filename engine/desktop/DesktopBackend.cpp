@@ -352,8 +352,10 @@ void DesktopBackend::Present(int targetFrameRate) {
     SDL_GL_SwapWindow(m_window);
     if (!m_shownFirstFrame) {
         m_shownFirstFrame = true;
-        Log::Info("desktop: first frame shown " + std::to_string(static_cast<int>(MillisecondsSinceProcessStart())) +
-                  " ms after the process started");
+        // Straight to stderr: the game switches its log off while it loads, and start-up time
+        // is still wanted from a release run.
+        std::fprintf(stderr, "desktop: first frame shown %d ms after the process started\n",
+                     static_cast<int>(MillisecondsSinceProcessStart()));
     }
     Pace(targetFrameRate);
 }
