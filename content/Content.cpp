@@ -5,6 +5,7 @@
 #include "content/RunReport.h"
 #include "content/ShellReport.h"
 #include "content/autoplay/Autoplayer.h"
+#include "content/scenes/ArenaDressing.h"
 #include "content/scenes/MainMenuScene.h"
 #include "content/scenes/ModeScenes.h"
 #include "content/scenes/ShellScenes.h"
@@ -47,12 +48,14 @@ void PregenerateStartAssets(std::string_view startScene) {
     SwipeClips();
     SplatClips();
     for (const char* name : {"bomb_impact", "fail", "bomb_explosion", "click", "slow_motion"}) CatalogClip(name);
-    if (scene == ToString(Scene::LogoScene))
+    if (scene == ToString(Scene::LogoScene)) {
         CatalogClip("logo_jingle");
-    else if (scene == ToString(Scene::MainMenuScene))
-        CatalogClip("music_menu");
-    else if (scene != ToString(Scene::LoadingScene))
-        CatalogClip("music_round");
+        return;
+    }
+    if (scene == ToString(Scene::LoadingScene)) return;
+    // The menu and the rounds stand in front of the arena background.
+    PregenerateStoredBackground();
+    CatalogClip(scene == ToString(Scene::MainMenuScene) ? "music_menu" : "music_round");
 }
 
 }  // namespace content

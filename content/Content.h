@@ -18,7 +18,7 @@ struct GameOptions {
 /// player into every scene that loads.
 void RegisterContent(const GameOptions& options = {});
 
-/// Generates the sounds that the scene named `startScene` (empty: the first of the build list)
+/// Generates the sounds and the background that the scene named `startScene` (empty: the first of the build list)
 /// and the shell build on their first frame, so that a caller can do it while the window opens.
 /// Needs no engine and may run on any thread; the scene build then finds them made.
 void PregenerateStartAssets(std::string_view startScene);

@@ -1,7 +1,10 @@
 #include "content/scenes/ArenaDressing.h"
 
 #include <cmath>
+#include <array>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "content/procedural/Textures.h"
 #include "content/scenes/SceneParts.h"
 #include "engine/Engine.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/UI.h"
@@ -18,6 +22,7 @@
 #include "shell/SelectDojoBackground.h"
 #include "shell/SimpleCameraShake.h"
 #include "shell/UIDojoSelector.h"
+#include "game/GameVariables.h"
 
 namespace content {
 
@@ -49,12 +54,28 @@ const std::vector<engine::TexturePtr>& Backgrounds() {
     return textures;
 }
 
+// Painted ahead on another thread (PregenerateStoredBackground), waiting to be taken.
+std::mutex g_paintedMutex;
+std::array<std::optional<procedural::ImageData>, procedural::kBackgroundCount> g_painted;
+
+procedural::ImageData TakeOrPaint(size_t kind) {
+    {
+        std::lock_guard lock(g_paintedMutex);
+        if (std::optional<procedural::ImageData>& painted = g_painted[kind]) {
+            procedural::ImageData image = std::move(*painted);
+            painted.reset();
+            return image;
+        }
+    }
+    return procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind));
+}
+
 void PaintIfEmpty(const engine::TexturePtr& texture) {
     if (!texture || !texture->rgba.empty()) return;
     const auto& all = Backgrounds();
     for (size_t kind = 0; kind < all.size(); ++kind) {
         if (all[kind] != texture) continue;
-        procedural::ImageData image = procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind));
+        procedural::ImageData image = TakeOrPaint(kind);
         texture->width = image.width;
         texture->height = image.height;
         texture->rgba = std::move(image.rgba);
@@ -108,6 +129,20 @@ engine::ui::Text& AddCaption(engine::SceneObject& o, std::string words, int size
 }
 
 }  // namespace
+
+void PregenerateStoredBackground() {
+    const int count = procedural::kBackgroundCount;
+    // The index SelectDojoBackground will show, read the way GameVariables reads it.
+    const int stored = engine::PlayerPrefs::GetInt(GameVariables::kBackgroundKey, 0);
+    const auto kind = static_cast<size_t>((stored % count + count) % count);
+    {
+        std::lock_guard lock(g_paintedMutex);
+        if (g_painted[kind]) return;
+    }
+    procedural::ImageData image = procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind));
+    std::lock_guard lock(g_paintedMutex);
+    g_painted[kind] = std::move(image);
+}
 
 engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z) {
     auto& plane = scene.CreateObject("ArenaPlane");

@@ -17,6 +17,10 @@ inline constexpr float kArenaBackgroundZ = 100;
 /// (BGAccelerometer). Backgrounds are painted the first time they are shown.
 engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z = kArenaBackgroundZ);
 
+/// Paints the background the player chose last, ready for the next AddArenaBackground that
+/// shows it. Needs no engine and may run on any thread (start-up does it while the window opens).
+void PregenerateStoredBackground();
+
 /// The bomb hits' camera shake and colour fringe on an arena camera (DestroyBombOrPowerUp finds
 /// them on the main camera).
 void AddImpactFeedback(engine::SceneObject& camera);
