@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include <string>
+#include <thread>
 
 #include "content/RunReport.h"
 #include "content/ShellReport.h"
@@ -53,9 +54,12 @@ void PregenerateStartAssets(std::string_view startScene) {
         return;
     }
     if (scene == ToString(Scene::LoadingScene)) return;
+    // The meshes take as long as the rest: a second thread keeps both within the window's opening.
+    const bool menu = scene == ToString(Scene::MainMenuScene);
+    std::jthread meshes([menu] { menu ? PregenerateMainMenuFruit() : PregenerateThrownAssets(); });
     // The menu and the rounds stand in front of the arena background.
     PregenerateStoredBackground();
-    CatalogClip(scene == ToString(Scene::MainMenuScene) ? "music_menu" : "music_round");
+    CatalogClip(menu ? "music_menu" : "music_round");
 }
 
 }  // namespace content

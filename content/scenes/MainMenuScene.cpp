@@ -44,6 +44,10 @@ constexpr float kMenuMusicVolume = 0.45f;
 
 }  // namespace
 
+void PregenerateMainMenuFruit() {
+    for (const MenuChoice& choice : kChoices) PregenerateFruit(choice.fruit);
+}
+
 void BuildMainMenuScene(engine::Scene& scene) {
     // The fruit name their piece sets by template; a menu built before the round content
     // was registered registers it itself.

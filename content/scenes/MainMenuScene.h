@@ -8,5 +8,7 @@ class Scene;
 namespace content {
 
 void BuildMainMenuScene(engine::Scene& scene);
+/// Builds the menu fruit's meshes ahead of the scene; any thread, no engine needed.
+void PregenerateMainMenuFruit();
 
 }  // namespace content

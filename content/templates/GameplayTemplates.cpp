@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <mutex>
 
 #include "content/EngineAssets.h"
 #include "content/Layers.h"
@@ -83,8 +84,11 @@ ThrownAssets MakeThrownAssets(const procedural::MeshData& whole, const procedura
     return a;
 }
 
+// Start-up may build these on another thread (PregenerateFruit) while the engine starts.
 const ThrownAssets& FruitAssets(FruitKind kind) {
+    static std::mutex mutex;
     static std::array<std::unique_ptr<ThrownAssets>, procedural::kFruitKindCount> cache;
+    std::lock_guard lock(mutex);
     auto& slot = cache[static_cast<size_t>(kind)];
     if (!slot) {
         const auto& look = procedural::GetFruitLook(kind);
@@ -95,7 +99,9 @@ const ThrownAssets& FruitAssets(FruitKind kind) {
 }
 
 const ThrownAssets& PropAssets(PropKind kind) {
+    static std::mutex mutex;
     static std::array<std::unique_ptr<ThrownAssets>, procedural::kPropKindCount> cache;
+    std::lock_guard lock(mutex);
     auto& slot = cache[static_cast<size_t>(kind)];
     if (!slot) {
         const auto& look = procedural::GetPropLook(kind);
@@ -345,6 +351,15 @@ std::vector<std::string> FruitTemplateNames() {
 }
 
 float FruitColliderRadius(FruitKind kind) { return FruitAssets(kind).colliderRadius; }
+
+void PregenerateFruit(FruitKind kind) { FruitAssets(kind); }
+
+void PregenerateThrownAssets() {
+    for (const auto& look : procedural::FruitLooks()) FruitAssets(look.kind);
+    for (const OtherKind& kind : kOthers) PropAssets(kind.prop);
+    BombImpactClip();
+    BombExplosionClip();
+}
 
 const std::vector<engine::AudioClipPtr>& SplatClips() {
     static const std::vector<engine::AudioClipPtr> clips = [] {

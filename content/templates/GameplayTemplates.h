@@ -52,6 +52,11 @@ void FillFruit(engine::SceneObject& root, procedural::FruitKind kind, bool inGam
 /// Radius of a fruit's collider.
 float FruitColliderRadius(procedural::FruitKind kind);
 
+/// Build a fruit's meshes, or every launched kind's meshes and bomb sounds, ahead of their
+/// first use. They need no engine and may run on any thread.
+void PregenerateFruit(procedural::FruitKind kind);
+void PregenerateThrownAssets();
+
 // Generated once per process and shared by every scene.
 const std::vector<engine::AudioClipPtr>& SplatClips();
 const std::vector<engine::AudioClipPtr>& SwipeClips();
