@@ -132,6 +132,13 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
         return false;
     }
 #endif
+    // Opening the sound device takes as long as a small part of the window's opening and has
+    // nothing to do with it: both go at once. Declared before the thread, so that a return
+    // on the way joins the thread before the results go.
+    std::unique_ptr<AudioDevice> audioDevice;
+    std::string audioError;
+    std::jthread audioOpening;
+    if (options.audio) audioOpening = std::jthread([&] { audioDevice = al::CreateOpenALDevice(audioError); });
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: no display (") + SDL_GetError() + "); " + howToRun;
         return false;
@@ -183,9 +190,9 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
     }
     OpenAccelerometer();
     if (options.audio) {
-        std::string audioError;
-        if (auto device = al::CreateOpenALDevice(audioError)) {
-            AudioDevice::Install(std::move(device));
+        audioOpening.join();
+        if (audioDevice) {
+            AudioDevice::Install(std::move(audioDevice));
             m_audioInstalled = true;
         } else {
             Log::Warning("sound: " + audioError + "; the game runs silent");
