@@ -7,9 +7,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/Content.h"
+#include "content/procedural/Textures.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
@@ -244,6 +246,19 @@ TEST_F(ArenaScenes, TheBackgroundChosenInTheMenuDressesEveryArena) {
         // Behind everything that flies: pieces leave at up to 35 units a second away from the camera.
         EXPECT_GE(Background().transform().position().z, 60.0f);
     }
+}
+
+// Start-up makes a round's sounds, meshes and background on other threads before the engine
+// loads the scene; the scene then shows what it would have made itself.
+TEST_F(ArenaScenes, ARoundWhoseAssetsWereMadeAheadShowsTheStoredBackground) {
+    Store(1);
+    std::thread([] { content::PregenerateStartAssets(ToString(Scene::ArcadeModeScene)); }).join();
+    Load(Scene::ArcadeModeScene);
+    EXPECT_EQ(Shown().name, "bg_stone");
+    EXPECT_EQ(Shown().rgba, content::procedural::MakeBackground(content::procedural::BackgroundKind::DarkStone).rgba);
+    std::vector<ObjectPoolScript*> pools;
+    engine::FindWithTag(Tags::OtherPools)->GetComponentsInChildren(pools, true);
+    EXPECT_EQ(pools.size(), static_cast<size_t>(kObjectTypeCount));
 }
 
 TEST_F(ArenaScenes, ABombInTheRoundShakesAndFringesTheMainCamera) {
