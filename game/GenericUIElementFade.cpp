@@ -24,6 +24,9 @@ void GenericUIElementFade::Start() {
 
 void GenericUIElementFade::FadeOutImages() {
     StartRoutine(FadeRoundStartText(m_timerText->transform(), fadeOutDelayTime, fadeOutCompletedValue, fadeOutSpeed));
+    // The start word waits for the round length to go, rather than sit under it.
+    m_goText->SetEnabled(false);
+    Invoke([go = m_goText] { if (go) go->SetEnabled(true); }, fadeOutDelayTime + fadeOutSpeed);
     FadeOutGoImageOnly();
 }
 
@@ -46,4 +49,7 @@ engine::Routine GenericUIElementFade::FadeRoundStartText(engine::Transform& tm, 
         if (t >= 1) break;
         co_await engine::Wait::NextFrame();
     }
+    // Even at scale 0 a text still leaves a speck of glyph behind.
+    if (s == 0 && text)
+        if (auto* shown = text->GetComponent<engine::ui::Text>()) shown->SetEnabled(false);
 }

@@ -1,5 +1,8 @@
 #include "content/scenes/ModeScenes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -328,6 +331,26 @@ void BuildComboCanvas(engine::Scene& scene) {
     }
 }
 
+// White frost that thickens towards the screen edges and leaves the middle clear, so the fruit
+// stay in sight while the round is slowed; the sprite's colour tints it.
+procedural::ImageData MakeFrostBorder() {
+    procedural::ImageData image;
+    image.width = 128;
+    image.height = 72;
+    image.rgba.resize(static_cast<size_t>(image.width * image.height) * 4);
+    constexpr float kDepth = 0.16f;  // share of the shorter side the frost reaches in
+    const float reach = kDepth * static_cast<float>(image.height);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float edge = static_cast<float>(std::min({x, y, image.width - 1 - x, image.height - 1 - y}));
+            const float a = std::clamp(1 - edge / reach, 0.0f, 1.0f);
+            uint8_t* px = &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<uint8_t>(std::lround(255 * a * a));
+        }
+    return image;
+}
+
 void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     // Effect sprites sit between the camera and the fruit, over the whole view.
     auto& freezeObject = scene.CreateObject("FreezeEffect", std::string(Tags::freezeEffectGameObjectTag));
@@ -341,8 +364,9 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     frost.transform().SetPosition({0, 0, -20});
     auto& freeze = freezeObject.AddComponent<FreezeEffect>();
     freeze.snowEffect = snow;
-    freeze.freezeScreenSprites = {AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20),
-                                  AddSprite(frost, {80, 45}, kFrostColor, 19)};
+    auto& frostSprite = AddSprite(frost, {80, 45}, kFrostColor, 19);
+    frostSprite.sprite = ToTexture(MakeFrostBorder(), "frost_border");
+    freeze.freezeScreenSprites = {AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20), frostSprite};
     freeze.textFadeInSpeed = 0.3f;
     freeze.textFadeOutSpeed = 0.5f;
     freeze.textFreezeDuration = 1.5f;
