@@ -1,9 +1,11 @@
 #include "content/scenes/ModeScenes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/EngineAssets.h"
@@ -351,6 +353,66 @@ procedural::ImageData MakeFrostBorder() {
     return image;
 }
 
+// A power-up banner: a translucent band, soft at top and bottom, with the word in white block
+// letters ringed dark so it reads over any fruit; the sprite's colour tints it.
+procedural::ImageData MakeBanner(std::string_view word) {
+    // 5 x 7 letters, one row of bits a line, top first.
+    auto glyph = [](char c) -> std::array<uint8_t, 7> {
+        switch (c) {
+            case 'E': return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
+            case 'F': return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10};
+            case 'N': return {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11};
+            case 'R': return {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11};
+            case 'Y': return {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04};
+            case 'Z': return {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F};
+            case '!': return {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04};
+            default: return {};
+        }
+    };
+    constexpr int kCell = 4;  // texels per letter dot
+    procedural::ImageData image;
+    image.width = 440;
+    image.height = 36;
+    image.rgba.resize(static_cast<size_t>(image.width * image.height) * 4);
+    std::vector<uint8_t> ink(static_cast<size_t>(image.width * image.height), 0);
+    const int textWidth = static_cast<int>(word.size()) * 6 * kCell - kCell;
+    const int left = (image.width - textWidth) / 2;
+    const int top = (image.height - 7 * kCell) / 2;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto rows = glyph(word[i]);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (!(rows[static_cast<size_t>(row)] & (0x10 >> col))) continue;
+                const int x0 = left + (static_cast<int>(i) * 6 + col) * kCell, y0 = top + row * kCell;
+                for (int y = y0; y < y0 + kCell; ++y)
+                    for (int x = x0; x < x0 + kCell; ++x) ink[static_cast<size_t>(y * image.width + x)] = 1;
+            }
+    }
+    auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width && y < image.height && ink[static_cast<size_t>(y * image.width + x)];
+    };
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* px = &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
+            bool ring = false;
+            for (int dy = -2; dy <= 2 && !ring; ++dy)
+                for (int dx = -2; dx <= 2 && !ring; ++dx) ring = inked(x + dx, y + dy);
+            const float fromEdge = static_cast<float>(std::min(y, image.height - 1 - y)) / 8.0f;
+            const float band = 0.45f * std::clamp(fromEdge, 0.0f, 1.0f);
+            if (inked(x, y)) {
+                px[0] = px[1] = px[2] = px[3] = 255;
+            } else if (ring) {
+                px[0] = px[1] = 30;
+                px[2] = 45;
+                px[3] = 230;
+            } else {
+                px[0] = px[1] = px[2] = 255;
+                px[3] = static_cast<uint8_t>(std::lround(255 * band));
+            }
+        }
+    return image;
+}
+
 void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     // Effect sprites sit between the camera and the fruit, over the whole view.
     auto& freezeObject = scene.CreateObject("FreezeEffect", std::string(Tags::freezeEffectGameObjectTag));
@@ -366,7 +428,9 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     freeze.snowEffect = snow;
     auto& frostSprite = AddSprite(frost, {80, 45}, kFrostColor, 19);
     frostSprite.sprite = ToTexture(MakeFrostBorder(), "frost_border");
-    freeze.freezeScreenSprites = {AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20), frostSprite};
+    auto& freezeBannerSprite = AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20);
+    freezeBannerSprite.sprite = ToTexture(MakeBanner("FREEZE!"), "freeze_banner");
+    freeze.freezeScreenSprites = {freezeBannerSprite, frostSprite};
     freeze.textFadeInSpeed = 0.3f;
     freeze.textFadeOutSpeed = 0.5f;
     freeze.textFreezeDuration = 1.5f;
@@ -388,7 +452,9 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     frenzy.randomBgColorsForFrenzyMode = kFrenzyColors;
     frenzy.startAndEndColor = kFrenzyRestColor;
     frenzy.changingColorSprite = AddSprite(tint, {130, 75}, kFrenzyRestColor, -10);
-    frenzy.frenzyScreenSprites = {AddSprite(frenzyBanner, {110, 9}, kFrenzyBannerColor, 20)};
+    auto& frenzyBannerSprite = AddSprite(frenzyBanner, {110, 9}, kFrenzyBannerColor, 20);
+    frenzyBannerSprite.sprite = ToTexture(MakeBanner("FRENZY!"), "frenzy_banner");
+    frenzy.frenzyScreenSprites = {frenzyBannerSprite};
     frenzy.textFadeInSpeed = 0.3f;
     frenzy.textFadeOutSpeed = 0.5f;
     frenzy.textFreezeDuration = 2.5f;
