@@ -250,8 +250,9 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     AddText(bestLabel, "BEST", 26, TextAnchor::MiddleLeft);
 
     auto& twoTimes = Child(scene, canvas, "TwoTimesScore");
-    Place(twoTimes, {0, 1}, {300, -22}, {120, 76});
-    AddText(twoTimes, "2X", 56, TextAnchor::MiddleLeft).color = {1, 0.85f, 0.2f, 1};
+    // Under the clock: beside the score it ran into the clock on narrow screens.
+    Place(twoTimes, {0.5f, 1}, {0, -96}, {120, 56});
+    AddText(twoTimes, "2X", 48, TextAnchor::MiddleCenter).color = {1, 0.85f, 0.2f, 1};
     hud.twoTimes = &twoTimes;
 
     auto& clock = Child(scene, canvas, "Clock");
