@@ -80,9 +80,10 @@ void UIRenderer::AddRawImage(const ui::UIElement& e, const ui::RawImage& image, 
 }
 
 void UIRenderer::AddText(const ui::UIElement& e, const ui::Text& text, const Color& tint, float canvasScale) {
-    if (text.text.empty()) return;
-    TextStyle style;
     const float exact = static_cast<float>(text.fontSize) * e.scale;
+    // Under half a pixel tall nothing readable is left; the size floors below would leave specks.
+    if (text.text.empty() || exact < 0.5f) return;
+    TextStyle style;
     if (std::abs(e.scale - canvasScale) <= 0.01f * canvasScale) {
         style.pixelSize = std::max(1, static_cast<int>(std::lround(exact)));
     } else {
