@@ -32,7 +32,7 @@ std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options, std::s
 
 // Game time, except that paused frames count their real time, so a paused run still ends.
 double PlayTimeOfFrame() {
-    return engine::Time::TimeScale() > 0 ? engine::Time::DeltaTime() : engine::Time::UnscaledDeltaTime();
+    return engine::Time::Scale() > 0 ? engine::Time::Delta() : engine::Time::RealDelta();
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     if (parsed.status == app::ParseResult::Status::Error) return Fail(parsed.message + " (see pomvander --help)");
     const app::Options& options = parsed.options;
 
-    if (!options.dataDir.empty()) engine::SetPersistentDataPath(options.dataDir);
+    if (!options.dataDir.empty()) engine::App::SetDataFolder(options.dataDir);
     engine::InputScript replay;
     if (!options.inputScript.empty()) {
         engine::InputScriptError error;
@@ -70,15 +70,15 @@ int main(int argc, char** argv) {
     engine::Random::Seed(options.seed);
     content::RegisterContent(content::GameOptions{.autoplay = options.autoplay, .autoplayMode = options.autoplayMode, .seed = options.seed});
 
-    const std::string startScene = options.scene.empty() ? engine::SceneManager::NameOfBuildIndex(0) : options.scene;
-    if (engine::SceneManager::BuildIndexOf(startScene) < 0) return Fail("no scene named '" + startScene + "'");
-    engine::SceneManager::LoadScene(startScene);
+    const std::string startScene = options.scene.empty() ? engine::Scenes::NameOfBuildIndex(0) : options.scene;
+    if (engine::Scenes::BuildIndexOf(startScene) < 0) return Fail("no scene named '" + startScene + "'");
+    engine::Scenes::LoadScene(startScene);
     if (!options.inputScript.empty()) engine.inputDevice().StartReplay(std::move(replay));
     if (!options.record.empty()) engine.inputDevice().StartRecording();
 
     double playTime = 0;
     while (!engine.QuitRequested()) {
-        if (options.frames && engine::Time::FrameCount() >= *options.frames) break;
+        if (options.frames && engine::Time::FrameNumber() >= *options.frames) break;
         if (options.seconds && playTime >= *options.seconds - 1e-9) break;
         engine.Frame();
         playTime += PlayTimeOfFrame();

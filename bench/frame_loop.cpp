@@ -10,7 +10,7 @@ class Spinner : public engine::Component {
 public:
     float angle = 0;
 protected:
-    void Update() override { angle += 1.0f; }
+    void OnFrame() override { angle += 1.0f; }
 };
 
 class Waiter : public engine::Component {
@@ -23,7 +23,7 @@ public:
         }
     }
 protected:
-    void Start() override { StartRoutine(Loop()); }
+    void OnFirstFrame() override { StartRoutine(Loop()); }
 };
 
 void BM_FrameWith10kComponents(benchmark::State& state) {
@@ -31,8 +31,8 @@ void BM_FrameWith10kComponents(benchmark::State& state) {
     constexpr int kComponents = 10000;
     for (int i = 0; i < kComponents / 10; ++i) {
         auto& o = engine::CreateObject("o");
-        for (int c = 0; c < 9; ++c) o.AddComponent<Spinner>();
-        o.AddComponent<Waiter>();
+        for (int c = 0; c < 9; ++c) o.Add<Spinner>();
+        o.Add<Waiter>();
     }
     engine.RunFrames(10);  // starts, first waits
     long long allocations = 0;

@@ -40,14 +40,14 @@ void BM_PhysicsStep(benchmark::State& state) {
     engine::RandomStream rng(2024);
     PhysicsWorld world(WorldDesc{.gravity = {0, -30, 0}});
     world.Reserve(bodies, bodies + 1);
-    world.CreateCollider({.shape = Shape::Box({width * 3, 20, 60}), .pose = {{0, floor - 20, 0}}, .isTrigger = true});
+    world.CreateCollider({.shape = Shape::Box({width * 3, 20, 60}), .pose = {{0, floor - 20, 0}}, .trigger = true});
     std::vector<BodyHandle> handles;
     for (int i = 0; i < bodies; ++i) {
         const BodyHandle b = world.CreateBody({.position = {rng.Range(-width / 2, width / 2), rng.Range(floor, floor + height), rng.Range(-5.0f, 5.0f)},
                                                .rotation = engine::EulerToQuaternion({rng.Range(0.0f, 360.0f), rng.Range(0.0f, 360.0f), 0}),
                                                .velocity = LaunchVelocity(rng, height),
-                                               .angularVelocity = {rng.Range(0.0f, 6.0f), rng.Range(0.0f, 6.0f), rng.Range(0.0f, 6.0f)}});
-        world.CreateCollider({.shape = ShapeFor(i, rng), .body = b, .layer = i % 4, .isTrigger = i % 10 == 5});
+                                               .spin = {rng.Range(0.0f, 6.0f), rng.Range(0.0f, 6.0f), rng.Range(0.0f, 6.0f)}});
+        world.CreateCollider({.shape = ShapeFor(i, rng), .body = b, .layer = i % 4, .trigger = i % 10 == 5});
         handles.push_back(b);
     }
     for (int i = 0; i < 200; ++i) world.Step(kDefaultFixedStep);  // buffers grow here, not below
@@ -93,7 +93,7 @@ void BM_Raycast(benchmark::State& state) {
     long hits = 0;
     const long long before = bench::Allocations();
     for (auto _ : state) {
-        RaycastHit hit;
+        RayHit hit;
         hits += world.Raycast(camera, directions[i], 100, LayerBit(0) | LayerBit(1), hit);
         benchmark::DoNotOptimize(hit);
         i = (i + 1) & 255;
@@ -114,7 +114,7 @@ void BM_OverlapSphere(benchmark::State& state) {
     found.reserve(300);
     const long long before = bench::Allocations();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(world.OverlapSphere({rng.Range(-60.0f, 60.0f), rng.Range(-30.0f, 30.0f), 0}, 48, kAllLayers, found));
+        benchmark::DoNotOptimize(world.SphereOverlap({rng.Range(-60.0f, 60.0f), rng.Range(-30.0f, 30.0f), 0}, 48, kAllLayers, found));
     }
     state.counters["allocs_per_query"] = static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }

@@ -45,11 +45,11 @@ MeshPtr ToMesh(const proc::MeshData& d) {
     return m;
 }
 
-ui::RectTransform& Rect(SceneObject& o, Vector2 anchor, Vector2 size, Vector2 position) {
-    auto& r = o.AddComponent<ui::RectTransform>();
-    r.anchorMin = r.anchorMax = r.pivot = anchor;
-    r.sizeDelta = size;
-    r.anchoredPosition = position;
+ui::UIRect& Rect(SceneObject& o, Vector2 anchor, Vector2 size, Vector2 position) {
+    auto& r = o.Add<ui::UIRect>();
+    r.anchorLow = r.anchorHigh = r.pivot = anchor;
+    r.size = size;
+    r.offset = position;
     return r;
 }
 
@@ -57,13 +57,13 @@ void BuildWorstLoad() {
     SceneObject& cameraObject = CreateObject("Main Camera");
     cameraObject.SetTag("MainCamera");
     cameraObject.transform().SetPosition({0, 0, -10});
-    cameraObject.AddComponent<Camera>();
-    auto& aberration = cameraObject.AddComponent<PostEffect>();
+    cameraObject.Add<Camera>();
+    auto& aberration = cameraObject.Add<PostEffect>();
     aberration.SetEnabled(!std::getenv("BENCH_NO_ABERRATION"));
     aberration.material = std::make_shared<Material>("ChromaticAberration");
     aberration.material->SetFloat("_AberrationOffset", 0.01f);
-    RenderSettings::Get().fog = true;
-    RenderSettings::Get().fogEndDistance = 40;
+    Atmosphere::Get().fog = true;
+    Atmosphere::Get().fogEndDistance = 40;
 
     auto lit = std::make_shared<Material>("Lit");
     std::vector<MeshPtr> whole, pieces;
@@ -102,9 +102,9 @@ void BuildWorstLoad() {
                                    -4.0f + 8.0f * static_cast<float>(i / columns) / std::max(1, (count - 1) / columns), z});
         o.transform().SetEulerAngles({static_cast<float>(i * 37 % 360), static_cast<float>(i * 53 % 360), 0});
         o.transform().SetLocalScale(Vector3(scale));
-        auto& r = o.AddComponent<MeshRenderer>();
+        auto& r = o.Add<MeshRenderer>();
         r.mesh = mesh;
-        r.sharedMaterial = lit;
+        r.material = lit;
     };
     const int scale = std::getenv("BENCH_NO_MESHES") ? 0 : 1;
     for (int i = 0; i < 40 * scale; ++i) place(whole[static_cast<size_t>(i) % whole.size()], i, 40, 0, 0.7f);
@@ -114,7 +114,7 @@ void BuildWorstLoad() {
     for (int s = 0; s < 10; ++s) {
         SceneObject& o = CreateObject("juice");
         o.transform().SetPosition({-6.0f + 1.3f * static_cast<float>(s), 1, -1});
-        auto& p = o.AddComponent<ParticleSystem>();
+        auto& p = o.Add<ParticleSystem>();
         p.maxParticles = 50;
         p.startLifetimeMin = p.startLifetimeMax = 1e6f;
         p.startSpeedMin = p.startSpeedMax = 0;
@@ -125,15 +125,15 @@ void BuildWorstLoad() {
     }
 
     SceneObject& canvasObject = CreateObject("HUD");
-    canvasObject.AddComponent<ui::Canvas>();
-    canvasObject.AddComponent<ui::GraphicRaycaster>();
+    canvasObject.Add<ui::Canvas>();
+    canvasObject.Add<ui::PointerTargets>();
     auto text = [&](const char* s, Vector2 anchor, Vector2 position, int size) {
         SceneObject& o = CreateObject(s, &canvasObject.transform());
         Rect(o, anchor, {400, 80}, position);
-        auto& t = o.AddComponent<ui::Text>();
+        auto& t = o.Add<ui::Text>();
         t.text = s;
         t.fontSize = size;
-        t.alignment = ui::TextAnchor::MiddleCenter;
+        t.alignment = ui::TextAlign::MiddleCenter;
     };
     text("SCORE 128450", {0, 1}, {20, -10}, 48);
     text("BEST 990210", {0, 1}, {20, -80}, 28);
@@ -143,22 +143,22 @@ void BuildWorstLoad() {
     for (int i = 0; i < 3; ++i) {
         SceneObject& life = CreateObject("life", &canvasObject.transform());
         Rect(life, {1, 1}, {48, 48}, {-20.0f - 60.0f * static_cast<float>(i), -20});
-        life.AddComponent<ui::Image>().color = {0.9f, 0.1f, 0.1f, 1};
+        life.Add<ui::Image>().color = {0.9f, 0.1f, 0.1f, 1};
     }
     SceneObject& pause = CreateObject("pause", &canvasObject.transform());
     Rect(pause, {1, 0}, {96, 96}, {-20, 20});
-    pause.AddComponent<ui::Image>().color = {1, 1, 1, 0.8f};
-    pause.AddComponent<ui::Button>();
+    pause.Add<ui::Image>().color = {1, 1, 1, 0.8f};
+    pause.Add<ui::Button>();
     SceneObject& bar = CreateObject("bar", &canvasObject.transform());
     Rect(bar, {0, 0}, {500, 24}, {20, 20});
-    auto& fill = bar.AddComponent<ui::Image>();
+    auto& fill = bar.Add<ui::Image>();
     fill.type = ui::Image::Type::Filled;
-    fill.fillAmount = 0.6f;
+    fill.fill = 0.6f;
 
     SceneObject& blade = CreateObject("blade");
-    auto& trail = blade.AddComponent<TrailRenderer>();
-    trail.time = 1e6f;
-    trail.minVertexDistance = 0.05f;
+    auto& trail = blade.Add<TrailRenderer>();
+    trail.lifetime = 1e6f;
+    trail.minPointSpacing = 0.05f;
     trail.material = std::make_shared<Material>("Additive");
     for (int i = 0; i < 24; ++i) {
         blade.transform().SetPosition({-6.0f + 0.5f * static_cast<float>(i), std::sin(static_cast<float>(i) * 0.3f) * 2, -2});
@@ -190,7 +190,7 @@ void BM_EngineWorstLoadFrame(benchmark::State& state) {
     EngineConfig config;
     config.backend = std::move(backend);
     Engine engine(std::move(config));
-    Time::SetTargetFrameRate(0);  // unpaced: the time is the frame's own
+    Time::SetTargetFps(0);  // unpaced: the time is the frame's own
     BuildWorstLoad();
     engine.RunFrames(30);
     std::vector<double> frames;
@@ -272,7 +272,7 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
     std::vector<BareMesh> meshes;
     std::vector<const ParticleSystem*> systems;
     for (const auto& o : engine.objects()) {
-        if (auto* r = o->GetComponent<MeshRenderer>()) {
+        if (auto* r = o->Get<MeshRenderer>()) {
             // The worst load is over the renderer's triangle budget: it draws every dense mesh
             // coarse, so the bare loop draws those same triangles.
             Mesh coarse;
@@ -282,10 +282,10 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
             BareMesh m;
             m.vao = UploadMesh(drawn, m.vbo, m.ibo);
             m.count = static_cast<GLsizei>(drawn.indices.size());
-            m.model = o->transform().localToWorldMatrix();
+            m.model = o->transform().LocalToWorld();
             meshes.push_back(m);
         }
-        if (auto* p = o->GetComponent<ParticleSystem>()) systems.push_back(p);
+        if (auto* p = o->Get<ParticleSystem>()) systems.push_back(p);
     }
     // UI: the same glyphs and rectangles, laid out once.
     gl::TextAtlas atlas;
@@ -497,10 +497,10 @@ void BM_WindowToFirstFrame(benchmark::State& state) {
         config.backend = std::move(backend);
         Engine engine(std::move(config));
         SceneObject& canvasObject = CreateObject("HUD");
-        canvasObject.AddComponent<ui::Canvas>();
+        canvasObject.Add<ui::Canvas>();
         SceneObject& label = CreateObject("label", &canvasObject.transform());
         Rect(label, {0.5f, 0.5f}, {600, 100}, {0, 0});
-        label.AddComponent<ui::Text>().text = "Pomvander 0123456789";
+        label.Add<ui::Text>().text = "Pomvander 0123456789";
         engine.Frame();
         glFinish();
     }

@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 
@@ -25,12 +25,12 @@ void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
     engine::Log::SetEnabled(false);
     for (auto _ : state) {
         std::filesystem::remove_all(data);
-        engine::SetPersistentDataPath(data);
-        engine::PlayerPrefs::Close();
+        engine::App::SetDataFolder(data);
+        engine::Preferences::Close();
         engine::Engine engine;
         engine::Random::Seed(7);
         content::RegisterContent(content::GameOptions{.autoplay = true, .autoplayMode = "Arcade", .seed = 7});
-        engine::SceneManager::LoadScene("ArcadeModeScene");
+        engine::Scenes::LoadScene("ArcadeModeScene");
         double total = 0, busiest = 0;
         long long allocatingFrames = 0, allocations = 0;
         for (int frame = 0; frame < kRoundFrames; ++frame) {
@@ -53,7 +53,7 @@ void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / measured;
         state.counters["allocating_frames_pct"] = 100.0 * static_cast<double>(allocatingFrames) / measured;
     }
-    engine::PlayerPrefs::Close();
+    engine::Preferences::Close();
 }
 BENCHMARK(BM_ArcadeRoundWithAutoplay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -14,7 +14,7 @@
 #include "content/templates/ShellTemplates.h"
 #include "engine/Report.h"
 #include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/SceneObject.h"
 #include "game/GameTypes.h"
 
@@ -24,7 +24,7 @@ void RegisterContent(const GameOptions& options) {
     RegisterGameplayTemplates();
     RegisterShellTemplates();
     // In the order of the Scene enumeration, so that a scene's build index is its value.
-    using engine::SceneManager::AddToBuildList;
+    using engine::Scenes::AddToBuildList;
     AddToBuildList(std::string(ToString(Scene::LogoScene)), BuildLogoScene);
     AddToBuildList(std::string(ToString(Scene::LoadingScene)), BuildLoadingScene);
     AddToBuildList(std::string(ToString(Scene::MainMenuScene)), BuildMainMenuScene);
@@ -35,8 +35,8 @@ void RegisterContent(const GameOptions& options) {
     engine::Report::SetSection("game", GameReport);
     engine::Report::SetSection("shell", ShellReport);
     if (options.autoplay) {
-        engine::SceneManager::AddSceneLoadedListener([options](engine::Scene& scene, engine::LoadSceneMode) {
-            auto& player = scene.CreateObject("Autoplayer").AddComponent<Autoplayer>();
+        engine::Scenes::OnLoaded([options](engine::Scene& scene, engine::LoadMode) {
+            auto& player = scene.CreateObject("Autoplayer").Add<Autoplayer>();
             player.menuMode = options.autoplayMode;
             player.seed = options.seed;
         });

@@ -16,7 +16,7 @@ nlohmann::json GameReport() {
     for (int kind = 0; kind < static_cast<int>(RoundStats::powerupsCut.size()); ++kind)
         powerups[std::string(ToString(static_cast<ObjectType>(kind)))] = RoundStats::powerupsCut[static_cast<size_t>(kind)];
     nlohmann::json pools = nlohmann::json::object();
-    for (const ObjectPoolScript* pool : engine::FindObjectsOfType<ObjectPoolScript>(true))
+    for (const ObjectPoolScript* pool : engine::FindAll<ObjectPoolScript>(true))
         pools[pool->name()] = pool->pooledObjects.size();
     return {
         {"mode", round ? std::string(ToString(round->gameModes)) : std::string()},

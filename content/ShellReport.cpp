@@ -6,7 +6,7 @@
 
 #include "core/SingletonDetail.h"
 #include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/Time.h"
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/UIPause.h"
@@ -34,11 +34,11 @@ nlohmann::json ShellReport() {
         if (const UIPause* pause = pages->GetMenu<UIPause>().Get(); pause && pause->m_titleText)
             pauseTitle = pause->m_titleText->text;
     return {
-        {"active_scene", engine::SceneManager::GetActiveScene().name()},
+        {"active_scene", engine::Scenes::Active().name()},
         {"page_stack", pages ? PageNames(pages->m_menuStack) : nlohmann::json::array()},
         {"enabled_pages", pages ? PageNames(pages->ActivedMenus()) : nlohmann::json::array()},
         {"paused", menu && menu->isPaused},
-        {"time_scale", engine::Time::TimeScale()},
+        {"time_scale", engine::Time::Scale()},
         {"pause_title", pauseTitle},
         {"sound_on", ZvMusicSave::SoundIsOn},
         {"music_on", ZvMusicSave::MusicIsOn},

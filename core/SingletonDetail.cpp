@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 
 namespace Zv::detail {
 
@@ -16,7 +16,7 @@ std::shared_ptr<const void> EngineRun() {
     if (std::shared_ptr<const void> run = current.lock()) return run;
     // The engine owns its listeners and drops them when it goes, and with them the token.
     auto run = std::make_shared<const int>(0);
-    engine::SceneManager::AddSceneLoadedListener([run](engine::Scene&, engine::LoadSceneMode) {});
+    engine::Scenes::OnLoaded([run](engine::Scene&, engine::LoadMode) {});
     current = run;
     return run;
 }

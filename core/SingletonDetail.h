@@ -27,14 +27,14 @@ enum class Lookup { Found, FoundSeveral, Created };
 /// component's hooks run only after the lock is released.
 template <class T>
 Lookup FindOrCreate(engine::Ref<T>& instance, std::string objectName) {
-    const std::vector<T*> found = engine::FindObjectsOfType<T>();
+    const std::vector<T*> found = engine::FindAll<T>();
     if (!found.empty()) {
         instance = found.front();
         return found.size() > 1 ? Lookup::FoundSeveral : Lookup::Found;
     }
     engine::SceneObject& object = engine::CreateObject(std::move(objectName));
-    instance = &object.AddComponent<T>();
-    engine::DontDestroyOnLoad(object);
+    instance = &object.Add<T>();
+    engine::KeepAcrossScenes(object);
     return Lookup::Created;
 }
 
@@ -49,8 +49,8 @@ public:
 
 protected:
     // Derived classes that override these call the base first.
-    void Awake() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnDestroyed() override;
 
     /// Null with no engine; else what `use` returns, run under T's lock once the class-level state
     /// follows the current engine run.
@@ -73,7 +73,7 @@ template <class Use>
 T* CreatedOnUse<T, Front>::Locked(Use use) {
     engine::Engine* engine = engine::Engine::TryCurrent();
     if (!engine) return nullptr;
-    // Declared before the lock so that it closes after it: an Awake of a new instance that reads
+    // Declared before the lock so that it closes after it: an OnCreate of a new instance that reads
     // Instance() gets the instance instead of waiting on the lock for ever.
     engine::Engine::ConstructionScope hooksAfterUnlock(*engine);
     std::lock_guard lock(engine::TypeLock<T>());
@@ -82,13 +82,13 @@ T* CreatedOnUse<T, Front>::Locked(Use use) {
 }
 
 template <class T, class Front>
-void CreatedOnUse<T, Front>::Awake() {
+void CreatedOnUse<T, Front>::OnCreate() {
     std::lock_guard lock(engine::TypeLock<T>());
     FollowEngineRun();
 }
 
 template <class T, class Front>
-void CreatedOnUse<T, Front>::OnDestroy() {
+void CreatedOnUse<T, Front>::OnDestroyed() {
     std::lock_guard lock(engine::TypeLock<T>());
     FollowEngineRun();
     applicationIsQuitting = true;

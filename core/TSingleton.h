@@ -19,8 +19,8 @@ public:
 
 protected:
     // Derived classes that override these call the base first.
-    void Awake() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnDestroyed() override;
 
     static inline bool m_IsNeedDestroyRef = false;
     static inline engine::Ref<T> m_Instance;
@@ -32,30 +32,30 @@ template <class T>
 T* TSingleton<T>::Instance() {
     static_assert(std::is_base_of_v<TSingleton<T>, T>, "T derives from TSingleton<T>");
     if (!m_Instance && engine::Engine::TryCurrent()) {
-        if (T* found = engine::FindObjectOfType<T>()) {
+        if (T* found = engine::FindFirst<T>()) {
             m_Instance = found;
-            if (!m_IsNeedDestroyRef) engine::DontDestroyOnLoad(found->gameObject());
+            if (!m_IsNeedDestroyRef) engine::KeepAcrossScenes(found->sceneObject());
         }
     }
     return m_Instance.Get();
 }
 
 template <class T>
-void TSingleton<T>::Awake() {
+void TSingleton<T>::OnCreate() {
     T* self = static_cast<T*>(this);
     m_IsNeedDestroyRef = m_IsNeedDestroy;
     if (!m_Instance) {
         m_Instance = self;
-        if (!m_IsNeedDestroyRef) engine::DontDestroyOnLoad(gameObject());
+        if (!m_IsNeedDestroyRef) engine::KeepAcrossScenes(sceneObject());
     } else if (m_Instance.Get() != self) {
         // Switched off first: destruction waits for the end of the frame, and until then the
         // duplicate would otherwise still get its first-frame and per-frame calls.
         SetEnabled(false);
-        engine::Destroy(gameObject());
+        engine::Destroy(sceneObject());
     }
 }
 
 template <class T>
-void TSingleton<T>::OnDestroy() {
+void TSingleton<T>::OnDestroyed() {
     if (m_Instance.Get() == static_cast<T*>(this)) m_Instance.Reset();
 }

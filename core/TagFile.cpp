@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/Assets.h"
 
 namespace Zv {
 namespace {
@@ -363,7 +363,7 @@ int TagFile::Load(const std::string& fileName, bool, bool) {
 }
 
 int TagFile::AssetLoad(std::string_view fileName, bool, bool) {
-    const std::optional<std::string> text = engine::Resources::LoadText(fileName);
+    const std::optional<std::string> text = engine::Assets::LoadText(fileName);
     if (!text) {
         engine::Log::Warning("TagFile: no resource " + std::string(fileName));
         return 1;

@@ -194,7 +194,7 @@ public:
 
     /// The file at a file-system path.
     int Load(const std::string& fileName, bool bOkToFail = false, bool bAbsolute = false);
-    /// The packaged text resource at a resource path ("Text/Eng/Menu", see engine::Resources).
+    /// The packaged text resource at a resource path ("Text/Eng/Menu", see engine::Assets).
     int AssetLoad(std::string_view fileName, bool bOkToFail = false, bool bAbsolute = false);
     /// The text of an already loaded packaged asset; null means a missing asset.
     int AssetLoad(const std::string* file, bool bOkToFail = false, bool bAbsolute = false);

@@ -29,28 +29,28 @@ void ZvAudioManager::Play(std::string_view sound, float factor) {
 
 void ZvAudioManager::ButtonClicked() { Play("click", 1); }
 
-void ZvAudioManager::Awake() {
+void ZvAudioManager::OnCreate() {
     if (!instance) {
         instance = this;
-        engine::DontDestroyOnLoad(gameObject());
+        engine::KeepAcrossScenes(sceneObject());
     } else if (instance.Get() != this) {
         // Off first, so that the duplicate makes no sources before it goes at the end of the frame.
         SetEnabled(false);
-        engine::Destroy(gameObject());
+        engine::Destroy(sceneObject());
     }
 }
 
-void ZvAudioManager::Start() {
+void ZvAudioManager::OnFirstFrame() {
     if (!instance) instance = this;
     for (SoundDesc& desc : sounds) {
-        engine::AudioSource& audio = gameObject().AddComponent<engine::AudioSource>();
-        audio.playOnAwake = false;
+        engine::AudioSource& audio = sceneObject().Add<engine::AudioSource>();
+        audio.playOnCreate = false;
         audio.clip = desc.clip;
         desc.source = audio;
     }
 }
 
-void ZvAudioManager::OnDestroy() {
+void ZvAudioManager::OnDestroyed() {
     if (instance.Get() == this) instance.Reset();
 }
 

@@ -49,9 +49,9 @@ public:
     static void SetVolumeFactor(float factor) { m_volumeFactor = factor; }
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnDestroyed() override;
 
 private:
     static inline float m_volumeFactor = 1;

@@ -30,7 +30,7 @@ std::string Setting(const char* name, const char* builtIn) {
 }  // namespace
 
 const LinkSettings& Links() {
-    // Whatever the user puts here is only ever opened through engine::OpenURL, which refuses
+    // Whatever the user puts here is only ever opened through engine::App::OpenURL, which refuses
     // anything but plain web and store links.
     static const LinkSettings links{
         .storeHost = Setting("POMVANDER_STORE_HOST", POMVANDER_STORE_HOST),
@@ -44,17 +44,17 @@ const LinkSettings& Links() {
 std::string GetAppLink() { return Links().storeHost + "/store/apps/details?id=" + Links().packageId; }
 
 void RateUs(bool force) {
-    if (force) engine::OpenURL(GetAppLink());
+    if (force) engine::App::OpenURL(GetAppLink());
 }
 
-void MoreGames() { engine::OpenURL(Links().storeHost + "/store/apps/dev?id=" + Links().developerId); }
+void MoreGames() { engine::App::OpenURL(Links().storeHost + "/store/apps/dev?id=" + Links().developerId); }
 
-void LikeSocialPage() { engine::OpenURL(Links().socialPage); }
+void LikeSocialPage() { engine::App::OpenURL(Links().socialPage); }
 
 void Invite(const std::string&, const std::string&, const std::string&, const std::string&) {}
 void Invite() {}
 
-bool IsOnline() { return engine::IsOnline(); }
+bool IsOnline() { return engine::App::IsOnline(); }
 
 float GetAngle(const engine::Vector3& fromPos, const engine::Vector3& toPos, const engine::Vector3& forwardDir) {
     return GetAngle(toPos - fromPos, forwardDir);

@@ -54,10 +54,10 @@ float GetTotalLength(std::span<const engine::Vector3> path);
 template <class T>
 T* FindChildRecursive(const engine::SceneObject& obj, std::string_view name) {
     for (const engine::Transform* child : obj.transform().children()) {
-        const engine::SceneObject& object = child->gameObject();
+        const engine::SceneObject& object = child->sceneObject();
         if (object.IsDestroyPending()) continue;
         if (object.name() == name)
-            if (T* found = object.GetComponent<T>()) return found;
+            if (T* found = object.Get<T>()) return found;
         if (T* found = FindChildRecursive<T>(object, name)) return found;
     }
     return nullptr;

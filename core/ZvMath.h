@@ -48,7 +48,7 @@ float MoveHandler(bool bIn, const engine::Vector3& vOrgPos, const engine::Vector
                   float fSpeedFactor, float fTimer, float dt);
 inline float MoveHandler(bool bIn, const engine::Vector3& vOrgPos, const engine::Vector3& vDisPos,
                          engine::Vector3& vOutPos, float fSpeedFactor, float fTimer) {
-    return MoveHandler(bIn, vOrgPos, vDisPos, vOutPos, fSpeedFactor, fTimer, engine::Time::DeltaTime());
+    return MoveHandler(bIn, vOrgPos, vDisPos, vOutPos, fSpeedFactor, fTimer, engine::Time::Delta());
 }
 
 /// Pop-in (or pop-out when bZoomOut) scale factor fTimer seconds after the start; settles at 1
@@ -60,7 +60,7 @@ float ScaleHandler2(bool bZoomOut, float fSpeedFactor, float fTimer, float scale
 /// fSpeedFactor is accepted for callers but has no effect.
 float ScaleHandler(bool bDown, float fSpeedFactor, float fTimer, float dt);
 inline float ScaleHandler(bool bDown, float fSpeedFactor, float fTimer) {
-    return ScaleHandler(bDown, fSpeedFactor, fTimer, engine::Time::DeltaTime());
+    return ScaleHandler(bDown, fSpeedFactor, fTimer, engine::Time::Delta());
 }
 
 /// Intersection of the segments p1-p2 and p3-p4 in the xy plane (z ignored). `intersection` is

@@ -2,6 +2,6 @@
 
 #include "engine/SceneObject.h"
 
-void ZvPlatform::Awake() {
-    if (m_osType == OS::iOS) gameObject().SetActive(false);
+void ZvPlatform::OnCreate() {
+    if (m_osType == OS::iOS) sceneObject().SetActive(false);
 }

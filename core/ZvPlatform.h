@@ -10,5 +10,5 @@ public:
     OS m_osType = OS::Invalid;  // scene-set
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 };

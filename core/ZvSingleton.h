@@ -60,10 +60,10 @@ T* ZvSingleton<T>::Instance() {
                     return _instance.Get();
                 case Zv::detail::Lookup::Created:
                     engine::Log::Info("[Singleton] An instance of " + typeName + " is needed in the scene, so '" +
-                                      _instance->gameObject().name() + "' was created and is kept across scene loads.");
+                                      _instance->sceneObject().name() + "' was created and is kept across scene loads.");
                     break;
                 case Zv::detail::Lookup::Found:
-                    engine::Log::Info("[Singleton] Using instance already created: " + _instance->gameObject().name());
+                    engine::Log::Info("[Singleton] Using instance already created: " + _instance->sceneObject().name());
                     break;
             }
         }

@@ -6,17 +6,17 @@
 
 void theLocalizer::Initialize() {
     if (I) return;
-    engine::CreateObject("theLocalizer").AddComponent<theLocalizer>();
+    engine::CreateObject("theLocalizer").Add<theLocalizer>();
 }
 
-void theLocalizer::Awake() {
+void theLocalizer::OnCreate() {
     if (I && I.Get() != this) {
-        engine::Destroy(gameObject());
+        engine::Destroy(sceneObject());
         return;
     }
     I = this;
     Add(kMenuResource, false);
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepAcrossScenes(sceneObject());
 }
 
 bool theLocalizer::Add(std::string_view sFileName, bool collect) {

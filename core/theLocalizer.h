@@ -50,7 +50,7 @@ public:
     static constexpr std::string_view kMenuResource = "Text/Eng/Menu";
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 
 private:
     static inline bool m_bUseDictionary = true;

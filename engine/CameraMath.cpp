@@ -16,7 +16,7 @@ Vector2 HalfExtentsAtUnitDepth(const CameraView& camera) {
 
 Vector3 CameraForward(const CameraView& camera) { return camera.rotation * Vector3(0, 0, 1); }
 
-Vector3 WorldToViewportPoint(const CameraView& camera, const Vector3& world) {
+Vector3 WorldToViewport(const CameraView& camera, const Vector3& world) {
     const Vector3 local = glm::inverse(camera.rotation) * (world - camera.position);
     const Vector2 half = HalfExtentsAtUnitDepth(camera);
     // A point on the camera plane has no projection; a tiny depth keeps the result finite.
@@ -24,37 +24,37 @@ Vector3 WorldToViewportPoint(const CameraView& camera, const Vector3& world) {
     return {0.5f + 0.5f * local.x / (depth * half.x), 0.5f + 0.5f * local.y / (depth * half.y), local.z};
 }
 
-Vector3 WorldToScreenPoint(const CameraView& camera, const Vector3& world) {
-    return ViewportToScreenPoint(camera, WorldToViewportPoint(camera, world));
+Vector3 WorldToScreen(const CameraView& camera, const Vector3& world) {
+    return ViewportToScreen(camera, WorldToViewport(camera, world));
 }
 
-Vector3 ViewportToWorldPoint(const CameraView& camera, const Vector3& viewport) {
+Vector3 ViewportToWorld(const CameraView& camera, const Vector3& viewport) {
     const Vector2 half = HalfExtentsAtUnitDepth(camera);
     const float depth = viewport.z;
     const Vector3 local((viewport.x * 2 - 1) * half.x * depth, (viewport.y * 2 - 1) * half.y * depth, depth);
     return camera.position + camera.rotation * local;
 }
 
-Vector3 ScreenToWorldPoint(const CameraView& camera, const Vector3& screen) {
-    return ViewportToWorldPoint(camera, ScreenToViewportPoint(camera, screen));
+Vector3 ScreenToWorld(const CameraView& camera, const Vector3& screen) {
+    return ViewportToWorld(camera, ScreenToViewport(camera, screen));
 }
 
-Vector3 ScreenToViewportPoint(const CameraView& camera, const Vector3& screen) {
+Vector3 ScreenToViewport(const CameraView& camera, const Vector3& screen) {
     return {screen.x / camera.screenWidth, screen.y / camera.screenHeight, screen.z};
 }
 
-Vector3 ViewportToScreenPoint(const CameraView& camera, const Vector3& viewport) {
+Vector3 ViewportToScreen(const CameraView& camera, const Vector3& viewport) {
     return {viewport.x * camera.screenWidth, viewport.y * camera.screenHeight, viewport.z};
 }
 
-Ray ViewportPointToRay(const CameraView& camera, const Vector2& viewport) {
+Ray RayThroughViewport(const CameraView& camera, const Vector2& viewport) {
     const Vector2 half = HalfExtentsAtUnitDepth(camera);
     const Vector3 localDirection((viewport.x * 2 - 1) * half.x, (viewport.y * 2 - 1) * half.y, 1);
-    return {ViewportToWorldPoint(camera, {viewport, camera.nearClip}), glm::normalize(camera.rotation * localDirection)};
+    return {ViewportToWorld(camera, {viewport, camera.nearClip}), glm::normalize(camera.rotation * localDirection)};
 }
 
-Ray ScreenPointToRay(const CameraView& camera, const Vector2& screen) {
-    return ViewportPointToRay(camera, {screen.x / camera.screenWidth, screen.y / camera.screenHeight});
+Ray RayThroughScreen(const CameraView& camera, const Vector2& screen) {
+    return RayThroughViewport(camera, {screen.x / camera.screenWidth, screen.y / camera.screenHeight});
 }
 
 }  // namespace engine

@@ -20,19 +20,19 @@ struct CameraView {
 struct Ray {
     Vector3 origin{};
     Vector3 direction{0, 0, 1};    ///< unit length
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+    Vector3 PointAt(float distance) const { return origin + direction * distance; }
 };
 
-Vector3 WorldToScreenPoint(const CameraView& camera, const Vector3& world);
-Vector3 WorldToViewportPoint(const CameraView& camera, const Vector3& world);
+Vector3 WorldToScreen(const CameraView& camera, const Vector3& world);
+Vector3 WorldToViewport(const CameraView& camera, const Vector3& world);
 /// `screen.z` is the depth along the view direction at which the world point lies.
-Vector3 ScreenToWorldPoint(const CameraView& camera, const Vector3& screen);
-Vector3 ViewportToWorldPoint(const CameraView& camera, const Vector3& viewport);
-Vector3 ScreenToViewportPoint(const CameraView& camera, const Vector3& screen);
-Vector3 ViewportToScreenPoint(const CameraView& camera, const Vector3& viewport);
+Vector3 ScreenToWorld(const CameraView& camera, const Vector3& screen);
+Vector3 ViewportToWorld(const CameraView& camera, const Vector3& viewport);
+Vector3 ScreenToViewport(const CameraView& camera, const Vector3& screen);
+Vector3 ViewportToScreen(const CameraView& camera, const Vector3& viewport);
 /// Ray through a screen pixel, starting on the near plane and running away from the camera.
-Ray ScreenPointToRay(const CameraView& camera, const Vector2& screen);
-Ray ViewportPointToRay(const CameraView& camera, const Vector2& viewport);
+Ray RayThroughScreen(const CameraView& camera, const Vector2& screen);
+Ray RayThroughViewport(const CameraView& camera, const Vector2& viewport);
 
 Vector3 CameraForward(const CameraView& camera);
 

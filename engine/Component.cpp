@@ -15,7 +15,7 @@ const std::string& Component::name() const { return m_owner->name(); }
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    if (!m_awoken || !m_owner->activeInHierarchy() || m_destroyPending) return;
+    if (!m_created || !m_owner->IsActiveInTree() || m_destroyPending) return;
     Engine& e = Engine::Current();
     if (enabled)
         e.EnableComponent(*this);
@@ -26,7 +26,7 @@ void Component::SetEnabled(bool enabled) {
 RoutineId Component::StartRoutine(Routine routine) {
     if (!routine.Valid()) return 0;
     Engine& e = Engine::Current();
-    if (!m_owner->activeInHierarchy() || m_destroyPending) {
+    if (!m_owner->IsActiveInTree() || m_destroyPending) {
         Log::Warning("routine not started: " + name() + " is inactive");
         return 0;
     }
@@ -55,31 +55,31 @@ void Component::StopAllRoutines() {
         if (r.owner == this) r.stopped = true;
 }
 
-InvokeId Component::Invoke(std::function<void()> fn, float delaySeconds) {
-    return InvokeRepeating(std::move(fn), delaySeconds, 0);
+CallId Component::CallLater(std::function<void()> fn, float delaySeconds) {
+    return CallRepeating(std::move(fn), delaySeconds, 0);
 }
 
-InvokeId Component::InvokeRepeating(std::function<void()> fn, float delaySeconds, float periodSeconds) {
+CallId Component::CallRepeating(std::function<void()> fn, float delaySeconds, float periodSeconds) {
     Engine& e = Engine::Current();
-    const InvokeId id = e.m_nextId++;
+    const CallId id = e.m_nextId++;
     e.m_invokes.push_back(Engine::InvokeEntry{this, std::move(fn), e.m_clock.gameTime + std::max(0.0f, delaySeconds),
                                               periodSeconds, id});
     return id;
 }
 
-void Component::CancelInvoke(InvokeId id) {
+void Component::CancelCall(CallId id) {
     for (auto& inv : Engine::Current().m_invokes)
         if (inv.id == id) inv.cancelled = true;
 }
 
-void Component::CancelAllInvokes() {
+void Component::CancelAllCalls() {
     Engine* e = Engine::TryCurrent();
     if (!e) return;
     for (auto& inv : e->m_invokes)
         if (inv.owner == this) inv.cancelled = true;
 }
 
-bool Component::IsInvoking() const {
+bool Component::HasPendingCalls() const {
     const auto& invokes = Engine::Current().m_invokes;
     return std::any_of(invokes.begin(), invokes.end(), [this](const auto& inv) { return inv.owner == this && !inv.cancelled; });
 }

@@ -41,15 +41,15 @@ Engine::Engine(EngineConfig config)
       m_physics(std::make_unique<PhysicsScene>()) {
     if (s_current) Log::Error("a second engine was created while one is running");
     s_current = this;
-    m_keptScene = std::make_unique<Scene>("DontDestroyOnLoad", -1, 0);
+    m_keptScene = std::make_unique<Scene>("KeepAcrossScenes", -1, 0);
     m_initialScene = std::make_unique<Scene>("Untitled", -1, m_nextSceneHandle++);
     m_activeScene = m_initialScene.get();
 }
 
 Engine::~Engine() {
-    // Every object goes through its OnDisable and OnDestroy, children before their parents' removal.
+    // Every object goes through its OnDeactivate and OnDestroyed, children before their parents' removal.
     while (!m_objects.empty()) {
-        SceneObject* root = &m_objects.back()->transform().root().gameObject();
+        SceneObject* root = &m_objects.back()->transform().root().sceneObject();
         DestroyNow(*root);
     }
     m_routines.clear();
@@ -70,7 +70,7 @@ void Engine::ReportHookError(const SceneObject* object, const char* what, const 
 // Objects
 
 SceneObject& Engine::CreateObject(std::string name, Scene* scene, Transform* parent) {
-    if (!scene) scene = parent ? parent->gameObject().scene() : (m_buildingScene ? m_buildingScene : m_activeScene);
+    if (!scene) scene = parent ? parent->sceneObject().scene() : (m_buildingScene ? m_buildingScene : m_activeScene);
     auto object = std::make_unique<SceneObject>(std::move(name), scene);
     SceneObject& ref = *object;
     m_objects.push_back(std::move(object));
@@ -87,10 +87,10 @@ Engine::ConstructionScope::~ConstructionScope() {
 }
 
 void Engine::FlushConstruction() {
-    // Objects may create more objects in Awake; those join the list and are handled in turn.
+    // Objects may create more objects in OnCreate; those join the list and are handled in turn.
     for (size_t i = 0; i < m_underConstruction.size(); ++i) {
         SceneObject* o = m_underConstruction[i];
-        if (o->m_destroyPending || !o->activeInHierarchy()) continue;
+        if (o->m_destroyPending || !o->IsActiveInTree()) continue;
         for (size_t c = 0; c < o->m_components.size(); ++c) ActivateComponent(*o->m_components[c]);
     }
     m_underConstruction.clear();
@@ -105,18 +105,18 @@ void Engine::CallHook(Component& c, const char* what, void (Component::*hook)())
 }
 
 void Engine::ActivateComponent(Component& c) {
-    if (!c.m_awoken) {
-        c.m_awoken = true;
-        CallHook(c, "Awake", &Component::Awake);
+    if (!c.m_created) {
+        c.m_created = true;
+        CallHook(c, "OnCreate", &Component::OnCreate);
     }
-    if (c.m_enabled && !c.m_destroyPending && c.m_owner->activeInHierarchy()) EnableComponent(c);
+    if (c.m_enabled && !c.m_destroyPending && c.m_owner->IsActiveInTree()) EnableComponent(c);
 }
 
 void Engine::EnableComponent(Component& c) {
     if (c.m_live) return;
     c.m_live = true;
-    CallHook(c, "OnEnable", &Component::OnEnable);
-    if (!c.m_live) return;  // OnEnable switched it off again
+    CallHook(c, "OnActivate", &Component::OnActivate);
+    if (!c.m_live) return;  // OnActivate switched it off again
     if (!c.m_started) {
         if (std::find(m_pendingStart.begin(), m_pendingStart.end(), &c) == m_pendingStart.end())
             m_pendingStart.push_back(&c);
@@ -133,7 +133,7 @@ void Engine::DisableComponent(Component& c) {
         c.m_inLiveList = false;
         std::replace(m_live.begin(), m_live.end(), &c, static_cast<Component*>(nullptr));
     }
-    CallHook(c, "OnDisable", &Component::OnDisable);
+    CallHook(c, "OnDeactivate", &Component::OnDeactivate);
 }
 
 void Engine::PropagateActivation(SceneObject& o, bool active) {
@@ -150,8 +150,8 @@ void Engine::PropagateActivation(SceneObject& o, bool active) {
     }
     // By index, not by iterator: a hook may re-parent and grow or shrink the list.
     for (size_t i = 0; i < o.m_transform.children().size(); ++i) {
-        SceneObject& co = o.m_transform.children()[i]->gameObject();
-        if (co.m_activeSelf && co.activeInHierarchy() == active) PropagateActivation(co, active);
+        SceneObject& co = o.m_transform.children()[i]->sceneObject();
+        if (co.m_active && co.IsActiveInTree() == active) PropagateActivation(co, active);
     }
 }
 
@@ -167,7 +167,7 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->m_destroyPending = true;
-        for (Transform* child : o->m_transform.children()) stack.push_back(&child->gameObject());
+        for (Transform* child : o->m_transform.children()) stack.push_back(&child->sceneObject());
     }
     m_destroyQueue.emplace_back(object);
 }
@@ -178,47 +178,47 @@ void Engine::Destroy(Component& component) {
     m_componentDestroyQueue.push_back(&component);
 }
 
-void Engine::DontDestroyOnLoad(SceneObject& object) {
-    SceneObject& root = object.m_transform.root().gameObject();
+void Engine::KeepAcrossScenes(SceneObject& object) {
+    SceneObject& root = object.m_transform.root().sceneObject();
     std::vector<SceneObject*> stack{&root};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->m_scene = m_keptScene.get();
-        for (Transform* child : o->m_transform.children()) stack.push_back(&child->gameObject());
+        for (Transform* child : o->m_transform.children()) stack.push_back(&child->sceneObject());
     }
 }
 
-SceneObject* Engine::FindWithTag(std::string_view tag) const {
+SceneObject* Engine::FindByTag(std::string_view tag) const {
     for (const auto& o : m_objects)
-        if (!o->m_destroyPending && o->m_tag == tag && o->activeInHierarchy()) return o.get();
+        if (!o->m_destroyPending && o->m_tag == tag && o->IsActiveInTree()) return o.get();
     return nullptr;
 }
 
-void Engine::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+void Engine::FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     for (const auto& o : m_objects)
-        if (!o->m_destroyPending && o->m_tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+        if (!o->m_destroyPending && o->m_tag == tag && o->IsActiveInTree()) out.push_back(o.get());
 }
 
 void Engine::DestroyNow(SceneObject& o) {
     // Each child detaches itself from this object as it goes.
-    while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->gameObject());
+    while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->sceneObject());
     o.m_destroyPending = true;
     for (auto& c : o.m_components) {
         c->m_destroyPending = true;
         c->StopAllRoutines();
-        c->CancelAllInvokes();
+        c->CancelAllCalls();
         DisableComponent(*c);
     }
     for (auto& c : o.m_components)
-        if (c->m_awoken) CallHook(*c, "OnDestroy", &Component::OnDestroy);
+        if (c->m_created) CallHook(*c, "OnDestroyed", &Component::OnDestroyed);
     for (auto& c : o.m_components) {
         FreeRoutinesOf(c.get());
         m_pendingStart.erase(std::remove(m_pendingStart.begin(), m_pendingStart.end(), c.get()), m_pendingStart.end());
         std::replace(m_componentDestroyQueue.begin(), m_componentDestroyQueue.end(), c.get(), static_cast<Component*>(nullptr));
     }
-    // OnDestroy may have re-parented children onto this object: they go with it.
-    while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->gameObject());
+    // OnDestroyed may have re-parented children onto this object: they go with it.
+    while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->sceneObject());
     if (o.m_transform.m_parent) o.m_transform.m_parent->DetachChild(&o.m_transform);
     m_underConstruction.erase(std::remove(m_underConstruction.begin(), m_underConstruction.end(), &o), m_underConstruction.end());
     auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& p) { return p.get() == &o; });
@@ -258,12 +258,12 @@ void Engine::Frame() {
     m_input.SetFrame(m_inputFrame);
     m_fixedAccumulator += scaled;
     RunFixedSteps();
-    RunStarts();
-    RunUpdates(Component::kUpdateHook, &Component::Update);
-    RunRoutines(detail::RoutineStage::Update);
-    RunInvokes();
+    RunFirstFrames();
+    RunFrameHooks(Component::kFrameHook, &Component::OnFrame);
+    RunRoutines(detail::RoutineStage::Frame);
+    RunDelayedCalls();
     RunDelayedDestroys();
-    RunUpdates(Component::kLateUpdateHook, &Component::LateUpdate);
+    RunFrameHooks(Component::kLateFrameHook, &Component::OnLateFrame);
     m_backend->Render(*this);
     Immediate::ClearQueue();
     m_clock.inEndOfFrame = true;
@@ -292,32 +292,32 @@ void Engine::RunFixedSteps() {
     m_clock.delta = step;
     while (m_fixedAccumulator >= step - 1e-9) {
         m_fixedAccumulator -= step;
-        RunUpdates(Component::kFixedUpdateHook, &Component::FixedUpdate);
+        RunFrameHooks(Component::kPhysicsStepHook, &Component::OnPhysicsStep);
         m_physics->Step(step);
     }
     m_clock.inFixedStep = false;
     m_clock.delta = frameDelta;
 }
 
-void Engine::SendTriggerEnter(SceneObject& target, Collider& other) {
+void Engine::SendOverlap(SceneObject& target, Collider& other) {
     for (size_t i = 0; i < target.m_components.size(); ++i) {
         Component& c = *target.m_components[i];
         if (!c.m_live) continue;
         try {
-            c.OnTriggerEnter(other);
+            c.OnOverlap(other);
         } catch (const std::exception& e) {
-            ReportHookError(&target, "OnTriggerEnter", e);
+            ReportHookError(&target, "OnOverlap", e);
         }
     }
 }
 
-void Engine::RunStarts() {
-    // Start may enable further components; they start in this same pass.
+void Engine::RunFirstFrames() {
+    // A first-frame hook may activate further components; they get theirs in this same pass.
     for (size_t i = 0; i < m_pendingStart.size(); ++i) {
         Component* c = m_pendingStart[i];
         if (!c->m_live || c->m_started) continue;
         c->m_started = true;
-        CallHook(*c, "Start", &Component::Start);
+        CallHook(*c, "OnFirstFrame", &Component::OnFirstFrame);
         if (c->m_live && !c->m_inLiveList) {
             c->m_inLiveList = true;
             m_live.push_back(c);
@@ -326,8 +326,8 @@ void Engine::RunStarts() {
     m_pendingStart.clear();
 }
 
-void Engine::RunUpdates(uint8_t hookBit, void (Component::*hook)()) {
-    static constexpr const char* kNames[] = {"", "Update", "LateUpdate", "", "FixedUpdate"};
+void Engine::RunFrameHooks(uint8_t hookBit, void (Component::*hook)()) {
+    static constexpr const char* kNames[] = {"", "OnFrame", "OnLateFrame", "", "OnPhysicsStep"};
     const size_t count = m_live.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_live[i];
@@ -354,7 +354,7 @@ void Engine::RunRoutines(detail::RoutineStage stage) {
     }
 }
 
-void Engine::RunInvokes() {
+void Engine::RunDelayedCalls() {
     const double now = m_clock.gameTime;
     for (size_t i = 0; i < m_invokes.size(); ++i) {
         if (m_invokes[i].cancelled || m_invokes[i].due > now + 1e-9) continue;
@@ -389,7 +389,7 @@ void Engine::RunDelayedDestroys() {
 }
 
 void Engine::RunDestruction() {
-    // OnDestroy may destroy more objects; they go in this same pass.
+    // OnDestroyed may destroy more objects; they go in this same pass.
     while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
         // Swapped with kept batches, so that both queues keep their capacity from frame to frame.
         m_destroyBatch.swap(m_destroyQueue);
@@ -401,9 +401,9 @@ void Engine::RunDestruction() {
             if (!c) continue;
             SceneObject& o = *c->m_owner;
             c->StopAllRoutines();
-            c->CancelAllInvokes();
+            c->CancelAllCalls();
             DisableComponent(*c);
-            if (c->m_awoken) CallHook(*c, "OnDestroy", &Component::OnDestroy);
+            if (c->m_created) CallHook(*c, "OnDestroyed", &Component::OnDestroyed);
             FreeRoutinesOf(c);
             m_pendingStart.erase(std::remove(m_pendingStart.begin(), m_pendingStart.end(), c), m_pendingStart.end());
             auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](const auto& p) { return p.get() == c; });
@@ -426,7 +426,7 @@ void Engine::CompactLists() {
 // ---------------------------------------------------------------------------------------
 // Scenes
 
-void Engine::QueueLoad(int buildIndex, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op) {
+void Engine::QueueLoad(int buildIndex, LoadMode mode, std::shared_ptr<SceneLoad> op) {
     m_pendingLoads.push_back(PendingLoad{buildIndex, mode, std::move(op)});
 }
 
@@ -435,13 +435,13 @@ void Engine::ApplySceneLoads() {
     while (!m_pendingLoads.empty()) {
         PendingLoad& load = m_pendingLoads.front();
         if (load.op) {
-            AsyncOperation& op = *load.op;
+            SceneLoad& op = *load.op;
             if (op.m_framesLoading < kAsyncLoadFrames) {
                 ++op.m_framesLoading;
                 op.m_progress = 0.9f * static_cast<float>(op.m_framesLoading) / kAsyncLoadFrames;
                 return;
             }
-            if (!op.allowSceneActivation) return;
+            if (op.holdActivation) return;
         }
         PendingLoad done = std::move(load);
         m_pendingLoads.pop_front();
@@ -467,9 +467,9 @@ void Engine::UnloadScene(Scene& scene) {
     }
 }
 
-void Engine::LoadNow(int buildIndex, LoadSceneMode mode) {
+void Engine::LoadNow(int buildIndex, LoadMode mode) {
     const BuildEntry& entry = m_buildList[static_cast<size_t>(buildIndex)];
-    if (mode == LoadSceneMode::Single) {
+    if (mode == LoadMode::Replace) {
         std::vector<std::unique_ptr<Scene>> old;
         old.swap(m_scenes);
         for (auto& s : old) UnloadScene(*s);
@@ -479,7 +479,7 @@ void Engine::LoadNow(int buildIndex, LoadSceneMode mode) {
     }
     m_scenes.push_back(std::make_unique<Scene>(entry.name, buildIndex, m_nextSceneHandle++));
     Scene& scene = *m_scenes.back();
-    if (mode == LoadSceneMode::Single) m_activeScene = &scene;
+    if (mode == LoadMode::Replace) m_activeScene = &scene;
     {
         ConstructionScope scope(*this);
         Scene* previousBuilding = m_buildingScene;
@@ -508,8 +508,8 @@ namespace engine {
 SceneObject& CreateObject(std::string name, Transform* parent) { return Engine::Current().CreateObject(std::move(name), nullptr, parent); }
 void Destroy(SceneObject& object, float delaySeconds) { Engine::Current().Destroy(object, delaySeconds); }
 void Destroy(Component& component) { Engine::Current().Destroy(component); }
-void DontDestroyOnLoad(SceneObject& object) { Engine::Current().DontDestroyOnLoad(object); }
-SceneObject* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
-void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) { Engine::Current().FindObjectsWithTag(tag, out); }
+void KeepAcrossScenes(SceneObject& object) { Engine::Current().KeepAcrossScenes(object); }
+SceneObject* FindByTag(std::string_view tag) { return Engine::Current().FindByTag(tag); }
+void FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) { Engine::Current().FindAllByTag(tag, out); }
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 // The engine instance: owns every scene object, runs the frame loop and holds the
-// state behind the static facades (Time, SceneManager, Templates ...).
+// state behind the static facades (Time, Scenes, Templates ...).
 //
-// Frame order: scene switch -> main-thread queue -> input -> fixed steps (FixedUpdate,
-// physics, trigger contacts) -> Start of new components -> Update -> routines and
-// delayed calls -> LateUpdate -> rendering -> end-of-frame routines -> destruction.
+// Frame order: scene switch -> main-thread queue -> input -> fixed steps (OnPhysicsStep,
+// physics, overlaps) -> OnFirstFrame of new components -> OnFrame -> routines and
+// delayed calls -> OnLateFrame -> rendering -> end-of-frame routines -> destruction.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,7 +17,7 @@
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/SceneObject.h"
 #include "engine/Templates.h"
 #include "engine/input/InputDevice.h"
@@ -59,22 +59,22 @@ public:
     SceneObject& CreateObject(std::string name, Scene* scene = nullptr, Transform* parent = nullptr);
     void Destroy(SceneObject& object, float delaySeconds = 0);
     void Destroy(Component& component);
-    void DontDestroyOnLoad(SceneObject& object);
-    SceneObject* FindWithTag(std::string_view tag) const;
-    void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    void KeepAcrossScenes(SceneObject& object);
+    SceneObject* FindByTag(std::string_view tag) const;
+    void FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const;
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return m_objects; }
     template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const {
+    T* FindFirst(bool includeInactive = false) const {
         for (const auto& o : m_objects) {
-            if (o->m_destroyPending || (!includeInactive && !o->activeInHierarchy())) continue;
-            if (T* t = o->GetComponent<T>()) return t;
+            if (o->m_destroyPending || (!includeInactive && !o->IsActiveInTree())) continue;
+            if (T* t = o->Get<T>()) return t;
         }
         return nullptr;
     }
     template <class T>
-    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
         for (const auto& o : m_objects)
-            if (!o->m_destroyPending && (includeInactive || o->activeInHierarchy())) o->GetComponents(out);
+            if (!o->m_destroyPending && (includeInactive || o->IsActiveInTree())) o->GetAll(out);
     }
 
     /// Defers the creation hooks of objects made inside it until it closes, so that a
@@ -87,7 +87,7 @@ public:
         Engine& m_engine;
     };
 
-    // Scenes (the SceneManager facade forwards here).
+    // Scenes (the Scenes facade forwards here).
     Scene& activeScene() { return *m_activeScene; }
     Scene* keptScene() { return m_keptScene.get(); }
     const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return m_scenes; }
@@ -106,8 +106,8 @@ public:
     Input& input() { return m_input; }
     /// Where backends and tests put input events; they become the next frame's input.
     InputDevice& inputDevice() { return m_inputDevice; }
-    /// Calls OnTriggerEnter(other) on the live components of an object.
-    void SendTriggerEnter(SceneObject& target, Collider& other);
+    /// Calls OnOverlap(other) on the live components of an object.
+    void SendOverlap(SceneObject& target, Collider& other);
     /// Logs a hook's exception with its object's name.
     static void ReportHookError(const SceneObject* object, const char* what, const std::exception& e);
 
@@ -130,17 +130,17 @@ private:
         std::function<void()> fn;
         double due;
         double period;  // <= 0: once
-        InvokeId id;
+        CallId id;
         bool cancelled = false;
     };
     struct PendingLoad {
         int buildIndex;
-        LoadSceneMode mode;
-        std::shared_ptr<AsyncOperation> op;  // null for a plain load
+        LoadMode mode;
+        std::shared_ptr<SceneLoad> op;  // null for a plain load
     };
     struct BuildEntry {
         std::string name;
-        SceneManager::Builder builder;
+        Scenes::Builder builder;
     };
 
     // Component lifecycle.
@@ -154,10 +154,10 @@ private:
     // Frame stages.
     void ApplySceneLoads();
     void RunFixedSteps();
-    void RunStarts();
-    void RunUpdates(uint8_t hookBit, void (Component::*hook)());
+    void RunFirstFrames();
+    void RunFrameHooks(uint8_t hookBit, void (Component::*hook)());
     void RunRoutines(detail::RoutineStage stage);
-    void RunInvokes();
+    void RunDelayedCalls();
     void RunDelayedDestroys();
     void RunDestruction();
     void CompactLists();
@@ -165,8 +165,8 @@ private:
     void FreeRoutinesOf(Component* c);
 
     // Scenes.
-    void QueueLoad(int buildIndex, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op);
-    void LoadNow(int buildIndex, LoadSceneMode mode);
+    void QueueLoad(int buildIndex, LoadMode mode, std::shared_ptr<SceneLoad> op);
+    void LoadNow(int buildIndex, LoadMode mode);
     void UnloadScene(Scene& scene);
 
     static Engine* s_current;
@@ -202,7 +202,7 @@ private:
     Scene* m_buildingScene = nullptr;
     int m_nextSceneHandle = 1;
     std::deque<PendingLoad> m_pendingLoads;
-    std::map<int, SceneManager::SceneLoadedListener> m_sceneLoadedListeners;
+    std::map<int, Scenes::LoadedListener> m_sceneLoadedListeners;
     int m_nextListenerId = 1;
 
     std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;
@@ -218,18 +218,18 @@ inline Input& GetInput() { return Engine::Current().input(); }
 SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
 void Destroy(SceneObject& object, float delaySeconds = 0);
 void Destroy(Component& component);
-void DontDestroyOnLoad(SceneObject& object);
+void KeepAcrossScenes(SceneObject& object);
 /// First live object with the tag, or null.
-SceneObject* FindWithTag(std::string_view tag);
-void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out);
+SceneObject* FindByTag(std::string_view tag);
+void FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out);
 template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
-    return Engine::Current().FindObjectOfType<T>(includeInactive);
+T* FindFirst(bool includeInactive = false) {
+    return Engine::Current().FindFirst<T>(includeInactive);
 }
 template <class T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+std::vector<T*> FindAll(bool includeInactive = false) {
     std::vector<T*> out;
-    Engine::Current().FindObjectsOfType(out, includeInactive);
+    Engine::Current().FindAll(out, includeInactive);
     return out;
 }
 

@@ -39,7 +39,7 @@ Vector3 QuaternionToEuler(const Quaternion& q) {
     return {Wrap360(x), Wrap360(y), Wrap360(z)};
 }
 
-Quaternion AngleAxis(float degrees, const Vector3& axis) {
+Quaternion RotationAbout(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
 }
 

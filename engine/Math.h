@@ -30,7 +30,7 @@ Quaternion EulerToQuaternion(const Vector3& degrees);
 /// Euler angles in degrees (each in [0, 360)) that EulerToQuaternion maps back to q.
 Vector3 QuaternionToEuler(const Quaternion& q);
 /// Rotation about an axis by an angle in degrees.
-Quaternion AngleAxis(float degrees, const Vector3& axis);
+Quaternion RotationAbout(float degrees, const Vector3& axis);
 
 inline const Quaternion kIdentityRotation{1, 0, 0, 0};
 

@@ -18,7 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
-namespace engine {
+namespace engine::App {
 namespace {
 
 std::string& DataPathSlot() {
@@ -86,9 +86,9 @@ std::vector<std::string> g_openedURLs;
 
 }  // namespace
 
-void SetPersistentDataPath(const std::string& dir) { DataPathSlot() = WithoutTrailingSlash(dir); }
+void SetDataFolder(const std::string& dir) { DataPathSlot() = WithoutTrailingSlash(dir); }
 
-const std::string& PersistentDataPath() {
+const std::string& DataFolder() {
     std::string& path = DataPathSlot();
     if (path.empty()) path = WithoutTrailingSlash(DefaultDataPath());
     static std::string created;
@@ -135,7 +135,7 @@ void Quit() {
     if (Engine* engine = Engine::TryCurrent()) engine->RequestQuit();
 }
 
-bool IsAppInstalled(const std::string& packageId) {
+bool IsInstalled(const std::string& packageId) {
     // A desktop has no package manager of phone apps to ask, so no store app counts as installed.
     (void)packageId;
     return false;
@@ -153,4 +153,4 @@ bool IsOnline() {
     return online;
 }
 
-}  // namespace engine
+}  // namespace engine::App

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::App {
 
 /// Folder for the app's own files (preferences, save files, caches). Chosen once, in this order:
-/// SetPersistentDataPath(), $POMVANDER_DATA_DIR, $XDG_DATA_HOME/pomvander, ~/.local/share/pomvander.
+/// SetDataFolder(), $POMVANDER_DATA_DIR, $XDG_DATA_HOME/pomvander, ~/.local/share/pomvander.
 /// Created on first use. Never ends with a slash.
-const std::string& PersistentDataPath();
+const std::string& DataFolder();
 /// Overrides the data folder (the --data-dir option); call before anything reads it.
-void SetPersistentDataPath(const std::string& dir);
+void SetDataFolder(const std::string& dir);
 
 /// Opens a web page or store link in the system browser or store app. Only http://, https:// and
 /// market:// addresses without spaces or control characters are accepted; anything else is
@@ -30,10 +30,10 @@ void ClearOpenedURLs();
 void Quit();
 
 /// Whether an app with this package id is installed on the device.
-bool IsAppInstalled(const std::string& packageId);
+bool IsInstalled(const std::string& packageId);
 
 /// Whether the device has a network connection it could reach the internet through (an interface
 /// that is up, not loopback, with an address). Sends nothing.
 bool IsOnline();
 
-}  // namespace engine
+}  // namespace engine::App

@@ -41,20 +41,20 @@ int RandomStream::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(m >> 32));
 }
 
-float RandomStream::Value() {
+float RandomStream::Unit() {
     // 24 bits fill a float's mantissa; dividing by 2^24 - 1 makes 1 reachable.
     return static_cast<float>(NextU32() >> 8) * (1.0f / 16777215.0f);
 }
 
 float RandomStream::Range(float min, float max) {
-    const float t = Value();
+    const float t = Unit();
     // In double the product of two floats is exact, so a fused multiply-add rounds the same as
     // separate operations: the result does not depend on the compiler's contraction choice.
     const double r = static_cast<double>(min) + static_cast<double>(max - min) * static_cast<double>(t);
     return std::clamp(static_cast<float>(r), std::min(min, max), std::max(min, max));
 }
 
-Vector3 RandomStream::InsideUnitSphere() {
+Vector3 RandomStream::PointInBall() {
     for (;;) {
         // Exact grid values in [-1, 1): k * 2^-23 - 1 is representable for every 24-bit k.
         const float x = static_cast<float>(NextU32() >> 8) * (1.0f / 8388608.0f) - 1.0f;
@@ -73,8 +73,8 @@ RandomStream g_stream;
 void Seed(uint64_t seed) { g_stream.Seed(seed); }
 int Range(int minInclusive, int maxExclusive) { return g_stream.Range(minInclusive, maxExclusive); }
 float Range(float min, float max) { return g_stream.Range(min, max); }
-float Value() { return g_stream.Value(); }
-Vector3 InsideUnitSphere() { return g_stream.InsideUnitSphere(); }
+float Unit() { return g_stream.Unit(); }
+Vector3 PointInBall() { return g_stream.PointInBall(); }
 RandomStream& Stream() { return g_stream; }
 }  // namespace Random
 

@@ -20,9 +20,9 @@ public:
     /// Uniform float in the closed range between the two bounds (either order).
     float Range(float min, float max);
     /// Uniform float in [0, 1], both ends included.
-    float Value();
+    float Unit();
     /// Uniform point in the solid unit sphere (|p| <= 1).
-    Vector3 InsideUnitSphere();
+    Vector3 PointInBall();
 
     /// The raw 32-bit output; every other draw is built from these.
     uint32_t NextU32();
@@ -39,8 +39,8 @@ namespace Random {
 void Seed(uint64_t seed);
 int Range(int minInclusive, int maxExclusive);
 float Range(float min, float max);
-float Value();
-Vector3 InsideUnitSphere();
+float Unit();
+Vector3 PointInBall();
 RandomStream& Stream();
 }  // namespace Random
 

@@ -19,10 +19,10 @@ void RemoveSection(const std::string& name) { Sections().erase(name); }
 
 nlohmann::json Build() {
     nlohmann::json report;
-    report["frames"] = Time::FrameCount();
-    report["game_time"] = Time::GameTimeAsDouble();
-    report["real_time"] = Time::RealTimeSinceStartup();
-    report["active_scene"] = SceneManager::GetActiveScene().name();
+    report["frames"] = Time::FrameNumber();
+    report["game_time"] = Time::GameSecondsExact();
+    report["real_time"] = Time::RealSeconds();
+    report["active_scene"] = Scenes::Active().name();
     for (const auto& [name, fill] : Sections()) {
         try {
             report[name] = fill();

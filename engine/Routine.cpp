@@ -34,17 +34,17 @@ void RethrowIfFailed(Routine::Handle h) {
 
 bool WaitIsOver(Routine::Handle h, detail::RoutineStage stage) {
     RoutineWait& w = h.promise().wait;
-    const long long frame = Time::FrameCount();
+    const long long frame = Time::FrameNumber();
     if (w.kind == RoutineWait::Kind::EndOfFrame) {
         return stage == detail::RoutineStage::EndOfFrame && (frame > w.frame || !w.beganAtEndOfFrame);
     }
-    if (stage != detail::RoutineStage::Update) return false;
+    if (stage != detail::RoutineStage::Frame) return false;
     if (frame <= w.frame) return false;
     switch (w.kind) {
         case RoutineWait::Kind::Resume:
         case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::GameTime: return Time::GameTimeAsDouble() >= w.until;
-        case RoutineWait::Kind::RealTime: return Time::RealTimeSinceStartup() >= w.until;
+        case RoutineWait::Kind::GameTime: return Time::GameSecondsExact() >= w.until;
+        case RoutineWait::Kind::RealTime: return Time::RealSeconds() >= w.until;
         case RoutineWait::Kind::Until: return w.predicate();
         case RoutineWait::Kind::EndOfFrame:
         case RoutineWait::Kind::Child: return false;
@@ -101,22 +101,22 @@ void Routine::await_resume() { RethrowIfFailed(m_handle); }
 namespace Wait {
 
 void Awaiter::await_suspend(Routine::Handle h) {
-    wait.frame = Time::FrameCount();
-    wait.beganAtEndOfFrame = Time::InEndOfFrameStage();
+    wait.frame = Time::FrameNumber();
+    wait.beganAtEndOfFrame = Time::InEndOfFrame();
     h.promise().wait = std::move(wait);
 }
 
 Awaiter Seconds(float seconds) {
     Awaiter a;
     a.wait.kind = RoutineWait::Kind::GameTime;
-    a.wait.until = Time::GameTimeAsDouble() + seconds;
+    a.wait.until = Time::GameSecondsExact() + seconds;
     return a;
 }
 
 Awaiter RealSeconds(float seconds) {
     Awaiter a;
     a.wait.kind = RoutineWait::Kind::RealTime;
-    a.wait.until = Time::RealTimeSinceStartup() + seconds;
+    a.wait.until = Time::RealSeconds() + seconds;
     return a;
 }
 

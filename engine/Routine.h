@@ -88,7 +88,7 @@ Awaiter Until(std::function<bool()> predicate);
 }  // namespace Wait
 
 namespace detail {
-enum class RoutineStage { Update, EndOfFrame };
+enum class RoutineStage { Frame, EndOfFrame };
 /// Advances a routine whose wait may be over; returns true when it has finished.
 /// Rethrows an exception the routine let escape.
 bool AdvanceRoutine(Routine::Handle h, RoutineStage stage);

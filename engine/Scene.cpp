@@ -10,7 +10,7 @@ SceneObject& Scene::CreateObject(std::string name, std::string tag, Transform* p
     return o;
 }
 
-void Scene::GetRootObjects(std::vector<SceneObject*>& out) const {
+void Scene::RootObjects(std::vector<SceneObject*>& out) const {
     for (const auto& o : Engine::Current().objects())
         if (o->scene() == this && !o->transform().parent()) out.push_back(o.get());
 }

@@ -18,11 +18,11 @@ public:
     /// -1 for scenes outside the build list (the kept-objects scene).
     int buildIndex() const { return m_buildIndex; }
     int handle() const { return m_handle; }
-    bool isLoaded() const { return m_loaded; }
+    bool IsLoaded() const { return m_loaded; }
 
     /// A new object in this scene (under parent when given), tagged.
-    SceneObject& CreateObject(std::string name, std::string tag = "Untagged", Transform* parent = nullptr);
-    void GetRootObjects(std::vector<SceneObject*>& out) const;
+    SceneObject& CreateObject(std::string name, std::string tag = "", Transform* parent = nullptr);
+    void RootObjects(std::vector<SceneObject*>& out) const;
 
 private:
     friend class Engine;

@@ -18,21 +18,21 @@ void SceneObject::SetLayer(int layer) {
     m_layer = layer;
 }
 
-bool SceneObject::activeInHierarchy() const {
+bool SceneObject::IsActiveInTree() const {
     for (const Transform* t = &m_transform; t; t = t->parent())
-        if (!t->gameObject().m_activeSelf) return false;
+        if (!t->sceneObject().m_active) return false;
     return true;
 }
 
 void SceneObject::SetActive(bool active) {
-    if (m_activeSelf == active) return;
-    const bool was = activeInHierarchy();
-    m_activeSelf = active;
+    if (m_active == active) return;
+    const bool was = IsActiveInTree();
+    m_active = active;
     OnHierarchyChanged(was);
 }
 
 void SceneObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
-    const bool now = activeInHierarchy();
+    const bool now = IsActiveInTree();
     if (now == wasActiveInHierarchy || m_destroyPending) return;
     Engine::Current().PropagateActivation(*this, now);
 }
@@ -44,7 +44,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Engine& e = Engine::Current();
     const bool deferred = e.m_constructionDepth > 0 &&
                           std::find(e.m_underConstruction.begin(), e.m_underConstruction.end(), this) != e.m_underConstruction.end();
-    if (!deferred && activeInHierarchy() && !m_destroyPending) e.ActivateComponent(c);
+    if (!deferred && IsActiveInTree() && !m_destroyPending) e.ActivateComponent(c);
 }
 
 }  // namespace engine

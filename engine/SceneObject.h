@@ -25,7 +25,7 @@ public:
     void SetName(std::string name) { m_name = std::move(name); }
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }
-    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    bool HasTag(std::string_view tag) const { return m_tag == tag; }
     /// 0..31.
     int layer() const { return m_layer; }
     void SetLayer(int layer);
@@ -34,46 +34,46 @@ public:
     const Transform& transform() const { return m_transform; }
     Scene* scene() const { return m_scene; }
 
-    bool activeSelf() const { return m_activeSelf; }
+    bool IsActive() const { return m_active; }
     /// Active and all parents active: only then do its components run.
-    bool activeInHierarchy() const;
+    bool IsActiveInTree() const;
     void SetActive(bool active);
     bool IsDestroyPending() const { return m_destroyPending; }
 
-    /// Adds a component; on a live object its Awake and OnEnable run at once.
+    /// Adds a component; on a live object its OnCreate and OnActivate run at once.
     template <class T, class... Args>
-    T& AddComponent(Args&&... args) {
+    T& Add(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
         Attach(std::move(component));
         return ref;
     }
     template <class T>
-    T* GetComponent() const {
+    T* Get() const {
         for (const auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     template <class T>
-    void GetComponents(std::vector<T*>& out) const {
+    void GetAll(std::vector<T*>& out) const {
         for (const auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     /// This object's first T, else the first T among its descendants, depth first.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy()) return nullptr;
-        if (T* t = GetComponent<T>()) return t;
+    T* GetInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !IsActiveInTree()) return nullptr;
+        if (T* t = Get<T>()) return t;
         for (Transform* child : m_transform.children())
-            if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = child->sceneObject().GetInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T>
-    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy()) return;
-        GetComponents(out);
+    void GetAllInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !IsActiveInTree()) return;
+        GetAll(out);
         for (Transform* child : m_transform.children())
-            child->gameObject().GetComponentsInChildren(out, includeInactive);
+            child->sceneObject().GetAllInChildren(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
@@ -87,11 +87,11 @@ private:
     void OnHierarchyChanged(bool wasActiveInHierarchy);
 
     std::string m_name;
-    std::string m_tag = "Untagged";
+    std::string m_tag = "";
     int m_layer = 0;
     Transform m_transform;
     Scene* m_scene;
-    bool m_activeSelf = true;
+    bool m_active = true;
     bool m_destroyPending = false;
     std::vector<std::unique_ptr<Component>> m_components;
 };

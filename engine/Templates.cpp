@@ -38,7 +38,7 @@ SceneObject& Instantiate(const Template& t, const Vector3& position, const Quate
             Log::Error("building template " + t.name + " failed: " + ex.what());
         }
     }
-    root.transform().SetPositionAndRotation(position, rotation);
+    root.transform().SetPose(position, rotation);
     return root;
 }
 

@@ -7,18 +7,18 @@ namespace {
 Engine::Clock& C() { return Engine::Current().clock(); }
 }  // namespace
 
-float DeltaTime() { return C().delta; }
-float UnscaledDeltaTime() { return C().unscaledDelta; }
-double RealTimeSinceStartup() { return C().realTime; }
-float GameTime() { return static_cast<float>(C().gameTime); }
-double GameTimeAsDouble() { return C().gameTime; }
-float TimeScale() { return C().scale; }
-void SetTimeScale(float scale) { C().scale = scale < 0 ? 0 : scale; }
-float FixedDeltaTime() { return C().fixedDelta; }
-void SetFixedDeltaTime(float seconds) { C().fixedDelta = seconds; }
-long long FrameCount() { return C().frame; }
-int TargetFrameRate() { return C().targetFrameRate; }
-void SetTargetFrameRate(int fps) { C().targetFrameRate = fps; }
-bool InEndOfFrameStage() { return C().inEndOfFrame; }
+float Delta() { return C().delta; }
+float RealDelta() { return C().unscaledDelta; }
+double RealSeconds() { return C().realTime; }
+float GameSeconds() { return static_cast<float>(C().gameTime); }
+double GameSecondsExact() { return C().gameTime; }
+float Scale() { return C().scale; }
+void SetScale(float scale) { C().scale = scale < 0 ? 0 : scale; }
+float PhysicsStep() { return C().fixedDelta; }
+void SetPhysicsStep(float seconds) { C().fixedDelta = seconds; }
+long long FrameNumber() { return C().frame; }
+int TargetFps() { return C().targetFrameRate; }
+void SetTargetFps(int fps) { C().targetFrameRate = fps; }
+bool InEndOfFrame() { return C().inEndOfFrame; }
 
 }  // namespace engine::Time

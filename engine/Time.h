@@ -3,26 +3,26 @@
 namespace engine::Time {
 
 /// Scaled seconds of this frame (the fixed step inside fixed-step hooks).
-float DeltaTime();
+float Delta();
 /// Unscaled seconds of this frame.
-float UnscaledDeltaTime();
+float RealDelta();
 /// Real seconds since the engine started.
-double RealTimeSinceStartup();
+double RealSeconds();
 /// Scaled game seconds since the engine started.
-float GameTime();
-double GameTimeAsDouble();
+float GameSeconds();
+double GameSecondsExact();
 /// 0 freezes game time; routines waiting on game time stand still.
-float TimeScale();
-void SetTimeScale(float scale);
+float Scale();
+void SetScale(float scale);
 /// Seconds of game time per fixed step (0.02 by default).
-float FixedDeltaTime();
-void SetFixedDeltaTime(float seconds);
+float PhysicsStep();
+void SetPhysicsStep(float seconds);
 /// Frames begun since the engine started; the first frame is 1.
-long long FrameCount();
+long long FrameNumber();
 /// Frames per second the frame loop aims at (60 by default).
-int TargetFrameRate();
-void SetTargetFrameRate(int fps);
+int TargetFps();
+void SetTargetFps(int fps);
 /// True while the frame loop runs its end-of-frame stage.
-bool InEndOfFrameStage();
+bool InEndOfFrame();
 
 }  // namespace engine::Time

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-Transform* Transform::Find(std::string_view path) const {
+Transform* Transform::FindChild(std::string_view path) const {
     const Transform* at = this;
     while (!path.empty()) {
         const size_t slash = path.find('/');
@@ -41,19 +41,19 @@ void Transform::DetachChild(Transform* child) {
     m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
 }
 
-void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     if (newParent == m_parent) return;
     if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
-    const Vector3 worldPos = position();
-    const Quaternion worldRot = rotation();
-    const Vector3 worldScale = lossyScale();
-    const bool wasActive = m_owner.activeInHierarchy();
+    const Vector3 worldPos = Position();
+    const Quaternion worldRot = Rotation();
+    const Vector3 worldScale = WorldScale();
+    const bool wasActive = m_owner.IsActiveInTree();
     if (m_parent) m_parent->DetachChild(this);
     m_parent = newParent;
     if (m_parent) m_parent->m_children.push_back(this);
-    if (worldPositionStays) {
-        SetPositionAndRotation(worldPos, worldRot);
-        const Vector3 parentScale = m_parent ? m_parent->lossyScale() : Vector3(1);
+    if (keepWorldPose) {
+        SetPose(worldPos, worldRot);
+        const Vector3 parentScale = m_parent ? m_parent->WorldScale() : Vector3(1);
         m_localScale = worldScale / glm::max(glm::abs(parentScale), Vector3(1e-12f)) * glm::sign(parentScale);
     }
     m_owner.OnHierarchyChanged(wasActive);
@@ -63,46 +63,46 @@ void Transform::SetLocalPosition(const Vector3& p) { m_localPosition = p; }
 void Transform::SetLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
 void Transform::SetLocalScale(const Vector3& s) { m_localScale = s; }
 
-Matrix4 Transform::localToWorldMatrix() const {
+Matrix4 Transform::LocalToWorld() const {
     Matrix4 local = glm::translate(Matrix4(1), m_localPosition) * glm::mat4_cast(m_localRotation) *
                     glm::scale(Matrix4(1), m_localScale);
-    return m_parent ? m_parent->localToWorldMatrix() * local : local;
+    return m_parent ? m_parent->LocalToWorld() * local : local;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
 
-Vector3 Transform::position() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+Vector3 Transform::Position() const {
+    return m_parent ? m_parent->ToWorld(m_localPosition) : m_localPosition;
 }
 
 void Transform::SetPosition(const Vector3& p) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    m_localPosition = m_parent ? m_parent->ToLocal(p) : p;
 }
 
-Quaternion Transform::rotation() const {
-    return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation;
+Quaternion Transform::Rotation() const {
+    return m_parent ? m_parent->Rotation() * m_localRotation : m_localRotation;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
+    m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * q : q);
 }
 
-Vector3 Transform::lossyScale() const {
-    return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale;
+Vector3 Transform::WorldScale() const {
+    return m_parent ? m_parent->WorldScale() * m_localScale : m_localScale;
 }
 
-void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+void Transform::SetPose(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
     SetRotation(q);
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const {
+Vector3 Transform::ToWorld(const Vector3& p) const {
     const Vector3 local = m_localRotation * (m_localScale * p) + m_localPosition;
-    return m_parent ? m_parent->TransformPoint(local) : local;
+    return m_parent ? m_parent->ToWorld(local) : local;
 }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    const Vector3 inParent = m_parent ? m_parent->InverseTransformPoint(p) : p;
+Vector3 Transform::ToLocal(const Vector3& p) const {
+    const Vector3 inParent = m_parent ? m_parent->ToLocal(p) : p;
     const Vector3 unrotated = glm::inverse(m_localRotation) * (inParent - m_localPosition);
     return unrotated / glm::max(glm::abs(m_localScale), Vector3(1e-12f)) * glm::sign(m_localScale);
 }

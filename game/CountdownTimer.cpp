@@ -18,7 +18,7 @@ void CountdownTimer::StopAndResetTimer() {
 }
 
 void CountdownTimer::ReduceTime() {
-    timeLeft -= engine::Time::DeltaTime();
+    timeLeft -= engine::Time::Delta();
     minutes = static_cast<int32_t>(std::floor(timeLeft / 60.0f));
     seconds = std::min<int32_t>(static_cast<int32_t>(std::floor(timeLeft - static_cast<float>(minutes) * 60.0f)), 59);
     if (minutes < 0) {
@@ -38,9 +38,9 @@ std::string CountdownTimer::ClockText(int32_t minutes, int32_t seconds) {
     return std::to_string(minutes) + ":" + s;
 }
 
-void CountdownTimer::Start() { uiText->color = startColor; }
+void CountdownTimer::OnFirstFrame() { uiText->color = startColor; }
 
-void CountdownTimer::Update() {
+void CountdownTimer::OnFrame() {
     if (!stop) ReduceTime();
 }
 

@@ -35,8 +35,8 @@ public:
     static std::string ClockText(int32_t minutes, int32_t seconds);
 
 protected:
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Routine UpdateTimeTextDisplay();

@@ -19,8 +19,8 @@ namespace {
 
 template <class T>
 T* ComponentOnTagged(std::string_view tag) {
-    engine::SceneObject* holder = engine::FindWithTag(tag);
-    return holder ? holder->GetComponent<T>() : nullptr;
+    engine::SceneObject* holder = engine::FindByTag(tag);
+    return holder ? holder->Get<T>() : nullptr;
 }
 
 void PlayGameSound(SoundType type) {
@@ -29,14 +29,14 @@ void PlayGameSound(SoundType type) {
 
 }  // namespace
 
-void DestroyBombOrPowerUp::Awake() {
-    thisGameObject = gameObject();
+void DestroyBombOrPowerUp::OnCreate() {
+    thisGameObject = sceneObject();
     freezeEffect = ComponentOnTagged<FreezeEffect>(Tags::freezeEffectGameObjectTag);
     frenzyEffect = ComponentOnTagged<FrenzyEffect>(Tags::frenzyEffectGameObjectTag);
     twoTimesScoreEffect = ComponentOnTagged<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);
-    if (engine::Camera* camera = engine::Camera::main()) {
-        chroma = camera->GetComponent<ChromaticAberration>();
-        shake = camera->GetComponent<SimpleCameraShake>();
+    if (engine::Camera* camera = engine::Camera::Primary()) {
+        chroma = camera->Get<ChromaticAberration>();
+        shake = camera->Get<SimpleCameraShake>();
     }
 }
 
@@ -77,7 +77,7 @@ void DestroyBombOrPowerUp::FreezeBananaDestroy() {
 void DestroyBombOrPowerUp::MinusTenPointsBombDestroy() {
     const int32_t score = GameVariables::ArcadeModeScore;
     GameVariables::ArcadeModeScore = score <= kMinusTenPenalty ? 0 : score - kMinusTenPenalty;
-    Spawn(minusTenBombGibs, transform().position());
+    Spawn(minusTenBombGibs, transform().Position());
     SpawnParticles(minusTenParticleEffect);
     Shake(-1);
     if (ChromaticAberration* fringe = chroma.Get()) fringe->StartAberration();
@@ -88,7 +88,7 @@ void DestroyBombOrPowerUp::MinusTenPointsBombDestroy() {
 void DestroyBombOrPowerUp::GameOverBombDestroy() {
     PlayGameSound(SoundType::BombImpact);
     if (GameController* round = GameController::GameControllerInstance.Get()) round->TakeFruitAndEndGame();
-    Spawn(gameOverBombGibs, transform().position());
+    Spawn(gameOverBombGibs, transform().Position());
     SpawnParticles(gameOverBombParticleEffect);
     Shake(kGameOverShakeSeconds);
     if (ChromaticAberration* fringe = chroma.Get()) fringe->StartAberration();
@@ -97,15 +97,15 @@ void DestroyBombOrPowerUp::GameOverBombDestroy() {
 }
 
 void DestroyBombOrPowerUp::ExplosionBlastForce() {
-    const engine::Vector3 centre = transform().position();
-    engine::Physics::OverlapSphere(centre, kBlastRadius, m_blastHits);
+    const engine::Vector3 centre = transform().Position();
+    engine::Physics::SphereOverlap(centre, kBlastRadius, m_blastHits);
     for (engine::Collider* hit : m_blastHits) {
-        engine::SceneObject& object = hit->gameObject();
-        if (!object.CompareTag(Tags::fruitTag)) continue;
-        engine::Rigidbody* body = object.GetComponent<engine::Rigidbody>();
+        engine::SceneObject& object = hit->sceneObject();
+        if (!object.HasTag(Tags::fruitTag)) continue;
+        engine::RigidBody* body = object.Get<engine::RigidBody>();
         if (!body) continue;
-        body->AddForce(kBlastStrength * (object.transform().position() - centre), engine::physics::ForceMode::Impulse);
-        body->AddTorque(engine::Random::InsideUnitSphere(), engine::physics::ForceMode::Impulse);
+        body->ApplyImpulse(kBlastStrength * (object.transform().Position() - centre));
+        body->ApplyTorqueImpulse(engine::Random::PointInBall());
     }
 }
 
@@ -114,7 +114,7 @@ void DestroyBombOrPowerUp::Spawn(const engine::Template* t, const engine::Vector
 }
 
 void DestroyBombOrPowerUp::SpawnParticles(const engine::Template* t) const {
-    Spawn(t, transform().position() - engine::Vector3(0, 0, kParticleLift));
+    Spawn(t, transform().Position() - engine::Vector3(0, 0, kParticleLift));
 }
 
 void DestroyBombOrPowerUp::Shake(float duration) const {

@@ -62,7 +62,7 @@ public:
     void ExplosionBlastForce();
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 
 private:
     void Spawn(const engine::Template* t, const engine::Vector3& at) const;

@@ -19,8 +19,8 @@ namespace {
 
 template <class T>
 T* ComponentOnTagged(std::string_view tag) {
-    engine::SceneObject* holder = engine::FindWithTag(tag);
-    return holder ? holder->GetComponent<T>() : nullptr;
+    engine::SceneObject* holder = engine::FindByTag(tag);
+    return holder ? holder->Get<T>() : nullptr;
 }
 
 // A stroke with no length yet (a tap, an empty history) puts the slice where the fruit was.
@@ -31,7 +31,7 @@ engine::Vector3 NormalisedOrZero(const engine::Vector3& v) {
 
 }  // namespace
 
-void DestroyFruit::Start() {
+void DestroyFruit::OnFirstFrame() {
     SetupFruitDebirsArray();
     resetPos = engine::Vector3(0);
     if (inGameScene) {
@@ -40,20 +40,20 @@ void DestroyFruit::Start() {
         twoXScore = ComponentOnTagged<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);
     } else {
         std::vector<engine::SceneObject*> fruits;
-        engine::FindObjectsWithTag(Tags::fruitTag, fruits);
+        engine::FindAllByTag(Tags::fruitTag, fruits);
         menuFruits.clear();
         fruitCollidersInScene.clear();
         for (engine::SceneObject* fruit : fruits) {
             menuFruits.emplace_back(fruit);
-            if (auto* capsule = fruit->GetComponent<engine::CapsuleCollider>()) fruitCollidersInScene.emplace_back(capsule);
+            if (auto* capsule = fruit->Get<engine::CapsuleCollider>()) fruitCollidersInScene.emplace_back(capsule);
         }
     }
     std::vector<engine::MeshRenderer*> renderers;
-    gameObject().GetComponentsInChildren(renderers, true);
+    sceneObject().GetAllInChildren(renderers, true);
     fruitChildMeshRenderers.assign(renderers.begin(), renderers.end());
-    thisRB = GetComponent<engine::Rigidbody>();
+    thisRB = Get<engine::RigidBody>();
     gameSfxAudioSource = ComponentOnTagged<engine::AudioSource>(Tags::GameSfxAudio);
-    thisObjectsAudioSource = GetComponent<engine::AudioSource>();
+    thisObjectsAudioSource = Get<engine::AudioSource>();
 }
 
 void DestroyFruit::SetupFruitDebirsArray() {
@@ -63,19 +63,19 @@ void DestroyFruit::SetupFruitDebirsArray() {
 
 void DestroyFruit::CutFruit(int fruitDebrisNum) {
     engine::Transform& own = transform();
-    const engine::Vector3 p = thisRB ? thisRB->position() : own.position();
+    const engine::Vector3 p = thisRB ? thisRB->Position() : own.Position();
     if (inGameScene && comboCounter) comboCounter->CheckTimeAndRecordFruit(p);
 
     // A missing template skips its own spawn; the cut itself always completes.
     const auto index = static_cast<size_t>(fruitDebrisNum);
     const bool known = fruitDebrisNum >= 0 && index < listOfGibsAvailable.size() && index < listOfSlicesAvailable.size();
     if (known && listOfGibsAvailable[index])
-        engine::Instantiate(*listOfGibsAvailable[index], own.position(), engine::kIdentityRotation);
+        engine::Instantiate(*listOfGibsAvailable[index], own.Position(), engine::kIdentityRotation);
     engine::Vector3 stroke(0);
     if (const QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) stroke = NormalisedOrZero(slicer->GetSlicerDirection());
     const float depth = engine::Random::Range(9.8f, 10.0f);
     if (known && listOfSlicesAvailable[index])
-        engine::Instantiate(*listOfSlicesAvailable[index], own.position() + kSliceLead * stroke - engine::Vector3(0, 0, depth),
+        engine::Instantiate(*listOfSlicesAvailable[index], own.Position() + kSliceLead * stroke - engine::Vector3(0, 0, depth),
                             engine::kIdentityRotation);
     PlayFruitDestroyParticle(own);
     PlayRandomFruitSplatSound(splatSounds);
@@ -84,8 +84,8 @@ void DestroyFruit::CutFruit(int fruitDebrisNum) {
         if (known) ++RoundStats::cutsByOrientation[index];
         AddRoundPoints();
         if (engine::Animator* icon = pineappleTweenIconAnim.Get()) icon->SetTrigger(Tags::cutFruitAnimationTrigger);
-        gameObject().SetActive(false);
-        if (engine::Rigidbody* body = thisRB.Get()) {
+        sceneObject().SetActive(false);
+        if (engine::RigidBody* body = thisRB.Get()) {
             body->SetPosition(resetPos);
             body->SetVelocity(resetPos);
         }
@@ -124,8 +124,8 @@ void DestroyFruit::ChooseMenuMode() {
 
 void DestroyFruit::PlayFruitDestroyParticle(engine::Transform& parentGO) {
     if (!fruitExplosionParticleSystem) return;
-    engine::Instantiate(*fruitExplosionParticleSystem, parentGO.position() + engine::Vector3(0, 0, -kParticleLift),
-                        parentGO.rotation());
+    engine::Instantiate(*fruitExplosionParticleSystem, parentGO.Position() + engine::Vector3(0, 0, -kParticleLift),
+                        parentGO.Rotation());
 }
 
 void DestroyFruit::PlayRandomFruitSplatSound(const std::vector<engine::AudioClipPtr>& clips) {

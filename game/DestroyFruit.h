@@ -13,7 +13,7 @@
 namespace engine {
 struct Template;
 class Transform;
-class Rigidbody;
+class RigidBody;
 class Animator;
 class MeshRenderer;
 class CapsuleCollider;
@@ -28,7 +28,7 @@ public:
     bool inGameScene = false;                                    // scene-set
     Scene m_sceneToLoad = Scene::MainMenuScene;                  // scene-set, menu fruit only
     const engine::Template* fruitExplosionParticleSystem = nullptr;  // scene-set
-    engine::Ref<engine::Rigidbody> thisRB;
+    engine::Ref<engine::RigidBody> thisRB;
     engine::Ref<FruitDestroyCombo> comboCounter;
     std::vector<engine::Ref<engine::MeshRenderer>> fruitChildMeshRenderers;
     engine::Vector3 resetPos{0};
@@ -68,7 +68,7 @@ public:
     void PlayRandomFruitSplatSound(const std::vector<engine::AudioClipPtr>& clips);
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 
 private:
     void AddRoundPoints();

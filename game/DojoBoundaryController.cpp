@@ -12,16 +12,16 @@
 #include "game/Tags.h"
 #include "shell/SoundManager.h"
 
-void DojoBoundaryController::OnTriggerEnter(engine::Collider& other) {
-    engine::SceneObject& object = other.gameObject();
-    if (object.CompareTag(Tags::fruitTag)) {
+void DojoBoundaryController::OnOverlap(engine::Collider& other) {
+    engine::SceneObject& object = other.sceneObject();
+    if (object.HasTag(Tags::fruitTag)) {
         const GameController* round = GameController::GameControllerInstance.Get();
         if (round && round->gameModes == GameModes::Classic && GameVariables::FruitMissed <= 2 && round->gameIsRunning) {
             // The marker only shows the miss; a scene fault there must not cost the count.
             try {
-                ShowMissMarker(object.transform().position());
+                ShowMissMarker(object.transform().Position());
             } catch (const engine::MissingReferenceException& e) {
-                engine::Log::Error(name() + ".OnTriggerEnter: " + e.what());
+                engine::Log::Error(name() + ".OnOverlap: " + e.what());
             }
             if (SoundManager* sound = SoundManager::Instance())
                 sound->PlaySound(SoundType::Fail, kFailVolume, engine::Vector3(0));
@@ -30,16 +30,16 @@ void DojoBoundaryController::OnTriggerEnter(engine::Collider& other) {
         object.transform().SetPosition(resetPosition);
         object.transform().SetEulerAngles(resetPosition);
         GameVariables::FruitMissed += 1;
-    } else if (object.CompareTag(kBombOrPowerUpTag)) {
+    } else if (object.HasTag(kBombOrPowerUpTag)) {
         object.SetActive(false);
     }
 }
 
 void DojoBoundaryController::ShowMissMarker(const engine::Vector3& fruitPosition) {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = engine::Camera::Primary();
     if (!camera) throw engine::MissingReferenceException("no main camera for the miss marker");
-    const engine::Vector3 screen = camera->WorldToScreenPoint(fruitPosition);
-    const engine::Vector3 world = camera->ScreenToWorldPoint(engine::Vector3(std::max(screen.x, 0.0f), redXHeight, screen.z));
+    const engine::Vector3 screen = camera->WorldToScreen(fruitPosition);
+    const engine::Vector3 world = camera->ScreenToWorld(engine::Vector3(std::max(screen.x, 0.0f), redXHeight, screen.z));
     if (usedRedXs < 0 || static_cast<size_t>(usedRedXs) >= fruitMissedX.size())
         throw engine::MissingReferenceException("miss marker " + std::to_string(usedRedXs) + " is not set");
     engine::SceneObject& marker = *fruitMissedX[static_cast<size_t>(usedRedXs)];

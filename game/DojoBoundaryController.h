@@ -26,7 +26,7 @@ public:
     static constexpr float kFailVolume = 0.25f;
 
 protected:
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnOverlap(engine::Collider& other) override;
 
 private:
     void ShowMissMarker(const engine::Vector3& fruitPosition);

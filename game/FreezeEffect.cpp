@@ -5,13 +5,13 @@
 #include "engine/render/Renderers.h"
 #include "game/SpriteAlphaFade.h"
 
-void FreezeEffect::Awake() { instance = this; }
+void FreezeEffect::OnCreate() { instance = this; }
 
 void FreezeEffect::StartEffect() {
     freezeEffectIsOn = true;
     StartRoutine(Fade(Sprite(0), 0, 1, textFadeInSpeed));
-    Invoke([this] { StartSnowEffect(); }, textFadeInSpeed);
-    Invoke([this] { StartTimeSlowdownEffect(); }, textFadeInSpeed);
+    CallLater([this] { StartSnowEffect(); }, textFadeInSpeed);
+    CallLater([this] { StartTimeSlowdownEffect(); }, textFadeInSpeed);
     StartRoutine(Fade(Sprite(1), 0, 1, borderFadeInSpeed));
     EndEffect();
 }
@@ -24,26 +24,26 @@ void FreezeEffect::EndEffect() {
 void FreezeEffect::StartSnowEffect() {
     // The ends are scheduled even without snow, so game time always comes back to speed.
     if (engine::SceneObject* snow = snowEffect.Get()) snow->SetActive(true);
-    Invoke([this] { EndSnowEffect(); }, borderFreezeDuration + 1);
-    Invoke([this] { EndTimeSlowDownEffect(); }, borderFreezeDuration + 1);
+    CallLater([this] { EndSnowEffect(); }, borderFreezeDuration + 1);
+    CallLater([this] { EndTimeSlowDownEffect(); }, borderFreezeDuration + 1);
 }
 
-void FreezeEffect::StartTimeSlowdownEffect() { engine::Time::SetTimeScale(kSlowTimeScale); }
+void FreezeEffect::StartTimeSlowdownEffect() { engine::Time::SetScale(kSlowTimeScale); }
 
 void FreezeEffect::EndSnowEffect() {
     if (engine::SceneObject* snow = snowEffect.Get()) snow->SetActive(false);
 }
 
 void FreezeEffect::EndTimeSlowDownEffect() {
-    engine::Time::SetTimeScale(1);
+    engine::Time::SetScale(1);
     freezeEffectIsOn = false;
 }
 
-engine::Routine FreezeEffect::Fade(engine::Ref<engine::SpriteRenderer> sprite, float delay, float target, float duration) {
+engine::Routine FreezeEffect::Fade(engine::Ref<engine::Sprite> sprite, float delay, float target, float duration) {
     co_await engine::Wait::Seconds(delay);
     co_await FadeSpriteAlpha(sprite, target, duration);
 }
 
-engine::Ref<engine::SpriteRenderer> FreezeEffect::Sprite(size_t index) const {
-    return index < freezeScreenSprites.size() ? freezeScreenSprites[index] : engine::Ref<engine::SpriteRenderer>();
+engine::Ref<engine::Sprite> FreezeEffect::Sprite(size_t index) const {
+    return index < freezeScreenSprites.size() ? freezeScreenSprites[index] : engine::Ref<engine::Sprite>();
 }

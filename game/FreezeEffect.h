@@ -8,7 +8,7 @@
 
 namespace engine {
 class SceneObject;
-class SpriteRenderer;
+class Sprite;
 }  // namespace engine
 
 class FreezeEffect : public engine::Component {
@@ -18,7 +18,7 @@ public:
 
     bool freezeEffectIsOn = false;
     engine::Ref<engine::SceneObject> snowEffect;                           // scene-set, snow particles
-    std::vector<engine::Ref<engine::SpriteRenderer>> freezeScreenSprites;  // scene-set, [0] banner, [1] frost border
+    std::vector<engine::Ref<engine::Sprite>> freezeScreenSprites;  // scene-set, [0] banner, [1] frost border
     float textFadeInSpeed = 0;       // scene-set, seconds
     float textFadeOutSpeed = 0;      // scene-set, seconds
     float textFreezeDuration = 0;    // scene-set, seconds before the banner fades out
@@ -38,9 +38,9 @@ public:
     void EndTimeSlowDownEffect();
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 
 private:
-    engine::Routine Fade(engine::Ref<engine::SpriteRenderer> sprite, float delay, float target, float duration);
-    engine::Ref<engine::SpriteRenderer> Sprite(size_t index) const;
+    engine::Routine Fade(engine::Ref<engine::Sprite> sprite, float delay, float target, float duration);
+    engine::Ref<engine::Sprite> Sprite(size_t index) const;
 };

@@ -8,10 +8,10 @@
 void FrenzyEffect::StartEffect() {
     frenzyEffectIsOn = true;
     // The flashing sprite is dressing: without it the salvos and the end still run.
-    if (engine::SpriteRenderer* sprite = changingColorSprite.Get()) sprite->color = startAndEndColor;
+    if (engine::Sprite* sprite = changingColorSprite.Get()) sprite->color = startAndEndColor;
     StartRoutine(CycleColors(kColorStepSeconds));
     StartRoutine(SalvoAndFade(Banner(), 0, 1, textFadeInSpeed));
-    Invoke([this] { StartFrenzyParticleEffect(); }, textFadeInSpeed);
+    CallLater([this] { StartFrenzyParticleEffect(); }, textFadeInSpeed);
     EndEffect();
 }
 
@@ -20,7 +20,7 @@ void FrenzyEffect::EndEffect() { StartRoutine(SalvoAndFade(Banner(), textFreezeD
 void FrenzyEffect::StartFrenzyParticleEffect() {
     // The end is scheduled even without particles, so the effect can never stay on.
     if (engine::SceneObject* particles = frenzyParticleSystem.Get()) particles->SetActive(true);
-    Invoke([this] { EndFrenzyParticleEffect(); }, psDuration + textFreezeDuration + 1);
+    CallLater([this] { EndFrenzyParticleEffect(); }, psDuration + textFreezeDuration + 1);
 }
 
 void FrenzyEffect::EndFrenzyParticleEffect() {
@@ -34,22 +34,22 @@ engine::Routine FrenzyEffect::CycleColors(float step) {
         if (!randomBgColorsForFrenzyMode.empty()) {
             if (backgroundColorCount < 0 || backgroundColorCount >= static_cast<int32_t>(randomBgColorsForFrenzyMode.size()))
                 backgroundColorCount = 0;
-            if (engine::SpriteRenderer* sprite = changingColorSprite.Get())
+            if (engine::Sprite* sprite = changingColorSprite.Get())
                 sprite->color = randomBgColorsForFrenzyMode[static_cast<size_t>(backgroundColorCount)];
             ++backgroundColorCount;
         }
         co_await engine::Wait::NextFrame();
     }
-    if (engine::SpriteRenderer* sprite = changingColorSprite.Get()) sprite->color = startAndEndColor;
+    if (engine::Sprite* sprite = changingColorSprite.Get()) sprite->color = startAndEndColor;
 }
 
-engine::Routine FrenzyEffect::SalvoAndFade(engine::Ref<engine::SpriteRenderer> sprite, float delay, float target, float duration) {
+engine::Routine FrenzyEffect::SalvoAndFade(engine::Ref<engine::Sprite> sprite, float delay, float target, float duration) {
     co_await engine::Wait::Seconds(delay);
     if (LauncherController* launches = LauncherController::LaunchControllerInstance.Get())
         launches->RequestFruitSalvoFromSide(launches->sideLauncherSalvoAmount);
     co_await FadeSpriteAlpha(sprite, target, duration);
 }
 
-engine::Ref<engine::SpriteRenderer> FrenzyEffect::Banner() const {
-    return frenzyScreenSprites.empty() ? engine::Ref<engine::SpriteRenderer>() : frenzyScreenSprites.front();
+engine::Ref<engine::Sprite> FrenzyEffect::Banner() const {
+    return frenzyScreenSprites.empty() ? engine::Ref<engine::Sprite>() : frenzyScreenSprites.front();
 }

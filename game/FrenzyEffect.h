@@ -11,7 +11,7 @@
 
 namespace engine {
 class SceneObject;
-class SpriteRenderer;
+class Sprite;
 }  // namespace engine
 
 class FrenzyEffect : public engine::Component {
@@ -20,8 +20,8 @@ public:
     engine::Ref<engine::SceneObject> frenzyParticleSystem;                 // scene-set
     std::vector<engine::Color> randomBgColorsForFrenzyMode;                // scene-set, cycled in order
     engine::Color startAndEndColor;                                        // scene-set
-    engine::Ref<engine::SpriteRenderer> changingColorSprite;               // scene-set
-    std::vector<engine::Ref<engine::SpriteRenderer>> frenzyScreenSprites;  // scene-set, [0]: the banner
+    engine::Ref<engine::Sprite> changingColorSprite;               // scene-set
+    std::vector<engine::Ref<engine::Sprite>> frenzyScreenSprites;  // scene-set, [0]: the banner
     float textFadeInSpeed = 0;     // scene-set, seconds
     float textFadeOutSpeed = 0;    // scene-set, seconds
     float textFreezeDuration = 0;  // scene-set, seconds before the banner fades out
@@ -40,6 +40,6 @@ public:
 
 private:
     engine::Routine CycleColors(float step);
-    engine::Routine SalvoAndFade(engine::Ref<engine::SpriteRenderer> sprite, float delay, float target, float duration);
-    engine::Ref<engine::SpriteRenderer> Banner() const;
+    engine::Routine SalvoAndFade(engine::Ref<engine::Sprite> sprite, float delay, float target, float duration);
+    engine::Ref<engine::Sprite> Banner() const;
 };

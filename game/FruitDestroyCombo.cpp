@@ -12,28 +12,28 @@
 #include "game/RoundStats.h"
 #include "game/Tags.h"
 
-void FruitDestroyCombo::Awake() {
-    if (engine::SceneObject* number = engine::FindWithTag(Tags::comboNumTag)) fruitComboNum = number->GetComponent<engine::ui::Text>();
-    comboTweenCanvasGroup = GetComponent<engine::ui::CanvasGroup>();
-    comboAnim = gameObject().GetComponentInChildren<engine::Animator>(true);
-    if (transform().childCount() > 0) comboRect = transform().GetChild(0).gameObject().GetComponent<engine::ui::RectTransform>();
-    comboRectParent = GetComponent<engine::ui::RectTransform>();
+void FruitDestroyCombo::OnCreate() {
+    if (engine::SceneObject* number = engine::FindByTag(Tags::comboNumTag)) fruitComboNum = number->Get<engine::ui::Text>();
+    comboTweenCanvasGroup = Get<engine::ui::CanvasGroup>();
+    comboAnim = sceneObject().GetInChildren<engine::Animator>(true);
+    if (transform().ChildCount() > 0) comboRect = transform().Child(0).sceneObject().Get<engine::ui::UIRect>();
+    comboRectParent = Get<engine::ui::UIRect>();
 }
 
-void FruitDestroyCombo::Start() {
+void FruitDestroyCombo::OnFirstFrame() {
     _internalComboTimerStartAmount = comboAmountOfTime;
     std::vector<engine::SceneObject*> anchors;
-    engine::FindObjectsWithTag(Tags::comboTextLocations, anchors);
+    engine::FindAllByTag(Tags::comboTextLocations, anchors);
     comboTextLocations.assign(anchors.begin(), anchors.end());
     StartRoutine(FadeComboText(0, 0, kFadeSeconds));
 }
 
-void FruitDestroyCombo::Update() {
+void FruitDestroyCombo::OnFrame() {
     if (comboAmountOfTime <= 0) {
         fruitDestroyedInTime = 0;
         comboAmountOfTime = _internalComboTimerStartAmount;
     } else {
-        comboAmountOfTime -= engine::Time::DeltaTime();
+        comboAmountOfTime -= engine::Time::Delta();
     }
 }
 
@@ -44,7 +44,7 @@ void FruitDestroyCombo::CheckTimeAndRecordFruit(const engine::Vector3& fruitPosi
             SortDistanceToComboTextAnchorLocation(fruitPosition);
             selectedComboTextPoint = comboTextLocations.empty() ? engine::Ref<engine::SceneObject>() : comboTextLocations.front();
             // Without an anchor the text stays where it was; the bonus still counts.
-            if (engine::SceneObject* anchor = selectedComboTextPoint.Get()) SetComboTextToFruitPosition(anchor->transform().position());
+            if (engine::SceneObject* anchor = selectedComboTextPoint.Get()) SetComboTextToFruitPosition(anchor->transform().Position());
         }
     }
     ActivateAndTweenComboText();
@@ -54,8 +54,8 @@ void FruitDestroyCombo::ActivateAndTweenComboText() {
     if (fruitDestroyedInTime < kFirstComboCount || fruitDestroyedInTime > kLastComboCount) return;
     // The display is decoration: a missing part of it never costs the player the bonus.
     if (engine::Animator* anim = comboAnim.Get()) {
-        baseStateInfo = anim->GetCurrentAnimatorStateInfo(0);
-        if (baseStateInfo.fullPathHash != tweenHash) anim->SetTrigger(tweenHash);
+        baseStateInfo = anim->CurrentState();
+        if (baseStateInfo.stateHash != tweenHash) anim->SetTrigger(tweenHash);
     }
     if (const GameController* round = GameController::GameControllerInstance.Get()) {
         switch (round->gameModes) {
@@ -69,7 +69,7 @@ void FruitDestroyCombo::ActivateAndTweenComboText() {
     StopAllRoutines();
     StartRoutine(FadeComboText(0, 1, kFadeSeconds));
     if (engine::ui::Text* number = fruitComboNum.Get()) number->SetText(std::to_string(fruitDestroyedInTime));
-    Invoke([this] { DeactivateComboText(); }, kShowSeconds);
+    CallLater([this] { DeactivateComboText(); }, kShowSeconds);
 }
 
 void FruitDestroyCombo::DeactivateComboText() {
@@ -85,7 +85,7 @@ engine::Routine FruitDestroyCombo::FadeComboText(float initFadeDelay, float aVal
         float alpha = a0 + (aValue - a0) * t;
         if (alpha <= 0.1f) alpha = 0;
         comboTweenCanvasGroup->alpha = alpha;
-        t += engine::Time::DeltaTime() / aTime;
+        t += engine::Time::Delta() / aTime;
         if (t >= 1) break;
         co_await engine::Wait::NextFrame();
     }
@@ -95,7 +95,7 @@ void FruitDestroyCombo::SortDistanceToComboTextAnchorLocation(const engine::Vect
     // Missing anchors sort last, which keeps the order strict (equal-to-anything is not).
     auto distance = [&](const engine::Ref<engine::SceneObject>& anchor) {
         const engine::SceneObject* o = anchor.Get();
-        return o ? glm::distance(o->transform().position(), posOfFruit) : -1.0f;
+        return o ? glm::distance(o->transform().Position(), posOfFruit) : -1.0f;
     };
     std::sort(comboTextLocations.begin(), comboTextLocations.end(), [&](const auto& a, const auto& b) {
         const float da = distance(a), db = distance(b);
@@ -105,9 +105,9 @@ void FruitDestroyCombo::SortDistanceToComboTextAnchorLocation(const engine::Vect
 }
 
 void FruitDestroyCombo::SetComboTextToFruitPosition(const engine::Vector3& aPos) {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = engine::Camera::Primary();
     if (!camera || !comboRect || !comboRectParent) return;
-    const engine::Vector3 viewport = camera->WorldToViewportPoint({aPos.x, aPos.y, 0});
+    const engine::Vector3 viewport = camera->WorldToViewport({aPos.x, aPos.y, 0});
     const engine::Vector2 size = comboRectParent->RectSize();
-    comboRect->anchoredPosition = {viewport.x * size.x - size.x / 2, viewport.y * size.y - size.y / 2};
+    comboRect->offset = {viewport.x * size.x - size.x / 2, viewport.y * size.y - size.y / 2};
 }

@@ -17,7 +17,7 @@ class SceneObject;
 namespace ui {
 class Text;
 class CanvasGroup;
-class RectTransform;
+class UIRect;
 }  // namespace ui
 }  // namespace engine
 
@@ -26,13 +26,13 @@ public:
     float comboAmountOfTime = 0.5f;           // seconds left in the window
     float _internalComboTimerStartAmount = 0; // window length, from the first frame
     int32_t fruitDestroyedInTime = 0;
-    int32_t tweenHash = engine::Animator::StringToHash(Tags::comboAnimStringToHash);
+    int32_t tweenHash = engine::Animator::HashOf(Tags::comboAnimStringToHash);
     engine::Ref<engine::ui::Text> fruitComboNum;
     engine::Ref<engine::ui::CanvasGroup> comboTweenCanvasGroup;
     engine::Ref<engine::Animator> comboAnim;
-    engine::AnimatorStateInfo baseStateInfo;
-    engine::Ref<engine::ui::RectTransform> comboRect;
-    engine::Ref<engine::ui::RectTransform> comboRectParent;
+    engine::AnimatorState baseStateInfo;
+    engine::Ref<engine::ui::UIRect> comboRect;
+    engine::Ref<engine::ui::UIRect> comboRectParent;
     std::vector<engine::Ref<engine::SceneObject>> comboTextLocations;  // anchors, nearest first after a sort
     engine::Ref<engine::SceneObject> selectedComboTextPoint;
 
@@ -54,7 +54,7 @@ public:
     engine::Routine FadeComboText(float initFadeDelay, float aValue, float aTime);
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 };

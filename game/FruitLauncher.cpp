@@ -12,19 +12,19 @@
 namespace {
 void CollectPools(std::string_view tag, engine::Ref<engine::SceneObject>& holder,
                   std::vector<engine::Ref<ObjectPoolScript>>& pools) {
-    holder = engine::FindWithTag(tag);
+    holder = engine::FindByTag(tag);
     pools.clear();
     if (!holder) {
         engine::Log::Warning("FruitLauncher: no object tagged " + std::string(tag));
         return;
     }
     std::vector<ObjectPoolScript*> found;
-    holder->GetComponentsInChildren(found, true);
+    holder->GetAllInChildren(found, true);
     for (ObjectPoolScript* pool : found) pools.emplace_back(pool);
 }
 }  // namespace
 
-void FruitLauncher::Start() {
+void FruitLauncher::OnFirstFrame() {
     PoolReferenceSetup();
     useAudioClip = cannonThud != nullptr;
 }
@@ -37,7 +37,7 @@ void FruitLauncher::PoolReferenceSetup() {
 engine::Vector3 FruitLauncher::RollLaunchVelocity() {
     force = engine::Random::Range(forceMin, forceMax);
     const engine::Vector3 direction(engine::Random::Range(minXValue, maxXValue), 1, 0);
-    return transform().rotation() * direction * force;
+    return transform().Rotation() * direction * force;
 }
 
 engine::SceneObject* FruitLauncher::RetrieveFruitFromPool() {
@@ -45,7 +45,7 @@ engine::SceneObject* FruitLauncher::RetrieveFruitFromPool() {
     const int kind = engine::Random::Range(0, static_cast<int>(fruitPoolScripts.size()));
     engine::SceneObject* fruit = fruitPoolScripts[static_cast<size_t>(kind)]->GetPooledObject();
     if (!fruit) return nullptr;
-    fruit->transform().SetPositionAndRotation(transform().position(), engine::kIdentityRotation);
+    fruit->transform().SetPose(transform().Position(), engine::kIdentityRotation);
     fruit->SetActive(true);
     return fruit;
 }
@@ -57,7 +57,7 @@ engine::SceneObject* FruitLauncher::RetrieveOtherFromPool(int type) {
     }
     engine::SceneObject* other = bombAndPowerUpPoolScripts[static_cast<size_t>(type)]->GetPooledObject();
     if (!other) return nullptr;
-    other->transform().SetPositionAndRotation(transform().position(), transform().rotation());
+    other->transform().SetPose(transform().Position(), transform().Rotation());
     other->SetActive(true);
     return other;
 }
@@ -66,11 +66,11 @@ void FruitLauncher::LoadAndFireRandomFruit() {
     const engine::Vector3 velocity = RollLaunchVelocity();
     engine::SceneObject* fruit = RetrieveFruitFromPool();
     if (!fruit) return;
-    if (auto* body = fruit->GetComponent<engine::Rigidbody>()) {
+    if (auto* body = fruit->Get<engine::RigidBody>()) {
         body->SetVelocity(velocity);
-        const engine::Vector3 spin(engine::Random::Value(), engine::Random::Value(), engine::Random::Value());
+        const engine::Vector3 spin(engine::Random::Unit(), engine::Random::Unit(), engine::Random::Unit());
         // The spin is given in degrees per second; the physics takes radians.
-        body->SetAngularVelocity(spin * kFruitSpinDegrees * engine::kDeg2Rad);
+        body->SetSpin(spin * kFruitSpinDegrees * engine::kDeg2Rad);
     }
     if (useAudioClip) {
         if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(SoundType::WhooshThrow, 1.0f, kThrowSoundPoint);
@@ -81,7 +81,7 @@ void FruitLauncher::LoadAndFireOtherObject(int type) {
     const engine::Vector3 velocity = RollLaunchVelocity();
     engine::SceneObject* other = RetrieveOtherFromPool(type);
     if (!other) return;
-    auto* body = other->GetComponent<engine::Rigidbody>();
+    auto* body = other->Get<engine::RigidBody>();
     if (!body) return;
     body->SetVelocity(velocity);
     if (type == static_cast<int>(ObjectType::MinusTenBomb) || type == static_cast<int>(ObjectType::GameOverBomb)) {
@@ -89,7 +89,7 @@ void FruitLauncher::LoadAndFireOtherObject(int type) {
         const float magnitude = engine::Random::Range(kBombTorqueMin, kBombTorqueMax);
         // A recycled bomb keeps the spin of its last flight; without clearing it the new
         // impulse could cancel it and the bomb would fly without spinning.
-        body->SetAngularVelocity(engine::Vector3(0));
-        body->AddTorque(engine::Vector3(0, 0, sign * magnitude), engine::physics::ForceMode::Impulse);
+        body->SetSpin(engine::Vector3(0));
+        body->ApplyTorqueImpulse(engine::Vector3(0, 0, sign * magnitude));
     }
 }

@@ -40,7 +40,7 @@ public:
     void PoolReferenceSetup();
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 
 private:
     /// The launch velocity of this shot; also sets `force`.

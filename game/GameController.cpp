@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "engine/Engine.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/ui/UI.h"
 #include "game/CountdownTimer.h"
@@ -29,15 +29,15 @@ engine::SceneObject& Marker(const std::vector<engine::Ref<engine::SceneObject>>&
 void CallLaunchScheduler() { LauncherController::LaunchControllerInstance->ReduceLaunchTimersAndLaunchObjects(); }
 }  // namespace
 
-void GameController::Awake() {
+void GameController::OnCreate() {
     GameControllerInstance = this;
-    roundTimer = GetComponent<CountdownTimer>();
+    roundTimer = Get<CountdownTimer>();
     GameVariables::Initialise();
     gameIsRunning = true;
     gameOverPanel->SetActive(false);
 }
 
-void GameController::OnEnable() {
+void GameController::OnActivate() {
     GameVariables::FruitMissed = 0;
     GameVariables::ClassicModeScore = 0;
     GameVariables::ArcadeModeScore = 0;
@@ -45,14 +45,14 @@ void GameController::OnEnable() {
     RoundStats::Reset();
 }
 
-void GameController::Start() {
+void GameController::OnFirstFrame() {
     StartRoutine(ChooseGameModeAndCallRoundStart());
-    InvokeRepeating([this] { Qel_SlowUpdate(); }, kSlowUpdatePeriod, kSlowUpdatePeriod);
+    CallRepeating([this] { Qel_SlowUpdate(); }, kSlowUpdatePeriod, kSlowUpdatePeriod);
     UIHandler::I()->HideAllMenus();
     UIHandler::I()->GotoMenu(typeid(UIHud), false, false);
 }
 
-void GameController::Update() {
+void GameController::OnFrame() {
     if (gameIsRunning) MonitorGameState();
 }
 
@@ -133,7 +133,7 @@ void GameController::MonitorGameState() {
 void GameController::RoundEnd(int32_t score) {
     gameOverPanel->SetActive(true);
     slicerGO->SetActive(false);
-    Invoke([this] { LocalPauseAndSettingsMenuCall(); }, waitForMenuAtEnd);
+    CallLater([this] { LocalPauseAndSettingsMenuCall(); }, waitForMenuAtEnd);
     int32_t best = 0;
     switch (gameModes) {
         case GameModes::Classic: best = GameVariables::ClassicModeHighestScore; break;
@@ -147,7 +147,7 @@ void GameController::RoundEnd(int32_t score) {
 
 void GameController::UpdatePlayerExperienceAndLevel(int fruitDestroyed) {
     GameVariables::Experience += fruitDestroyed;
-    engine::PlayerPrefs::SetInt(Tags::experience, GameVariables::Experience);
+    engine::Preferences::SetInt(Tags::experience, GameVariables::Experience);
 }
 
 void GameController::UpdateHighestScore(int amt) {
@@ -155,15 +155,15 @@ void GameController::UpdateHighestScore(int amt) {
     switch (gameModes) {
         case GameModes::Classic:
             GameVariables::ClassicModeHighestScore = amt;
-            engine::PlayerPrefs::SetInt(Tags::highestClassicScore, amt);
+            engine::Preferences::SetInt(Tags::highestClassicScore, amt);
             break;
         case GameModes::Arcade:
             GameVariables::ArcadeModeHighestScore = amt;
-            engine::PlayerPrefs::SetInt(Tags::highestArcadeScore, amt);
+            engine::Preferences::SetInt(Tags::highestArcadeScore, amt);
             break;
         case GameModes::Relax:
             GameVariables::RelaxModeHighestScore = amt;
-            engine::PlayerPrefs::SetInt(Tags::highestRelaxScore, amt);
+            engine::Preferences::SetInt(Tags::highestRelaxScore, amt);
             break;
     }
 }
@@ -193,9 +193,9 @@ void GameController::TakeFruitAndEndGame() {
     if (gameModes != GameModes::Classic) return;
     slicerGO->SetActive(false);
     for (const auto& marker : blueXClassicMode)
-        if (marker->activeSelf()) marker->SetActive(false);
+        if (marker->IsActive()) marker->SetActive(false);
     for (const auto& marker : redXClassicMode)
-        if (!marker->activeSelf()) marker->SetActive(true);
+        if (!marker->IsActive()) marker->SetActive(true);
 }
 
 void GameController::ZeroGameTimeAndEndGame() {
@@ -203,7 +203,7 @@ void GameController::ZeroGameTimeAndEndGame() {
     slicerGO->SetActive(false);
 }
 
-void GameController::StopTime() { engine::Time::SetTimeScale(0); }
+void GameController::StopTime() { engine::Time::SetScale(0); }
 
 void GameController::LocalPauseAndSettingsMenuCall() {
     UIPause::m_paused = false;

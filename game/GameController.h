@@ -57,10 +57,10 @@ public:
     void LocalPauseAndSettingsMenuCall();
 
 protected:
-    void Awake() override;
-    void OnEnable() override;
-    void Start() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Routine ChooseGameModeAndCallRoundStart();

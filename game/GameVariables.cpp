@@ -1,6 +1,6 @@
 #include "game/GameVariables.h"
 
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/Templates.h"
 #include "game/Tags.h"
 
@@ -16,11 +16,11 @@ const engine::Template* GameVariables::FaderTemplate() {
 void GameVariables::Initialise() {
     if (s_initialised) return;
     s_initialised = true;
-    Experience.m_value = engine::PlayerPrefs::GetInt(Tags::experience, 0);
-    ArcadeModeHighestScore.m_value = engine::PlayerPrefs::GetInt(Tags::highestArcadeScore, 0);
-    ClassicModeHighestScore.m_value = engine::PlayerPrefs::GetInt(Tags::highestClassicScore, 0);
-    RelaxModeHighestScore.m_value = engine::PlayerPrefs::GetInt(Tags::highestRelaxScore, 0);
-    dojoBGNum.m_value = engine::PlayerPrefs::GetInt(kBackgroundKey, 0);
+    Experience.m_value = engine::Preferences::GetInt(Tags::experience, 0);
+    ArcadeModeHighestScore.m_value = engine::Preferences::GetInt(Tags::highestArcadeScore, 0);
+    ClassicModeHighestScore.m_value = engine::Preferences::GetInt(Tags::highestClassicScore, 0);
+    RelaxModeHighestScore.m_value = engine::Preferences::GetInt(Tags::highestRelaxScore, 0);
+    dojoBGNum.m_value = engine::Preferences::GetInt(kBackgroundKey, 0);
 }
 
 void GameVariables::Reload() {

@@ -30,5 +30,5 @@ public:
     engine::Routine FadeRoundStartText(engine::Transform& tm, float initFadeDelay, float aValue, float aTime);
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 };

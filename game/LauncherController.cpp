@@ -18,27 +18,27 @@
 namespace {
 template <class T>
 engine::Ref<T> FindComponentByTag(std::string_view tag) {
-    engine::SceneObject* object = engine::FindWithTag(tag);
-    return engine::Ref<T>(object ? object->GetComponent<T>() : nullptr);
+    engine::SceneObject* object = engine::FindByTag(tag);
+    return engine::Ref<T>(object ? object->Get<T>() : nullptr);
 }
 
 void CollectLaunchers(std::string_view tag, std::vector<engine::Ref<engine::SceneObject>>& objects,
                       std::vector<engine::Ref<FruitLauncher>>& launchers) {
     std::vector<engine::SceneObject*> found;
-    engine::FindObjectsWithTag(tag, found);
+    engine::FindAllByTag(tag, found);
     objects.clear();
     launchers.clear();
     for (engine::SceneObject* object : found) {
         objects.emplace_back(object);
         // An object without a launcher keeps its slot, so both lists stay aligned.
-        launchers.emplace_back(object->GetComponent<FruitLauncher>());
+        launchers.emplace_back(object->Get<FruitLauncher>());
     }
 }
 }  // namespace
 
-void LauncherController::Awake() {
+void LauncherController::OnCreate() {
     LaunchControllerInstance = this;
-    timer = GetComponent<CountdownTimer>();
+    timer = Get<CountdownTimer>();
     freezeEffectReference = FindComponentByTag<FreezeEffect>(Tags::freezeEffectGameObjectTag);
     frenzyEffectReference = FindComponentByTag<FrenzyEffect>(Tags::frenzyEffectGameObjectTag);
     twoTimesScoreEffectReference = FindComponentByTag<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);
@@ -46,7 +46,7 @@ void LauncherController::Awake() {
     CollectLaunchers(Tags::sideFruitLaunchers, sideFruitLaunchers, sideLaunchersScriptReference);
 }
 
-void LauncherController::Start() { initialTimeBetweenLaunches = timeBetweenLaunches; }
+void LauncherController::OnFirstFrame() { initialTimeBetweenLaunches = timeBetweenLaunches; }
 
 bool LauncherController::FreezeIsOn() const {
     if (FreezeEffect* effect = freezeEffectReference.Get()) return effect->freezeEffectIsOn;
@@ -80,7 +80,7 @@ void LauncherController::BumpBombs() {
 }
 
 void LauncherController::ReduceLaunchTimersAndLaunchObjects() {
-    timeBetweenLaunches -= engine::Time::DeltaTime();
+    timeBetweenLaunches -= engine::Time::Delta();
     if (timeBetweenLaunches > 0) return;
 
     const int r = engine::Random::Range(0, 3);

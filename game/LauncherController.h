@@ -73,8 +73,8 @@ public:
     bool TwoTimesScoreIsOn() const;
 
 protected:
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
 
 private:
     void PlainSalvo();

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
-void ObjectPoolScript::Start() {
+void ObjectPoolScript::OnFirstFrame() {
     if (!pooledObject) {
         engine::Log::Warning("ObjectPoolScript " + name() + ": no template, the pool stays empty");
         return;
@@ -29,7 +29,7 @@ engine::SceneObject* ObjectPoolScript::GetPooledObject() {
             slot.Reset(instance);
             return instance;
         }
-        if (!instance->activeInHierarchy()) return instance;
+        if (!instance->IsActiveInTree()) return instance;
     }
     if (!willGrow) return nullptr;
     engine::SceneObject* instance = MakeInstance();

@@ -24,7 +24,7 @@ public:
     engine::SceneObject* GetPooledObject();
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 
 private:
     engine::SceneObject* MakeInstance();

@@ -33,35 +33,35 @@ void QelTouchSlicer::PositionQueue::Dequeue() {
     --m_count;
 }
 
-void QelTouchSlicer::Awake() {
-    thisRb = GetComponent<engine::Rigidbody>();
-    mainCamera = engine::Camera::main();
+void QelTouchSlicer::OnCreate() {
+    thisRb = Get<engine::RigidBody>();
+    mainCamera = engine::Camera::Primary();
     currentSlicer = this;
     swordSwipeCounter = minimumTimeBetweenSwipes;
-    if (transform().childCount() > 0) {
-        engine::SceneObject& holder = transform().GetChild(0).gameObject();
+    if (transform().ChildCount() > 0) {
+        engine::SceneObject& holder = transform().Child(0).sceneObject();
         sliceColliderParent = holder;
         holder.SetActive(false);
     }
 }
 
-void QelTouchSlicer::Update() {
+void QelTouchSlicer::OnFrame() {
     if (emulateTouchesWithMouse)
         HandleMouse();
     else
         HandleTouches();
     if (!positionQueue.Empty() && positionQueue.Count() >= maxQueueSize) positionQueue.Dequeue();
-    positionQueue.Enqueue(transform().position());
+    positionQueue.Enqueue(transform().Position());
 }
 
 void QelTouchSlicer::HandleMouse() {
     const engine::Input& input = engine::GetInput();
-    if (input.GetMouseButtonDown(0)) {
+    if (input.ButtonDown(0)) {
         fingerPos = input.MousePosition();
         OnTouchBegin();
         GrabSlicingDevice();
     }
-    if (input.GetMouseButton(0)) {
+    if (input.ButtonHeld(0)) {
         fingerPos = input.MousePosition();
         UpdateSlicerPos(false);
         GrabSlicingDevice();
@@ -69,13 +69,13 @@ void QelTouchSlicer::HandleMouse() {
     } else {
         UpdateSlicerPos(true);
     }
-    if (input.GetMouseButtonUp(0)) ReleaseSlicingDevice();
+    if (input.ButtonUp(0)) ReleaseSlicingDevice();
 }
 
 void QelTouchSlicer::HandleTouches() {
     const engine::Input& input = engine::GetInput();
     for (int i = 0; i < input.TouchCount(); ++i) {
-        const engine::Touch& touch = input.GetTouch(i);
+        const engine::Touch& touch = input.TouchAt(i);
         switch (touch.phase) {
             case engine::TouchPhase::Began:
                 fingerPos = touch.position;
@@ -99,12 +99,12 @@ void QelTouchSlicer::HandleTouches() {
 }
 
 void QelTouchSlicer::SwipeSoundStep() {
-    swordSwipeCounter -= engine::Time::DeltaTime();
+    swordSwipeCounter -= engine::Time::Delta();
     if (GetDistanceOfSliceGesture() > minimumSliceDistanceForAudio && swordSwipeCounter <= 0) {
         if (!swordSlashSounds.empty()) {
             const auto pick = engine::Random::Range(0, static_cast<int>(swordSlashSounds.size()));
             if (const engine::AudioClipPtr& clip = swordSlashSounds[static_cast<size_t>(pick)])
-                engine::AudioSource::PlayClipAtPoint(clip, kSwipeSoundPoint);
+                engine::Audio::PlayAt(clip, kSwipeSoundPoint);
         }
         swordSwipeCounter = minimumTimeBetweenSwipes;
     }
@@ -113,7 +113,7 @@ void QelTouchSlicer::SwipeSoundStep() {
 void QelTouchSlicer::OnTouchBegin() {
     UpdateSlicerPos(true);
     if (SlicerTrailHelper* trail = m_trailHelper.Get()) {
-        engine::SceneObject& trailObject = trail->gameObject();
+        engine::SceneObject& trailObject = trail->sceneObject();
         trailObject.SetActive(false);
         trailObject.SetActive(true);
     }
@@ -122,7 +122,7 @@ void QelTouchSlicer::OnTouchBegin() {
 void QelTouchSlicer::UpdateSlicerPos(bool beginTouch) {
     m_oldVec = newVec;
     const engine::Camera& camera = *mainCamera;
-    newVec = camera.ScreenToWorldPoint({fingerPos.x, fingerPos.y, -camera.transform().position().z});
+    newVec = camera.ScreenToWorld({fingerPos.x, fingerPos.y, -camera.transform().Position().z});
     if (beginTouch) m_oldVec = newVec;
     MoveTo(newVec);
 }
@@ -147,32 +147,32 @@ void QelTouchSlicer::CheckForRaycastHit() {
     do {
         t = std::max(std::min(t + MAX_DIS, length), 0.0f);
         const engine::Vector3 sample = m_oldVec + direction * t;
-        const engine::Vector3 screen = camera.WorldToScreenPoint(sample);
-        engine::RaycastHit hit;
-        if (engine::Physics::Raycast(camera.ScreenPointToRay({screen.x, screen.y}), hit, kRayLength, sliceableObjects))
-            Cut(hit.gameObject(), false);
+        const engine::Vector3 screen = camera.WorldToScreen(sample);
+        engine::RayHit hit;
+        if (engine::Physics::Raycast(camera.RayThroughScreen({screen.x, screen.y}), hit, kRayLength, sliceableObjects))
+            Cut(hit.sceneObject(), false);
     } while (t < length);
 }
 
-void QelTouchSlicer::OnTriggerEnter(engine::Collider& other) { Cut(other.gameObject(), true); }
+void QelTouchSlicer::OnOverlap(engine::Collider& other) { Cut(other.sceneObject(), true); }
 
 void QelTouchSlicer::Cut(engine::SceneObject& object, bool bombsNeedTag) {
-    if (!object.activeInHierarchy()) return;
-    if (object.CompareTag(Tags::fruitTag)) {
-        if (DestroyFruit* fruit = object.GetComponent<DestroyFruit>()) {
+    if (!object.IsActiveInTree()) return;
+    if (object.HasTag(Tags::fruitTag)) {
+        if (DestroyFruit* fruit = object.Get<DestroyFruit>()) {
             gibsToUse = SpawnProperFruitDebris();
             fruit->CutFruit(gibsToUse);
         }
         return;
     }
-    if (bombsNeedTag && !object.CompareTag(DestroyBombOrPowerUp::kBombOrPowerUpTag)) return;
-    if (DestroyBombOrPowerUp* other = object.GetComponent<DestroyBombOrPowerUp>()) other->ActivateDestructionPerObjecType();
+    if (bombsNeedTag && !object.HasTag(DestroyBombOrPowerUp::kBombOrPowerUpTag)) return;
+    if (DestroyBombOrPowerUp* other = object.Get<DestroyBombOrPowerUp>()) other->ActivateDestructionPerObjecType();
 }
 
 void QelTouchSlicer::ReleaseSlicingDevice() {
     UpdateSlicerPos(true);
     if (useColliderAndRaycast) {
-        CancelAllInvokes();
+        CancelAllCalls();
         sliceColliderParent->SetActive(false);
     }
 }
@@ -181,7 +181,7 @@ void QelTouchSlicer::ActivateColliderAfterDelay() { sliceColliderParent->SetActi
 
 engine::Vector3 QelTouchSlicer::GetSlicerDirection() const {
     if (positionQueue.Empty()) return engine::Vector3(0);
-    return transform().position() - positionQueue.Peek();
+    return transform().Position() - positionQueue.Peek();
 }
 
 float QelTouchSlicer::GetSlicerSpeedFactor() const {

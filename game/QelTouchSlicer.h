@@ -14,7 +14,7 @@
 
 namespace engine {
 class Camera;
-class Rigidbody;
+class RigidBody;
 class SceneObject;
 }  // namespace engine
 
@@ -57,7 +57,7 @@ public:
     engine::Vector3 newVec{0};
     engine::Vector3 m_oldVec{0};
     engine::Ref<engine::Camera> mainCamera;
-    engine::Ref<engine::Rigidbody> thisRb;
+    engine::Ref<engine::RigidBody> thisRb;
     engine::Ref<SlicerTrailHelper> m_trailHelper;      // scene-set, may be absent
 
     /// Distance per update that counts as full speed; also the step between cutting rays.
@@ -87,9 +87,9 @@ public:
     void ActivateColliderAfterDelay();
 
 protected:
-    void Awake() override;
-    void Update() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCreate() override;
+    void OnFrame() override;
+    void OnOverlap(engine::Collider& other) override;
 
 private:
     void HandleMouse();

@@ -18,5 +18,5 @@ public:
     void DeactivateAllAndSelectCutTextPerMode();
 
 protected:
-    void Start() override { DeactivateAllAndSelectCutTextPerMode(); }
+    void OnFirstFrame() override { DeactivateAllAndSelectCutTextPerMode(); }
 };

@@ -4,21 +4,21 @@
 #include "engine/Time.h"
 #include "engine/render/Renderers.h"
 
-void SplatterFade::Start() {
-    splatterQuadRenderer = gameObject().GetComponentInChildren<engine::MeshRenderer>();
-    engine::Destroy(gameObject(), timeBeforeFadeStarts + kFadeAndRemoveSeconds);
+void SplatterFade::OnFirstFrame() {
+    splatterQuadRenderer = sceneObject().GetInChildren<engine::MeshRenderer>();
+    engine::Destroy(sceneObject(), timeBeforeFadeStarts + kFadeAndRemoveSeconds);
     StartRoutine(Fade());
 }
 
 engine::Routine SplatterFade::Fade() {
     co_await engine::Wait::Seconds(timeBeforeFadeStarts);
-    engine::Color colour = splatterQuadRenderer->material().color();
+    engine::Color colour = splatterQuadRenderer->OwnMaterial().color();
     const float a0 = colour.a;
     float t = 0;
     while (t < 1) {
         colour.a = a0 + (0 - a0) * t;
-        splatterQuadRenderer->material().SetColor(colour);
-        t += engine::Time::DeltaTime();
+        splatterQuadRenderer->OwnMaterial().SetColor(colour);
+        t += engine::Time::Delta();
         co_await engine::Wait::NextFrame();
     }
 }

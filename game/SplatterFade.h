@@ -17,7 +17,7 @@ public:
     static constexpr float kFadeAndRemoveSeconds = 2;
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 
 private:
     engine::Routine Fade();

@@ -3,7 +3,7 @@
 #include "engine/Time.h"
 #include "engine/render/Renderers.h"
 
-engine::Routine FadeSpriteAlpha(engine::Ref<engine::SpriteRenderer> sprite, float target, float duration) {
+engine::Routine FadeSpriteAlpha(engine::Ref<engine::Sprite> sprite, float target, float duration) {
     engine::Color colour = sprite->color;
     const float a0 = colour.a;
     float t = 0;
@@ -11,7 +11,7 @@ engine::Routine FadeSpriteAlpha(engine::Ref<engine::SpriteRenderer> sprite, floa
         colour.a = a0 + (target - a0) * t;
         if (colour.a <= 0.1f) colour.a = 0;
         sprite->color = colour;
-        t += engine::Time::DeltaTime() / duration;
+        t += engine::Time::Delta() / duration;
         if (t >= 1) break;
         co_await engine::Wait::NextFrame();
     }

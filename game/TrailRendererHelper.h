@@ -15,8 +15,8 @@ public:
     float mTime = 0;  // the trail's configured lifetime, seconds
 
 protected:
-    void Awake() override;
-    void OnEnable() override;
+    void OnCreate() override;
+    void OnActivate() override;
 
 private:
     engine::Routine ClearTrail();

@@ -2,7 +2,7 @@
 
 #include "engine/SceneObject.h"
 
-void TwoTimesScoreEffect::Awake() {
+void TwoTimesScoreEffect::OnCreate() {
     if (engine::SceneObject* text = twoTimesScoreText.Get()) text->SetActive(false);
 }
 

@@ -20,7 +20,7 @@ public:
     void StartEffect();
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 
 private:
     engine::Routine EndAfterDuration();

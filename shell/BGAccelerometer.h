@@ -11,8 +11,8 @@ public:
     engine::Vector3 m_randomOrgRot{0};  // rest angles: own local angles, when first enabled
 
 protected:
-    void OnEnable() override;
-    void Update() override;
+    void OnActivate() override;
+    void OnFrame() override;
 
 private:
     bool m_hasRest = false;

@@ -6,24 +6,24 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 
-void ChromaticAberration::Start() { maxTime = duration; }
+void ChromaticAberration::OnFirstFrame() { maxTime = duration; }
 
-void ChromaticAberration::Update() { ChromaticAberation = elapsed; }
+void ChromaticAberration::OnFrame() { ChromaticAberation = elapsed; }
 
-void ChromaticAberration::LateUpdate() {
+void ChromaticAberration::OnLateFrame() {
     // The engine draws post effects from a PostEffect's material after the camera.
     if (chromeAbShader.empty()) return;
     if (!curMaterial) curMaterial = std::make_shared<engine::Material>(chromeAbShader);
     if (!m_pass) {
-        engine::PostEffect* pass = GetComponent<engine::PostEffect>();
-        m_pass = pass ? pass : &gameObject().AddComponent<engine::PostEffect>();
+        engine::PostEffect* pass = Get<engine::PostEffect>();
+        m_pass = pass ? pass : &sceneObject().Add<engine::PostEffect>();
     }
     curMaterial->SetFloat("_AberrationOffset", ChromaticAberation);
     // At rest the pass would copy the image unchanged: spare the renderer the extra draw.
     m_pass->material = ChromaticAberation != 0 ? curMaterial : nullptr;
 }
 
-void ChromaticAberration::OnDisable() {
+void ChromaticAberration::OnDeactivate() {
     if (engine::PostEffect* pass = m_pass.Get()) pass->material.reset();
     curMaterial.reset();
     // Switching off ends the swell; coming back it must not stay stuck at its height.
@@ -41,7 +41,7 @@ engine::Routine ChromaticAberration::Rise() {
     elapsed = minTime;
     const float target = maxTime;
     while (elapsed < target) {
-        elapsed = std::min(elapsed + engine::Time::DeltaTime() * speedMulti, target);
+        elapsed = std::min(elapsed + engine::Time::Delta() * speedMulti, target);
         co_await engine::Wait::NextFrame();
     }
     co_await Fall();
@@ -50,7 +50,7 @@ engine::Routine ChromaticAberration::Rise() {
 engine::Routine ChromaticAberration::Fall() {
     elapsed = maxTime;
     while (elapsed > minTime) {
-        elapsed = std::max(elapsed - engine::Time::DeltaTime() * speedMulti, minTime);
+        elapsed = std::max(elapsed - engine::Time::Delta() * speedMulti, minTime);
         co_await engine::Wait::NextFrame();
     }
     co_await engine::Wait::NextFrame();

@@ -27,10 +27,10 @@ public:
     void StartAberration();
 
 protected:
-    void Start() override;
-    void Update() override;
-    void LateUpdate() override;
-    void OnDisable() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
+    void OnDeactivate() override;
 
 private:
     engine::Routine Rise();

@@ -6,20 +6,20 @@
 #include "engine/Random.h"
 #include "engine/physics/Physics.h"
 
-void DestroyOwnObject::Start() {
+void DestroyOwnObject::OnFirstFrame() {
     const std::vector<engine::Transform*> children = transform().children();
     if (!destroyChildren)
         for (engine::Transform* child : children) child->SetParent(nullptr);
     if (pushChildAmount != 0) {
-        const engine::Vector3 centre = transform().position();
+        const engine::Vector3 centre = transform().Position();
         for (engine::Transform* child : children) {
-            engine::Rigidbody* body = child->gameObject().GetComponent<engine::Rigidbody>();
+            engine::RigidBody* body = child->sceneObject().Get<engine::RigidBody>();
             if (!body) continue;
-            body->AddForce((child->position() - centre) * pushChildAmount);
-            body->AddTorque(engine::Random::InsideUnitSphere());
+            body->ApplyForce((child->Position() - centre) * pushChildAmount);
+            body->ApplyTorque(engine::Random::PointInBall());
         }
     }
-    if (destroySound) engine::AudioSource::PlayClipAtPoint(destroySound, transform().position());
-    if (destroySoundTwo) engine::AudioSource::PlayClipAtPoint(destroySoundTwo, transform().position());
-    engine::Destroy(gameObject(), delay);
+    if (destroySound) engine::Audio::PlayAt(destroySound, transform().Position());
+    if (destroySoundTwo) engine::Audio::PlayAt(destroySoundTwo, transform().Position());
+    engine::Destroy(sceneObject(), delay);
 }

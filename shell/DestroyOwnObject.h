@@ -12,5 +12,5 @@ public:
     float pushChildAmount = 0;             // scene-set; 0: the children are not pushed
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 };

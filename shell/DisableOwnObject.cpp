@@ -2,9 +2,9 @@
 
 #include "engine/SceneObject.h"
 
-void DisableOwnObject::OnEnable() {
-    m_switchOff = Invoke([this] { gameObject().SetActive(false); }, delay);
+void DisableOwnObject::OnActivate() {
+    m_switchOff = CallLater([this] { sceneObject().SetActive(false); }, delay);
 }
 
 // Delayed calls outlive deactivation: one left over would cut the next activation short.
-void DisableOwnObject::OnDisable() { CancelInvoke(m_switchOff); }
+void DisableOwnObject::OnDeactivate() { CancelCall(m_switchOff); }

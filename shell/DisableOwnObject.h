@@ -8,9 +8,9 @@ public:
     float delay = 0;  // scene-set, seconds of game time
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
 
 private:
-    engine::InvokeId m_switchOff = 0;
+    engine::CallId m_switchOff = 0;
 };

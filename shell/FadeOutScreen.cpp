@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/Assets.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 
@@ -14,18 +14,18 @@ constexpr float kLoadReady = 0.9f - 1e-4f;
 constexpr float kInvisible = 0.00001f;
 }  // namespace
 
-void FadeOutScreen::Awake() {
-    ZvSingleton<FadeOutScreen>::Awake();
-    m_fadeOutTexture = engine::Resources::LoadTexture(kTexturePath);
-    m_sceneLoadedListener = engine::SceneManager::AddSceneLoadedListener(
-        [self = engine::Ref<FadeOutScreen>(this)](engine::Scene&, engine::LoadSceneMode) {
+void FadeOutScreen::OnCreate() {
+    ZvSingleton<FadeOutScreen>::OnCreate();
+    m_fadeOutTexture = engine::Assets::LoadTexture(kTexturePath);
+    m_sceneLoadedListener = engine::Scenes::OnLoaded(
+        [self = engine::Ref<FadeOutScreen>(this)](engine::Scene&, engine::LoadMode) {
             if (FadeOutScreen* fader = self.Get()) fader->OnSceneLoaded();
         });
 }
 
-void FadeOutScreen::OnDestroy() {
-    engine::SceneManager::RemoveSceneLoadedListener(m_sceneLoadedListener);
-    ZvSingleton<FadeOutScreen>::OnDestroy();
+void FadeOutScreen::OnDestroyed() {
+    engine::Scenes::RemoveLoadedListener(m_sceneLoadedListener);
+    ZvSingleton<FadeOutScreen>::OnDestroyed();
 }
 
 float FadeOutScreen::LoadScene(const std::string& sScene, float fSpeedFactor) {
@@ -36,8 +36,8 @@ float FadeOutScreen::LoadScene(const std::string& sScene, float fSpeedFactor) {
         engine::Log::Warning("FadeOutScreen: a scene change is already under way; '" + sScene + "' is not loaded");
         return 0;
     }
-    m_async = engine::SceneManager::LoadSceneAsync(sScene, engine::LoadSceneMode::Single);
-    if (m_async) m_async->allowSceneActivation = false;
+    m_async = engine::Scenes::LoadInBackground(sScene, engine::LoadMode::Replace);
+    if (m_async) m_async->holdActivation = true;
     m_nFadeDir = -1;
     m_fSpeedFactor = fSpeedFactor;
     return 1.0f / m_fFadeSpeed;
@@ -53,22 +53,22 @@ void FadeOutScreen::Reset(float fAlpla) { m_fAlpha = fAlpla; }
 
 bool FadeOutScreen::IsFinished(int nDir) const { return nDir == -1 ? m_fAlpha <= 0.001f : m_fAlpha >= 0.999f; }
 
-void FadeOutScreen::Update() {
-    if (!m_async || m_async->allowSceneActivation || m_async->progress() < kLoadReady) return;
+void FadeOutScreen::OnFrame() {
+    if (!m_async || !m_async->holdActivation || m_async->progress() < kLoadReady) return;
     if (m_nFadeDir != 1) {
         m_nFadeDir = 1;
         m_fSpeedFactor = 1;
     }
-    if (m_fAlpha >= 0.999f) m_async->allowSceneActivation = true;
+    if (m_fAlpha >= 0.999f) m_async->holdActivation = false;
 }
 
-void FadeOutScreen::LateUpdate() {
+void FadeOutScreen::OnLateFrame() {
     if (m_bFirstPass) {
         m_bFirstPass = false;
-        if (!m_fadeOutTexture) m_fadeOutTexture = engine::Resources::LoadTexture(kTexturePath);
+        if (!m_fadeOutTexture) m_fadeOutTexture = engine::Assets::LoadTexture(kTexturePath);
         if (!m_fadeOutTexture) engine::Log::Warning("FadeOutScreen: no texture at " + std::string(kTexturePath) + "; the overlay stays invisible");
     }
-    m_fAlpha += static_cast<float>(m_nFadeDir) * m_fFadeSpeed * engine::Time::DeltaTime() * m_fSpeedFactor;
+    m_fAlpha += static_cast<float>(m_nFadeDir) * m_fFadeSpeed * engine::Time::Delta() * m_fSpeedFactor;
     m_fAlpha = std::clamp(m_fAlpha, 0.0f, 1.0f);
     if (m_fAlpha <= kInvisible || !m_fadeOutTexture) return;
     engine::Immediate::DrawFullScreenTexture(m_fadeOutTexture, engine::Color{1, 1, 1, m_fAlpha}, m_fDrawDept);

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/ZvSingleton.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/render/Mesh.h"
 
 class FadeOutScreen : public ZvSingleton<FadeOutScreen> {
@@ -21,7 +21,7 @@ public:
     int m_fDrawDept = -1000;              // a lower depth draws on top
     float m_fAlpha = 1;                   // 0 transparent .. 1 black
     int m_nFadeDir = -1;                  // -1 towards transparent, +1 towards black
-    std::shared_ptr<engine::AsyncOperation> m_async;  // the pending load, if any
+    std::shared_ptr<engine::SceneLoad> m_async;  // the pending load, if any
 
     static constexpr std::string_view kTexturePath = "Textures/black_bg";
 
@@ -38,12 +38,12 @@ public:
     bool IsFinished(int nDir) const;
 
 protected:
-    void Awake() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnDestroyed() override;
     /// Turns to black once the pending load is ready, and lets it switch at full black.
-    void Update() override;
+    void OnFrame() override;
     /// The overlay's drawing pass: steps the alpha and queues the full-screen quad.
-    void LateUpdate() override;
+    void OnLateFrame() override;
 
 private:
     void OnSceneLoaded();

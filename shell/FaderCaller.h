@@ -5,5 +5,5 @@
 
 class FaderCaller : public engine::Component {
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 };

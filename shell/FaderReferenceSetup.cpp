@@ -16,19 +16,19 @@ bool FaderReferenceSetup::IsApplicationQuiting() {
     return applicationIsQuiting;
 }
 
-void FaderReferenceSetup::Awake() {
+void FaderReferenceSetup::OnCreate() {
     FollowEngineRun();
-    engine::SceneObject& root = transform().root().gameObject();
+    engine::SceneObject& root = transform().root().sceneObject();
     parentCanvas = root;
-    engine::DontDestroyOnLoad(root);
+    engine::KeepAcrossScenes(root);
     if (!ourFaderReference)
         ourFaderReference = this;
     else if (ourFaderReference.Get() != this)
-        engine::Destroy(gameObject());
-    faderRawImage = GetComponent<engine::ui::Image>();
+        engine::Destroy(sceneObject());
+    faderRawImage = Get<engine::ui::Image>();
 }
 
-void FaderReferenceSetup::OnDestroy() {
+void FaderReferenceSetup::OnDestroyed() {
     // Only the registered reference going away means shutdown; a duplicate removing itself must
     // not switch the live fader's cross-fades off.
     if (ourFaderReference.Get() == this) applicationIsQuiting = true;

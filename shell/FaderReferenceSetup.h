@@ -22,8 +22,8 @@ public:
     static bool IsApplicationQuiting();
 
 protected:
-    void Awake() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnDestroyed() override;
 
 private:
     static void FollowEngineRun();

@@ -5,9 +5,9 @@
 #include "shell/SoundManager.h"
 #include "shell/ZvMusicSave.h"
 
-void GameLoader::Awake() {
+void GameLoader::OnCreate() {
     engine::GetInput().SetMultiTouchEnabled(false);
     if (!SoundManager::Instance() && m_soundManagerTemplate) engine::Instantiate(*m_soundManagerTemplate);
     LoadFramework();
-    engine::AudioListener::SetPause(!ZvMusicSave::SoundIsOn);
+    engine::Audio::SetPaused(!ZvMusicSave::SoundIsOn);
 }

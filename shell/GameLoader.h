@@ -10,5 +10,5 @@ public:
     const engine::Template* m_soundManagerTemplate = nullptr;
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 };

@@ -13,6 +13,6 @@ public:
     engine::Color m_glowCol{1, 1, 1, 1};     // the image's colour at creation; alpha follows the pulse
 
 protected:
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 };

@@ -10,21 +10,21 @@ constexpr float kHeldProgress = 0.9f;
 
 bool LoadingGame::CheckLoadGame() {
     if (IsGameLoaded) return false;
-    engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Single);
+    engine::Scenes::LoadScene(kLoadingScene, engine::LoadMode::Replace);
     return true;
 }
 
-void LoadingGame::Start() {
-    m_async = engine::SceneManager::LoadSceneAsync(m_nextScene.empty() ? kFallbackScene : m_nextScene,
-                                                   engine::LoadSceneMode::Single);
-    if (m_async) m_async->allowSceneActivation = false;
+void LoadingGame::OnFirstFrame() {
+    m_async = engine::Scenes::LoadInBackground(m_nextScene.empty() ? kFallbackScene : m_nextScene,
+                                                   engine::LoadMode::Replace);
+    if (m_async) m_async->holdActivation = true;
 }
 
-void LoadingGame::Update() {
+void LoadingGame::OnFrame() {
     if (!m_async) return;
-    if (engine::ui::Image* bar = m_progressBar.Get()) bar->fillAmount = std::min(1.0f, m_async->progress() / kHeldProgress);
-    if (!m_async->allowSceneActivation && m_async->progress() >= kActivateAt) {
-        m_async->allowSceneActivation = true;
+    if (engine::ui::Image* bar = m_progressBar.Get()) bar->fill = std::min(1.0f, m_async->progress() / kHeldProgress);
+    if (m_async->holdActivation && m_async->progress() >= kActivateAt) {
+        m_async->holdActivation = false;
         IsGameLoaded = true;
     }
 }

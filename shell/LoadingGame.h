@@ -6,7 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/ui/UI.h"
 
 class LoadingGame : public engine::Component {
@@ -14,7 +14,7 @@ public:
     /// Set once a loading screen has let its scene switch in.
     static inline bool IsGameLoaded = false;
     std::string m_nextScene;  // scene-set; empty loads kFallbackScene
-    std::shared_ptr<engine::AsyncOperation> m_async;
+    std::shared_ptr<engine::SceneLoad> m_async;
     /// Scene-set, optional: a filled image that shows the load's progress.
     engine::Ref<engine::ui::Image> m_progressBar;
 
@@ -26,6 +26,6 @@ public:
     static bool CheckLoadGame();
 
 protected:
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 };

@@ -10,7 +10,7 @@
 #include "shell/ZvMusicSave.h"
 #include "ui/UIHandler.h"
 
-void MainMenuHandler::Start() {
+void MainMenuHandler::OnFirstFrame() {
     UpdateSoundOffButton();
     // The banner and the interstitial come with the ads facade.
     if (UIHandler* pages = UIHandler::I().Get()) {
@@ -21,11 +21,11 @@ void MainMenuHandler::Start() {
 
 void MainMenuHandler::OnSoundButtonClicked() {
     ZvMusicSave::ToggleSound();
-    engine::AudioListener::SetPause(!ZvMusicSave::SoundIsOn);
+    engine::Audio::SetPaused(!ZvMusicSave::SoundIsOn);
     UpdateSoundOffButton();
 }
 
-void MainMenuHandler::OnRateButtonClicked() { engine::OpenURL(Zv::ZvHelper::GetAppLink()); }
+void MainMenuHandler::OnRateButtonClicked() { engine::App::OpenURL(Zv::ZvHelper::GetAppLink()); }
 
 void MainMenuHandler::OnMoreGamesButtonClicked() { Zv::ZvHelper::MoreGames(); }
 

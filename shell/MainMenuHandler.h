@@ -16,7 +16,7 @@ public:
     void OnMoreGamesButtonClicked();
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 
 private:
     void UpdateSoundOffButton();

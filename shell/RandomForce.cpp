@@ -13,16 +13,16 @@ engine::Vector3 Normalised(const engine::Vector3& v) {
 }
 }  // namespace
 
-void RandomForce::OnEnable() {
-    engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+void RandomForce::OnActivate() {
+    engine::RigidBody* body = Get<engine::RigidBody>();
     if (!body) return;
-    engine::Vector3 v = Normalised(Normalised(m_dir) + transform().forward() * 0.25f) * 4000.0f;
+    engine::Vector3 v = Normalised(Normalised(m_dir) + transform().Forward() * 0.25f) * 4000.0f;
     if (const QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) {
         const float s = slicer->GetSlicerSpeedFactor();
         v *= 3 * s + 0.5f;
         // The spin axis is the flight direction itself; reusing its x part for the y axis
         // would tip the axis off the flight for no gain.
-        body->SetAngularVelocity(Normalised(v) * std::numbers::pi_v<float> * 3.0f * (s + 1));
+        body->SetSpin(Normalised(v) * std::numbers::pi_v<float> * 3.0f * (s + 1));
     }
     body->SetVelocity(v * 0.01f);
 }

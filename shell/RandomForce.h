@@ -9,5 +9,5 @@ public:
     engine::Vector3 m_dir{0};  // scene-set, world space; its length does not matter
 
 protected:
-    void OnEnable() override;
+    void OnActivate() override;
 };

@@ -4,28 +4,28 @@
 #include "engine/Transform.h"
 #include "engine/physics/Physics.h"
 
-void RotateObject::OnEnable() {
+void RotateObject::OnActivate() {
     // Only a body on this object itself is turned; a child's body goes its own way.
-    thisRB = GetComponent<engine::Rigidbody>();
+    thisRB = Get<engine::RigidBody>();
     thisTransform = &transform();
     m_hasPending = false;
 }
 
-void RotateObject::Update() {
-    const engine::Vector3 step = rotation * engine::Time::DeltaTime();
-    engine::Rigidbody* body = thisRB.Get();
-    if (!body || body->isKinematic) {
+void RotateObject::OnFrame() {
+    const engine::Vector3 step = rotation * engine::Time::Delta();
+    engine::RigidBody* body = thisRB.Get();
+    if (!body || body->kinematic) {
         if (space == Space::Self)
             thisTransform->Rotate(step);
         else
-            thisTransform->SetRotation(engine::EulerToQuaternion(step) * thisTransform->rotation());
+            thisTransform->SetRotation(engine::EulerToQuaternion(step) * thisTransform->Rotation());
         return;
     }
-    const engine::Quaternion from = m_hasPending ? m_pendingRotation : body->rotation();
+    const engine::Quaternion from = m_hasPending ? m_pendingRotation : body->Rotation();
     m_pendingRotation = from * engine::EulerToQuaternion(step);
     m_hasPending = true;
-    body->MoveRotation(m_pendingRotation);
+    body->TurnTo(m_pendingRotation);
 }
 
 // Runs just before each physics step, which carries out the pending turn.
-void RotateObject::FixedUpdate() { m_hasPending = false; }
+void RotateObject::OnPhysicsStep() { m_hasPending = false; }

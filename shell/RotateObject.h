@@ -6,7 +6,7 @@
 #include "engine/Ref.h"
 
 namespace engine {
-class Rigidbody;
+class RigidBody;
 }
 
 class RotateObject : public engine::Component {
@@ -15,13 +15,13 @@ public:
 
     engine::Vector3 rotation{0};         // scene-set, degrees per second about each axis
     Space space = Space::Self;           // scene-set
-    engine::Ref<engine::Rigidbody> thisRB;  // found when enabled
+    engine::Ref<engine::RigidBody> thisRB;  // found when enabled
     engine::Transform* thisTransform = nullptr;
 
 protected:
-    void OnEnable() override;
-    void Update() override;
-    void FixedUpdate() override;
+    void OnActivate() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
 
 private:
     // The turn asked for since the last physics step: frames outnumber steps, and each

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "game/GameTypes.h"
 #include "game/GameVariables.h"
 #include "shell/FaderReferenceSetup.h"
@@ -11,42 +11,42 @@
 
 namespace {
 constexpr float kNoFadeIn = -1;
-int ActiveBuildIndex() { return engine::SceneManager::GetActiveScene().buildIndex(); }
+int ActiveBuildIndex() { return engine::Scenes::Active().buildIndex(); }
 }  // namespace
 
-void ScreenFaderSingleton::Awake() {
-    Singleton<ScreenFaderSingleton>::Awake();
+void ScreenFaderSingleton::OnCreate() {
+    Singleton<ScreenFaderSingleton>::OnCreate();
     if (!FaderReferenceSetup::ourFaderReference) {
         faderTemplate = GameVariables::FaderTemplate();
-        if (faderTemplate) engine::Instantiate(*faderTemplate, transform().position(), transform().rotation());
+        if (faderTemplate) engine::Instantiate(*faderTemplate, transform().Position(), transform().Rotation());
     }
     if (FaderReferenceSetup* reference = FaderReferenceSetup::ourFaderReference.Get())
         screenFadeTexture = reference->faderRawImage;
 }
 
-void ScreenFaderSingleton::Start() {
+void ScreenFaderSingleton::OnFirstFrame() {
     if (ActiveBuildIndex() == static_cast<int>(Scene::LogoScene)) FadeAndLoadLevel();
 }
 
-void ScreenFaderSingleton::OnEnable() { FadeIn(); }
-void ScreenFaderSingleton::OnDisable() {
+void ScreenFaderSingleton::OnActivate() { FadeIn(); }
+void ScreenFaderSingleton::OnDeactivate() {
     // Torn down with its object: nothing is left to cover.
-    if (!gameObject().IsDestroyPending()) FadeOut();
+    if (!sceneObject().IsDestroyPending()) FadeOut();
 }
 
 void ScreenFaderSingleton::ScheduleFades(float fadeOutAt, float fadeInAt) {
-    Invoke([this] { FadeOut(); }, fadeOutAt);
-    if (fadeInAt >= 0) Invoke([this] { FadeIn(); }, fadeInAt);
+    CallLater([this] { FadeOut(); }, fadeOutAt);
+    if (fadeInAt >= 0) CallLater([this] { FadeIn(); }, fadeInAt);
 }
 
 void ScreenFaderSingleton::FadeAndLoadLevel() {
     ScheduleFades(2.0f, 4.0f);
-    Invoke([this] { LoadLevel(); }, 3.0f);
+    CallLater([this] { LoadLevel(); }, 3.0f);
 }
 
 void ScreenFaderSingleton::FadeAndLoadLevelFaster() {
     ScheduleFades(0, 3.0f);
-    Invoke([this] { LoadLevel(); }, 1.0f);
+    CallLater([this] { LoadLevel(); }, 1.0f);
 }
 
 void ScreenFaderSingleton::FadeAndLoadSpecificLevel(int level) {
@@ -71,29 +71,29 @@ void ScreenFaderSingleton::FadeAndLoadSpecificLevelFaster(const std::string& lev
 
 void ScreenFaderSingleton::FadeAndReloadLevel() {
     ScheduleFades(0, 1.25f);
-    Invoke([this] { ZeroOutPlayerScore(); }, 0.15f);
-    Invoke([this] { ReloadCurrentLevel(); }, 0.25f);
+    CallLater([this] { ZeroOutPlayerScore(); }, 0.15f);
+    CallLater([this] { ReloadCurrentLevel(); }, 0.25f);
 }
 
 void ScreenFaderSingleton::FadeAndLoadPreviousLevel() {
     ScheduleFades(0, 2.25f);
-    Invoke([this] { ZeroOutPlayerScore(); }, 1.15f);
-    Invoke([this] { ReturnToPreviousScene(); }, 1.25f);
+    CallLater([this] { ZeroOutPlayerScore(); }, 1.15f);
+    CallLater([this] { ReturnToPreviousScene(); }, 1.25f);
 }
 
 void ScreenFaderSingleton::FadeAndGoBack() {
     ScheduleFades(0, 2.0f);
-    Invoke([this] { ReturnToPreviousScene(); }, 1.25f);
+    CallLater([this] { ReturnToPreviousScene(); }, 1.25f);
 }
 
 void ScreenFaderSingleton::FadeAndLoadMainMenu() {
     ScheduleFades(0, 3.0f);
-    Invoke([this] { LoadMainMenu(); }, 1.0f);
+    CallLater([this] { LoadMainMenu(); }, 1.0f);
 }
 
 void ScreenFaderSingleton::FadeAndQuitApplication() {
     ScheduleFades(0, kNoFadeIn);
-    Invoke([this] { ExitApplication(); }, 1.25f);
+    CallLater([this] { ExitApplication(); }, 1.25f);
 }
 
 void ScreenFaderSingleton::DelayedFadeOut() { ScheduleFades(1.1f, kNoFadeIn); }
@@ -102,19 +102,19 @@ void ScreenFaderSingleton::LoadLevel() {
     // A load takes effect after this frame, so the second test still sees the first scene: one
     // call moves one step.
     if (ActiveBuildIndex() == static_cast<int>(Scene::LogoScene))
-        engine::SceneManager::LoadScene(static_cast<int>(Scene::LoadingScene));
+        engine::Scenes::LoadScene(static_cast<int>(Scene::LoadingScene));
     if (ActiveBuildIndex() == static_cast<int>(Scene::LoadingScene))
-        engine::SceneManager::LoadScene(static_cast<int>(Scene::MainMenuScene));
+        engine::Scenes::LoadScene(static_cast<int>(Scene::MainMenuScene));
 }
 
-void ScreenFaderSingleton::ReloadCurrentLevel() { engine::SceneManager::LoadScene(ActiveBuildIndex()); }
+void ScreenFaderSingleton::ReloadCurrentLevel() { engine::Scenes::LoadScene(ActiveBuildIndex()); }
 
 void ScreenFaderSingleton::ReturnToPreviousScene() {
     if (ActiveBuildIndex() == static_cast<int>(Scene::MainMenuScene))
-        engine::SceneManager::LoadScene(static_cast<int>(Scene::LoadingScene));
+        engine::Scenes::LoadScene(static_cast<int>(Scene::LoadingScene));
 }
 
-void ScreenFaderSingleton::LoadMainMenu() { engine::SceneManager::LoadScene(ToString(Scene::MainMenuScene)); }
+void ScreenFaderSingleton::LoadMainMenu() { engine::Scenes::LoadScene(ToString(Scene::MainMenuScene)); }
 
 void ScreenFaderSingleton::ZeroOutPlayerScore() {
     GameVariables::ArcadeModeScore = 0;
@@ -122,7 +122,7 @@ void ScreenFaderSingleton::ZeroOutPlayerScore() {
     GameVariables::RelaxModeScore = 0;
 }
 
-void ScreenFaderSingleton::ExitApplication() { engine::Quit(); }
+void ScreenFaderSingleton::ExitApplication() { engine::App::Quit(); }
 
 void ScreenFaderSingleton::FadeIn() { CrossFade(fadeInAlpha, fadeInDuration); }
 void ScreenFaderSingleton::FadeOut() { CrossFade(fadeOutAlpha, fadeOutDuration); }
@@ -139,8 +139,8 @@ void ScreenFaderSingleton::CrossFade(float alpha, float duration) {
 engine::Routine ScreenFaderSingleton::LoadLevelAfter(Level level, float seconds) {
     co_await engine::Wait::Seconds(seconds);
     if (const int* index = std::get_if<int>(&level))
-        engine::SceneManager::LoadScene(*index);
+        engine::Scenes::LoadScene(*index);
     else
-        engine::SceneManager::LoadScene(std::get<std::string>(level));
+        engine::Scenes::LoadScene(std::get<std::string>(level));
     co_await engine::Wait::NextFrame();
 }

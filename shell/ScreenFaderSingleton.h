@@ -52,10 +52,10 @@ public:
     void DebugSpawn() {}
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
 
 private:
     using Level = std::variant<int, std::string>;

@@ -1,12 +1,12 @@
 #include "shell/SelectDojoBackground.h"
 
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/render/Renderers.h"
 #include "game/GameVariables.h"
 
-void SelectDojoBackground::Start() {
-    mRenderer = GetComponent<engine::MeshRenderer>();
-    if (engine::MeshRenderer* renderer = mRenderer.Get()) thisMaterial = renderer->sharedMaterial;
+void SelectDojoBackground::OnFirstFrame() {
+    mRenderer = Get<engine::MeshRenderer>();
+    if (engine::MeshRenderer* renderer = mRenderer.Get()) thisMaterial = renderer->material;
     instance = this;
     // Every arena opens on the background the player chose last, in this run or an earlier one.
     Show(CurrentIndex());
@@ -28,7 +28,7 @@ void SelectDojoBackground::Step(int by) {
     // where a crash in between would leave it for the next start.
     const int index = ((CurrentIndex() + by) % count + count) % count;
     GameVariables::dojoBGNum = index;
-    engine::PlayerPrefs::SetInt(GameVariables::kBackgroundKey, index);
+    engine::Preferences::SetInt(GameVariables::kBackgroundKey, index);
     Show(index);
 }
 

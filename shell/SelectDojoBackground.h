@@ -29,7 +29,7 @@ public:
     int CurrentIndex() const;
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 
 private:
     void Step(int by);

@@ -6,9 +6,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Platform.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/Time.h"
 #include "game/FreezeEffect.h"
 #include "game/GameTypes.h"
@@ -31,7 +31,7 @@ void ChangeScene(const std::string& scene, float factor) {
     if (FadeOutScreen* fader = FadeOutScreen::Instance())
         fader->LoadScene(scene, factor);
     else
-        engine::SceneManager::LoadScene(scene);
+        engine::Scenes::LoadScene(scene);
 }
 
 bool FaderChangePending() {
@@ -41,20 +41,20 @@ bool FaderChangePending() {
 
 }  // namespace
 
-void SettingsAndPauseMenu::Awake() {
+void SettingsAndPauseMenu::OnCreate() {
     instance = this;
     // The switch starts as stored, so its first toggle is a change.
-    muteAudio = engine::PlayerPrefs::GetInt(kMutedAudioKey, 0) == 1;
+    muteAudio = engine::Preferences::GetInt(kMutedAudioKey, 0) == 1;
     ApplyMusicSwitch();
 }
 
-void SettingsAndPauseMenu::OnDestroy() {
+void SettingsAndPauseMenu::OnDestroyed() {
     if (instance.Get() == this) instance.Reset();
 }
 
-void SettingsAndPauseMenu::Start() {
+void SettingsAndPauseMenu::OnFirstFrame() {
     _transform = pauseMenu;
-    lastRealTime = static_cast<float>(engine::Time::RealTimeSinceStartup());
+    lastRealTime = static_cast<float>(engine::Time::RealSeconds());
     if (useScreenSizeCalculations) {
         const engine::Backend& screen = engine::Engine::Current().backend();
         const int width = screen.ScreenWidth(), height = screen.ScreenHeight();
@@ -65,9 +65,9 @@ void SettingsAndPauseMenu::Start() {
     if (engine::ui::Slider* slider = musicOnOffSlider.Get()) slider->SetValue(muteAudio ? 1.0f : 0.0f);
 }
 
-void SettingsAndPauseMenu::Update() {
+void SettingsAndPauseMenu::OnFrame() {
     MoveMenuWhenReady();
-    if (!engine::GetInput().GetBackKeyDown() || BackKeyBlocked()) return;
+    if (!engine::GetInput().BackPressed() || BackKeyBlocked()) return;
     readyToMove = !readyToMove;
     PauseGame();
     // Play goes on: the pause page must not stay over the arena with the sound paused.
@@ -78,16 +78,16 @@ void SettingsAndPauseMenu::Update() {
 bool SettingsAndPauseMenu::BackKeyBlocked() const {
     // A scene change under way is not interrupted by a pause, which would stop the overlay.
     return theGameIsResetting || onlyMenuIsUp || FaderChangePending() ||
-           engine::SceneManager::GetActiveScene().name() == ToString(Scene::MainMenuScene);
+           engine::Scenes::Active().name() == ToString(Scene::MainMenuScene);
 }
 
 void SettingsAndPauseMenu::MoveMenuWhenReady() {
     if (ignoreGameTime) {
-        const float now = static_cast<float>(engine::Time::RealTimeSinceStartup());
+        const float now = static_cast<float>(engine::Time::RealSeconds());
         deltaTime = now - lastRealTime;
         lastRealTime = now;
     } else {
-        deltaTime = engine::Time::DeltaTime();
+        deltaTime = engine::Time::Delta();
     }
     if (engine::SceneObject* panel = _transform.Get()) {
         const float k = slideCurve ? slideCurve(step) : step;
@@ -113,11 +113,11 @@ void SettingsAndPauseMenu::PauseGame() {
     if (isPaused) {
         UIPause::m_paused = true;
         if (UIHandler* pages = UIHandler::I().Get()) pages->GotoMenu(typeid(UIPause), false, false);
-        engine::Time::SetTimeScale(0);
+        engine::Time::SetScale(0);
         return;
     }
     const FreezeEffect* freeze = FreezeEffect::instance.Get();
-    engine::Time::SetTimeScale(freeze && freeze->freezeEffectIsOn ? kFreezeResumeTimeScale : 1.0f);
+    engine::Time::SetScale(freeze && freeze->freezeEffectIsOn ? kFreezeResumeTimeScale : 1.0f);
 }
 
 void SettingsAndPauseMenu::CallPauseAndMenu() {
@@ -135,15 +135,15 @@ void SettingsAndPauseMenu::CallMenuOnly() {
 
 void SettingsAndPauseMenu::TheGameIsResetting() {
     theGameIsResetting = true;
-    Invoke([this] { TheGameIsDoneResetting(); }, kResetGuardSeconds);
+    CallLater([this] { TheGameIsDoneResetting(); }, kResetGuardSeconds);
 }
 
 void SettingsAndPauseMenu::MuteAudio() {
     muteAudio = !muteAudio;
     ApplyMusicSwitch();
-    engine::PlayerPrefs::SetInt(kMutedAudioKey, muteAudio ? 1 : 0);
+    engine::Preferences::SetInt(kMutedAudioKey, muteAudio ? 1 : 0);
     if (engine::ui::Slider* slider = musicOnOffSlider.Get())
-        slider->SetValue(static_cast<float>(engine::PlayerPrefs::GetInt(kMutedAudioKey, 0)));
+        slider->SetValue(static_cast<float>(engine::Preferences::GetInt(kMutedAudioKey, 0)));
 }
 
 void SettingsAndPauseMenu::ApplyMusicSwitch() {
@@ -162,14 +162,14 @@ void SettingsAndPauseMenu::LeaveRound() {
 void SettingsAndPauseMenu::FaderReloadLevel() {
     TheGameIsResetting();
     if (isPaused) PauseGame();
-    engine::Time::SetTimeScale(1);  // the overlay fades on scaled time
+    engine::Time::SetScale(1);  // the overlay fades on scaled time
     LeaveRound();
-    ChangeScene(engine::SceneManager::GetActiveScene().name(), kReplayFadeFactor);
+    ChangeScene(engine::Scenes::Active().name(), kReplayFadeFactor);
 }
 
 void SettingsAndPauseMenu::FaderLoadMainMenu() {
     if (isPaused) PauseGame();
-    engine::Time::SetTimeScale(1);
+    engine::Time::SetScale(1);
     LeaveRound();
     ChangeScene(std::string(ToString(Scene::MainMenuScene)), kHomeFadeFactor);
 }
@@ -181,5 +181,5 @@ void SettingsAndPauseMenu::FaderExitApplication() {
     if (ScreenFaderSingleton* fader = ScreenFaderSingleton::Instance())
         fader->FadeAndQuitApplication();
     else
-        engine::Quit();
+        engine::App::Quit();
 }

@@ -64,10 +64,10 @@ public:
     void FaderExitApplication();
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
 
 private:
     void MoveMenuWhenReady();

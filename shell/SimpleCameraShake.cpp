@@ -6,17 +6,17 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
-void SimpleCameraShake::Start() { TakeRestingPlace(); }
+void SimpleCameraShake::OnFirstFrame() { TakeRestingPlace(); }
 
 void SimpleCameraShake::TakeRestingPlace() {
     // Once only: a shake asked for before the first frame has already moved the camera when
     // Start comes, and that place must not become the one it returns to.
     if (shakeCam) return;
     shakeCam = &transform();
-    startPos = shakeCam->position();
+    startPos = shakeCam->Position();
 }
 
-void SimpleCameraShake::OnDisable() {
+void SimpleCameraShake::OnDeactivate() {
     // Switched off, the shake ends here; left to itself the camera would stay wherever the
     // jitter had taken it (the engine drops the routines of a deactivated object).
     StopAllRoutines();
@@ -35,11 +35,11 @@ engine::Routine SimpleCameraShake::Shake(float duration) {
     float elapsed = 0;
     if (duration <= 0) duration = shakeDuration;
     while (elapsed < duration) {
-        elapsed += engine::Time::DeltaTime();
+        elapsed += engine::Time::Delta();
         const float p = elapsed / duration;
         const float damper = 1 - std::clamp(4 * p - 3, 0.0f, 1.0f);
-        const float x = (2 * engine::Random::Value() - 1) * shakeMagnitude * damper;
-        const float y = (2 * engine::Random::Value() - 1) * shakeMagnitude * damper;
+        const float x = (2 * engine::Random::Unit() - 1) * shakeMagnitude * damper;
+        const float y = (2 * engine::Random::Unit() - 1) * shakeMagnitude * damper;
         shakeCam->Translate({x, y, 0});
         co_await engine::Wait::NextFrame();
     }

@@ -17,8 +17,8 @@ public:
     void StartShake(float duration);
 
 protected:
-    void Start() override;
-    void OnDisable() override;
+    void OnFirstFrame() override;
+    void OnDeactivate() override;
 
 private:
     void TakeRestingPlace();

@@ -2,10 +2,10 @@
 
 #include "engine/Random.h"
 
-void SoundManager::Start() {
-    engine::AudioSource* source = GetComponent<engine::AudioSource>();
-    if (!source) source = &gameObject().AddComponent<engine::AudioSource>();
-    source->playOnAwake = false;
+void SoundManager::OnFirstFrame() {
+    engine::AudioSource* source = Get<engine::AudioSource>();
+    if (!source) source = &sceneObject().Add<engine::AudioSource>();
+    source->playOnCreate = false;
     m_audioSource = source;
 }
 

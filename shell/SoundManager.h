@@ -27,5 +27,5 @@ public:
     void PlayClip(const engine::AudioClipPtr& clip, float volume);
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 };

@@ -15,7 +15,7 @@ public:
     bool IsRunning() const { return m_running; }
 
 protected:
-    void Update() override;
+    void OnFrame() override;
 
 private:
     engine::Ref<engine::ui::Graphic> m_graphic;

@@ -1,14 +1,14 @@
 #include "shell/UIDojoSelector.h"
 
 #include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "shell/SelectDojoBackground.h"
 
 namespace {
 // Called from click listeners, where an escaping missing-reference error would cut the
 // pointer dispatch of the frame short: a scene without a background just ignores the click.
 SelectDojoBackground* Background() {
-    if (engine::SceneManager::GetActiveScene().buildIndex() == 0) return nullptr;
+    if (engine::Scenes::Active().buildIndex() == 0) return nullptr;
     return SelectDojoBackground::instance.Get();
 }
 }  // namespace

@@ -8,7 +8,7 @@
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/ZvMusicSave.h"
 
-void UIHome::OnEnable() {
+void UIHome::OnActivate() {
     UpdateMarker();
     // The cross-promotion banner is shown here once it exists.
 }
@@ -18,8 +18,8 @@ void UIHome::Enable(bool bEnable) {
     // Disabling hides the cross-promotion banner once it exists.
 }
 
-void UIHome::OnDisable() {
-    if (!ZvMusicSave::SoundIsOn) engine::AudioListener::SetPause(true);
+void UIHome::OnDeactivate() {
+    if (!ZvMusicSave::SoundIsOn) engine::Audio::SetPaused(true);
     UpdateMarker();
 }
 
@@ -29,7 +29,7 @@ void UIHome::OnButtonClicked(engine::ui::Button& button) {
     if (name == "SoundButton") {
         ZvMusicSave::ToggleSound();
         // Nothing else would bring the menu's sound back, so switching on resumes it here.
-        engine::AudioListener::SetPause(!ZvMusicSave::SoundIsOn);
+        engine::Audio::SetPaused(!ZvMusicSave::SoundIsOn);
         UpdateMarker();
     } else if (name == "RateButton") {
         Zv::ZvHelper::RateUs(true);
@@ -41,7 +41,7 @@ void UIHome::OnButtonClicked(engine::ui::Button& button) {
         else if (ScreenFaderSingleton* fader = ScreenFaderSingleton::Instance())
             fader->FadeAndQuitApplication();
         else
-            engine::Quit();
+            engine::App::Quit();
     }
 }
 

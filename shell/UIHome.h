@@ -13,8 +13,8 @@ public:
     void OnButtonClicked(engine::ui::Button& button) override;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
 
 private:
     void UpdateMarker();

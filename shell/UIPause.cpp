@@ -29,7 +29,7 @@ std::string Localized(const char* key, const char* fallback) {
 
 }  // namespace
 
-void UIPause::OnEnable() {
+void UIPause::OnActivate() {
     SetText(m_scoreText, std::to_string(static_cast<int32_t>(GameVariables::Experience)));
     SetText(m_levelText, std::to_string(GameVariables::Level()));
     UpdateMarkers();
@@ -38,16 +38,16 @@ void UIPause::OnEnable() {
     ShowObject(m_exitButttonObj, m_paused);
 }
 
-void UIPause::OnDisable() {
-    if (!ZvMusicSave::SoundIsOn) engine::AudioListener::SetPause(true);
+void UIPause::OnDeactivate() {
+    if (!ZvMusicSave::SoundIsOn) engine::Audio::SetPaused(true);
 }
 
 void UIPause::Enable(bool bEnable) {
     UIPage::Enable(bEnable);
-    engine::AudioListener::SetPause(bEnable || !ZvMusicSave::SoundIsOn);
+    engine::Audio::SetPaused(bEnable || !ZvMusicSave::SoundIsOn);
 }
 
-void UIPause::LateUpdate() {
+void UIPause::OnLateFrame() {
     // Shown at once: at time scale 0 the page's fade would never move.
     if (IsEnabled()) {
         m_fTransitionFactor = 1;
@@ -80,7 +80,7 @@ void UIPause::OnButtonClicked(engine::ui::Button& button) {
     } else if (name == "SoundButton") {
         ZvMusicSave::ToggleSound();
         // The page keeps everything paused while it is up; closing it resumes what sound allows.
-        if (!ZvMusicSave::SoundIsOn) engine::AudioListener::SetPause(true);
+        if (!ZvMusicSave::SoundIsOn) engine::Audio::SetPaused(true);
         UpdateMarkers();
     }
 }

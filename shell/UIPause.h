@@ -28,11 +28,11 @@ public:
 
 protected:
     /// Each opening: texts, switch markers, title and resume button.
-    void OnEnable() override;
-    void OnDisable() override;
-    /// The page's update moves to LateUpdate.
-    void Update() override {}
-    void LateUpdate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    /// The page's update moves to OnLateFrame.
+    void OnFrame() override {}
+    void OnLateFrame() override;
 
 private:
     void UpdateMarkers();

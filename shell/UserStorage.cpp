@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "shell/ZvSaver.h"
 
 namespace {
@@ -33,8 +33,8 @@ int Digits(std::string_view text, size_t at, size_t count) {
 
 }  // namespace
 
-void UserStorage::Awake() {
-    Singleton<UserStorage>::Awake();
+void UserStorage::OnCreate() {
+    Singleton<UserStorage>::OnCreate();
     m_nRateRemainning = 10;
     if (std::optional<SaveData> loaded = ZvSaver::Load<SaveData>()) {
         m_data = std::move(*loaded);
@@ -44,16 +44,16 @@ void UserStorage::Awake() {
     }
 }
 
-void UserStorage::Start() {
-    using engine::PlayerPrefs::GetInt;
+void UserStorage::OnFirstFrame() {
+    using engine::Preferences::GetInt;
     m_nRunApp = GetInt(kRunApp, 0);
     m_leaderboardNames[0] = kLeaderboardTopScore;
     m_leaderboards[0] = GetInt(m_leaderboardNames[0], 0);
     // A stored count at the top of the range stays there rather than wrapping negative.
     if (m_nRunApp < INT_MAX) m_nRunApp += 1;
-    engine::PlayerPrefs::SetInt(kRunApp, m_nRunApp);
+    engine::Preferences::SetInt(kRunApp, m_nRunApp);
 
-    const std::string stored = engine::PlayerPrefs::GetString(kBossFightDate);
+    const std::string stored = engine::Preferences::GetText(kBossFightDate);
     const std::optional<Clock::time_point> lastDate = ParseDate(stored);
     if (lastDate) {
         m_lastDate = *lastDate;
@@ -77,7 +77,7 @@ void UserStorage::SubmitLeaderboard(LEADERBOARD nLeaderboard, int nScore) {
     if (nScore <= m_leaderboards[i]) return;
     m_leaderboards[i] = nScore;
     // Before the first frame the key is not known yet; the score is then only kept.
-    if (!m_leaderboardNames[i].empty()) engine::PlayerPrefs::SetInt(m_leaderboardNames[i], nScore);
+    if (!m_leaderboardNames[i].empty()) engine::Preferences::SetInt(m_leaderboardNames[i], nScore);
 }
 
 bool UserStorage::UpdateTimer(std::string& outStr) const {
@@ -113,7 +113,7 @@ void UserStorage::AddTimer(int minutes) {
     Save();
 }
 
-void UserStorage::StoreLastDate() { engine::PlayerPrefs::SetString(kBossFightDate, FormatDate(m_lastDate)); }
+void UserStorage::StoreLastDate() { engine::Preferences::SetText(kBossFightDate, FormatDate(m_lastDate)); }
 
 std::string UserStorage::FormatDate(Clock::time_point time) {
     const std::time_t seconds = Clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));

@@ -66,8 +66,8 @@ public:
     static std::optional<Clock::time_point> ParseDate(std::string_view text);
 
 protected:
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
 
 private:
     Clock::time_point Now() const { return m_now ? m_now() : Clock::now(); }

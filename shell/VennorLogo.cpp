@@ -3,7 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "shell/ZvMusicSave.h"
 
-void VennorLogo::Start() {
+void VennorLogo::OnFirstFrame() {
     if (!ZvMusicSave::SoundIsOn) return;
-    if (engine::AudioSource* jingle = GetComponent<engine::AudioSource>()) jingle->Play();
+    if (engine::AudioSource* jingle = Get<engine::AudioSource>()) jingle->Play();
 }

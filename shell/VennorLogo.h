@@ -5,5 +5,5 @@
 
 class VennorLogo : public engine::Component {
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 };

@@ -5,15 +5,15 @@
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 
 class ZvFirstLoader : public engine::Component {
 public:
-    std::shared_ptr<engine::AsyncOperation> m_async;
+    std::shared_ptr<engine::SceneLoad> m_async;
 
 protected:
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
 
 private:
     engine::Routine LoadLoadingScene();

@@ -10,13 +10,13 @@ namespace {
 constexpr int kTargetFrameRate = 60;
 }
 
-void ZvGameLoader::Awake() { LoadFramework(); }
+void ZvGameLoader::OnCreate() { LoadFramework(); }
 
 void ZvGameLoader::LoadFramework() {
     ZvMusicSave::Init();
     theLocalizer::Initialize();
     // The cloud-services manager is created here once it exists.
-    engine::Time::SetTargetFrameRate(kTargetFrameRate);
+    engine::Time::SetTargetFps(kTargetFrameRate);
     // The cross-promotion handler and the native share service are created here once they exist.
     if (!UIHandler::I() && m_uiHandlerTemplate) engine::Instantiate(*m_uiHandlerTemplate);
     engine::Log::SetEnabled(false);

@@ -11,7 +11,7 @@ public:
     const engine::Template* m_uiHandlerTemplate = nullptr;
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
     /// Sound switches, localizer, frame rate, page handler, engine logging off.
     void LoadFramework();
 };

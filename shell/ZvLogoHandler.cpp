@@ -2,6 +2,6 @@
 
 #include "shell/FadeOutScreen.h"
 
-void ZvLogoHandler::Start() {
+void ZvLogoHandler::OnFirstFrame() {
     if (FadeOutScreen* fader = FadeOutScreen::Instance()) fader->LoadScene(m_nextScene, 1.0f);
 }

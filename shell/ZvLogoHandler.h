@@ -9,5 +9,5 @@ public:
     std::string m_nextScene = "IngameScene";  // scene-set
 
 protected:
-    void Start() override;
+    void OnFirstFrame() override;
 };

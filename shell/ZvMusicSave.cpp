@@ -1,6 +1,6 @@
 #include "shell/ZvMusicSave.h"
 
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/audio/Audio.h"
 
 namespace {
@@ -9,17 +9,17 @@ constexpr const char* kMusicOn = "MUSIC_ON";
 }  // namespace
 
 void ZvMusicSave::Init() {
-    SoundIsOn = engine::PlayerPrefs::GetInt(kSoundOn, 1) == 1;
-    MusicIsOn = engine::PlayerPrefs::GetInt(kMusicOn, 1) == 1;
-    engine::AudioListener::SetPause(!SoundIsOn);
+    SoundIsOn = engine::Preferences::GetInt(kSoundOn, 1) == 1;
+    MusicIsOn = engine::Preferences::GetInt(kMusicOn, 1) == 1;
+    engine::Audio::SetPaused(!SoundIsOn);
 }
 
 void ZvMusicSave::ToggleSound() {
     SoundIsOn = !SoundIsOn;
-    engine::PlayerPrefs::SetInt(kSoundOn, SoundIsOn ? 1 : 0);
+    engine::Preferences::SetInt(kSoundOn, SoundIsOn ? 1 : 0);
 }
 
 void ZvMusicSave::ToggleMusic() {
     MusicIsOn = !MusicIsOn;
-    engine::PlayerPrefs::SetInt(kMusicOn, MusicIsOn ? 1 : 0);
+    engine::Preferences::SetInt(kMusicOn, MusicIsOn ? 1 : 0);
 }

@@ -229,7 +229,7 @@ std::optional<std::string> ZvSaver::FilePath(std::string_view extend) {
         engine::Log::Error("ZvSaver: refused a save file suffix that is a path");
         return std::nullopt;
     }
-    return engine::PersistentDataPath() + "/" + SAVE_FILE_NAME + std::string(extend);
+    return engine::App::DataFolder() + "/" + SAVE_FILE_NAME + std::string(extend);
 }
 
 bool ZvSaver::IsExists(std::string_view extend) {
@@ -295,7 +295,7 @@ bool ZvSaver::SaveJsonText(std::string_view json, std::string_view extend) {
     const std::string text = Encrypt(json, Password());
     if (text.empty()) return false;
     std::string why;
-    if (!WriteFileAtomically(engine::PersistentDataPath(), *path, text, why)) {
+    if (!WriteFileAtomically(engine::App::DataFolder(), *path, text, why)) {
         engine::Log::Error("ZvSaver: cannot save " + *path + ": " + why);
         return false;
     }

@@ -6,13 +6,13 @@
 
 void PreSet::SetUp(bool) {}
 
-void PreSet::Awake() { SetUp(false); }
+void PreSet::OnCreate() { SetUp(false); }
 
 void PreSet::SetUpS(engine::SceneObject* obj) {
     std::vector<PreSet*> found;
     if (obj)
-        obj->GetComponentsInChildren(found, true);
+        obj->GetAllInChildren(found, true);
     else
-        engine::Engine::Current().FindObjectsOfType(found, true);
+        engine::Engine::Current().FindAll(found, true);
     for (PreSet* p : found) p->SetUp(true);
 }

@@ -12,5 +12,5 @@ public:
     static void SetUpS(engine::SceneObject* obj);
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 };

@@ -5,19 +5,19 @@
 #include "engine/Engine.h"
 #include "shell/ZvMusicSave.h"
 
-void UIHandler::Awake() {
+void UIHandler::OnCreate() {
     if (_instanceT && _instanceT.Get() != this) {
-        engine::Destroy(gameObject());
+        engine::Destroy(sceneObject());
         return;
     }
     _instanceT = this;
-    m_audio = GetComponent<engine::AudioSource>();
+    m_audio = Get<engine::AudioSource>();
     KeepWithPages();
 }
 
-void UIHandler::Start() {
+void UIHandler::OnFirstFrame() {
     // A duplicate that is being destroyed must not take the place of the live handler.
-    if (gameObject().IsDestroyPending()) return;
+    if (sceneObject().IsDestroyPending()) return;
     _instanceT = this;
     CollectPages();
 }

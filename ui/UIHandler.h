@@ -46,8 +46,8 @@ public:
     static void ButtonClicked();
 
 protected:
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
 
 private:
     static inline engine::Ref<UIHandler> _instanceT;

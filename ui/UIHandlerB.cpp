@@ -2,22 +2,22 @@
 
 #include "engine/Engine.h"
 
-void UIHandlerB::Awake() {
+void UIHandlerB::OnCreate() {
     if (_instance && _instance.Get() != this) {
-        engine::Destroy(gameObject());
+        engine::Destroy(sceneObject());
         return;
     }
     _instance = this;
     KeepWithPages();
 }
 
-void UIHandlerB::Start() {
-    if (gameObject().IsDestroyPending()) return;
+void UIHandlerB::OnFirstFrame() {
+    if (sceneObject().IsDestroyPending()) return;
     _instance = this;
     CollectPages();
 }
 
-void UIHandlerB::OnDestroy() {
+void UIHandlerB::OnDestroyed() {
     if (_instance.Get() == this) _instance.Reset();
 }
 

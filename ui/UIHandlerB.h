@@ -23,9 +23,9 @@ public:
     void UpdateSortingOrder(std::type_index menuType) { RaiseSortingOrder(menuType, m_nSortingOrder); }
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnDestroyed() override;
 
 private:
     static inline engine::Ref<UIHandlerB> _instance;

@@ -5,5 +5,5 @@
 
 class UIMovHelper2 : public UIMovHelperBase {
 protected:
-    void Update() override { Slide(); }
+    void OnFrame() override { Slide(); }
 };

@@ -20,7 +20,7 @@ public:
     void Reset();
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
     // Reads the two places from the current position, once; a page may reset or drive the element
     // before its own object has ever been active.
     void SetUpOnce();

@@ -10,28 +10,28 @@
 namespace {
 
 engine::ui::Image* DarkPanelImage(const engine::SceneObject& page) {
-    engine::Transform* child = page.transform().Find("DarkPanel");
-    return child ? child->gameObject().GetComponent<engine::ui::Image>() : nullptr;
+    engine::Transform* child = page.transform().FindChild("DarkPanel");
+    return child ? child->sceneObject().Get<engine::ui::Image>() : nullptr;
 }
 
 }  // namespace
 
 void UIPage::SetUp(bool editor) {
-    engine::SceneObject& page = gameObject();
-    if (editor || !m_canvasGroup) m_canvasGroup = page.GetComponent<engine::ui::CanvasGroup>();
-    if (editor || !m_canvas) m_canvas = page.GetComponent<engine::ui::Canvas>();
+    engine::SceneObject& page = sceneObject();
+    if (editor || !m_canvasGroup) m_canvasGroup = page.Get<engine::ui::CanvasGroup>();
+    if (editor || !m_canvas) m_canvas = page.Get<engine::ui::Canvas>();
     if (editor || !m_darkBG) m_darkBG = DarkPanelImage(page);
     if (editor || m_moveUIs.empty()) {
         std::vector<UIMovHelper*> found;
-        page.GetComponentsInChildren(found);
+        page.GetAllInChildren(found);
         m_moveUIs.assign(found.begin(), found.end());
     }
     if (editor || m_buttons.empty()) {
         std::vector<engine::ui::Button*> found;
-        page.GetComponentsInChildren(found, true);
+        page.GetAllInChildren(found, true);
         m_buttons.assign(found.begin(), found.end());
     }
-    if (editor || !m_raycaster) m_raycaster = page.GetComponent<engine::ui::GraphicRaycaster>();
+    if (editor || !m_raycaster) m_raycaster = page.Get<engine::ui::PointerTargets>();
 }
 
 void UIPage::OnValidate() {
@@ -40,7 +40,7 @@ void UIPage::OnValidate() {
     SetUp(true);
 }
 
-void UIPage::Awake() {
+void UIPage::OnCreate() {
     SetUp(false);
     m_fTransitionFactor = 0;
     if (m_canvasGroup) m_canvasGroup->alpha = 0;
@@ -50,12 +50,12 @@ void UIPage::Awake() {
     if (m_dontUseRaycaster) DisableRaycaster();
 }
 
-void UIPage::Update() { UpdatePage(); }
+void UIPage::OnFrame() { UpdatePage(); }
 
 void UIPage::UpdatePage() {
     const bool enabled = IsEnabled();
     m_fTransitionFactor = UISmooth::SmoothDamp(m_fTransitionFactor, enabled ? 1.0f : 0.0f, m_fVelocity,
-                                               m_fSmoothDampTime * engine::Time::TimeScale(), engine::Time::DeltaTime());
+                                               m_fSmoothDampTime * engine::Time::Scale(), engine::Time::Delta());
     if (!enabled && m_fTransitionFactor < 0.01f) Show(false);
     if (m_canvasGroup) m_canvasGroup->alpha = m_fTransitionFactor;
     for (const auto& mov : m_moveUIs)
@@ -63,7 +63,7 @@ void UIPage::UpdatePage() {
 }
 
 void UIPage::Enable(bool bEnable) {
-    if (engine::ui::CanvasGroup* group = m_canvasGroup.Get()) group->blocksRaycasts = bEnable;
+    if (engine::ui::CanvasGroup* group = m_canvasGroup.Get()) group->blocksPointer = bEnable;
     if (bEnable) Show(true);
     for (const auto& mov : m_moveUIs) {
         UIMovHelper* m = mov.Get();
@@ -82,10 +82,10 @@ void UIPage::Enable(bool bEnable) {
 
 bool UIPage::IsEnabled() const {
     const engine::ui::CanvasGroup* group = m_canvasGroup.Get();
-    return group && group->blocksRaycasts;
+    return group && group->blocksPointer;
 }
 
-void UIPage::Show(bool bShow) { gameObject().SetActive(bShow); }
+void UIPage::Show(bool bShow) { sceneObject().SetActive(bShow); }
 
 void UIPage::SetSortingOrder(int n) {
     if (engine::ui::Canvas* canvas = m_canvas.Get()) canvas->sortingOrder = n;
@@ -106,16 +106,16 @@ void UIPage::UpdateSortingOrder() {
 
 void UIPage::EnableRaycaster() {
     if (m_dontUseRaycaster) return;
-    if (engine::ui::GraphicRaycaster* raycaster = m_raycaster.Get()) raycaster->SetEnabled(true);
+    if (engine::ui::PointerTargets* raycaster = m_raycaster.Get()) raycaster->SetEnabled(true);
 }
 
 void UIPage::DisableRaycaster() {
-    if (engine::ui::GraphicRaycaster* raycaster = m_raycaster.Get()) raycaster->SetEnabled(false);
+    if (engine::ui::PointerTargets* raycaster = m_raycaster.Get()) raycaster->SetEnabled(false);
 }
 
 bool UIPage::IsModalUI() const {
     if (m_dontUseRaycaster || !m_darkBG) return false;
-    return m_darkBG->raycastTarget;
+    return m_darkBG->receivesPointer;
 }
 
 void UIPage::OnButtonClicked(engine::ui::Button& button) {
@@ -128,7 +128,7 @@ void UIPage::OnMessageReceiver(MB, const std::string&) {}
 void UIPage::UpdateButtonOnClickedListenter(bool reset) {
     if (reset || m_buttons.empty()) {
         std::vector<engine::ui::Button*> found;
-        gameObject().GetComponentsInChildren(found, true);
+        sceneObject().GetAllInChildren(found, true);
         m_buttons.assign(found.begin(), found.end());
     }
     const engine::Ref<UIPage> self(this);

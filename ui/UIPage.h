@@ -29,7 +29,7 @@ public:
     std::vector<engine::Ref<UIMovHelper>> m_moveUIs;
     std::vector<engine::Ref<engine::ui::Button>> m_buttons;
     engine::Ref<engine::ui::Canvas> m_canvas;
-    engine::Ref<engine::ui::GraphicRaycaster> m_raycaster;
+    engine::Ref<engine::ui::PointerTargets> m_raycaster;
     bool m_dontUseRaycaster = false;
     float m_fTransitionFactor = 0;
     float m_fVelocity = 0;
@@ -75,9 +75,9 @@ public:
 
 protected:
     /// The page's creation: set-up, hidden, disabled, buttons wired.
-    void Awake() override;
+    void OnCreate() override;
     /// Runs UpdatePage(); a page that animates differently replaces it.
-    void Update() override;
+    void OnFrame() override;
     /// The fade toward the enabled state and the sliding elements.
     void UpdatePage();
 };

@@ -84,12 +84,12 @@ engine::Ref<UIPage> UIPageList::GetMenu(std::type_index menuType) const { return
 
 engine::Ref<engine::SceneObject> UIPageList::GetMenuObj(std::type_index menuType) const {
     UIPage* page = Find(m_menus, menuType);
-    return page ? &page->gameObject() : nullptr;
+    return page ? &page->sceneObject() : nullptr;
 }
 
 bool UIPageList::IsMenuShowing(std::type_index menuType) const {
     const UIPage* page = Find(m_menus, menuType);
-    return page && page->gameObject().activeSelf();
+    return page && page->sceneObject().IsActive();
 }
 
 bool UIPageList::IsMenuEnabled(std::type_index menuType) const { return Find(m_activedMenus, menuType) != nullptr; }
@@ -121,14 +121,14 @@ void UIPageList::OnMenuDisable(UIPage& menu) {
 }
 
 void UIPageList::KeepWithPages() {
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepAcrossScenes(sceneObject());
     CollectPages();
 }
 
 void UIPageList::CollectPages() {
     if (m_menus.empty())
         for (const engine::Transform* child : transform().children())
-            if (UIPage* page = child->gameObject().GetComponent<UIPage>()) m_menus.emplace_back(page);
+            if (UIPage* page = child->sceneObject().Get<UIPage>()) m_menus.emplace_back(page);
     for (size_t i = 0; i < m_menus.size(); ++i)
         if (UIPage* page = m_menus[i].Get()) page->SetIndex(static_cast<int>(i));
 }

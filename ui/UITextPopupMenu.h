@@ -19,13 +19,13 @@ public:
     engine::Ref<engine::ui::Image> m_bar;  // optional; follows the text
     float m_fStateTimer = 0;                // game seconds since shown
     bool m_dontHide = false;
-    engine::Ref<engine::ui::RectTransform> m_textRectTM;
+    engine::Ref<engine::ui::UIRect> m_textRectTM;
 
     /// Shows the text; nothing without a text rectangle.
     void ShowText(const std::string& sText, bool dontHide);
     bool IsModalUI() const override { return m_dontHide; }
 
 protected:
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 };

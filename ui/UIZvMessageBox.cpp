@@ -9,12 +9,12 @@ const std::array<const char*, static_cast<size_t>(MB::COUNT)> UIZvMessageBox::l_
 
 namespace {
 
-void SetShown(const engine::Ref<engine::ui::RectTransform>& button, bool shown) {
-    if (engine::ui::RectTransform* rt = button.Get()) rt->gameObject().SetActive(shown);
+void SetShown(const engine::Ref<engine::ui::UIRect>& button, bool shown) {
+    if (engine::ui::UIRect* rt = button.Get()) rt->sceneObject().SetActive(shown);
 }
 
-void SetPlace(const engine::Ref<engine::ui::RectTransform>& button, const engine::Vector3& place) {
-    if (engine::ui::RectTransform* rt = button.Get()) rt->transform().SetLocalPosition(place);
+void SetPlace(const engine::Ref<engine::ui::UIRect>& button, const engine::Vector3& place) {
+    if (engine::ui::UIRect* rt = button.Get()) rt->transform().SetLocalPosition(place);
 }
 
 }  // namespace
@@ -24,11 +24,11 @@ const char* UIZvMessageBox::LabelKey(MB mb) {
     return i >= 0 && i < static_cast<int>(MB::COUNT) ? l_szMBText[static_cast<size_t>(i)] : "";
 }
 
-void UIZvMessageBox::Awake() {
+void UIZvMessageBox::OnCreate() {
     instance = this;
-    UIPage::Awake();
-    if (m_secondaryButton) m_vSecondaryOrgPos = m_secondaryButton->transform().localPosition();
-    if (m_tertiaryButton) m_vTertiaryOrgPos = m_tertiaryButton->transform().localPosition();
+    UIPage::OnCreate();
+    if (m_secondaryButton) m_vSecondaryOrgPos = m_secondaryButton->transform().LocalPosition();
+    if (m_tertiaryButton) m_vTertiaryOrgPos = m_tertiaryButton->transform().LocalPosition();
 }
 
 void UIZvMessageBox::ShowMessage(const std::string& sHeader, const std::string& sMessage, MB primary, MB secondary,
@@ -68,8 +68,8 @@ void UIZvMessageBox::PlaceButtons() {
     if (m_terriary != MB::INVALID && m_secondary == MB::INVALID) SetPlace(m_tertiaryButton, middle);
 }
 
-void UIZvMessageBox::Update() {
-    UIPage::Update();
+void UIZvMessageBox::OnFrame() {
+    UIPage::OnFrame();
     PlaceButtons();
 }
 
@@ -92,7 +92,7 @@ void UIZvMessageBox::SetTertiaryTextTMP(const std::string& s) {
 void UIZvMessageBox::OnButtonClicked(engine::ui::Button& button) {
     UIPage::OnButtonClicked(button);
     const std::string& name = button.name();
-    const bool primaryShown = m_primaryButton && m_primaryButton->gameObject().activeSelf();
+    const bool primaryShown = m_primaryButton && m_primaryButton->sceneObject().IsActive();
     MB result;
     if (name == "PrimaryButton" || (name == "DarkPanel" && primaryShown))
         result = m_primary;

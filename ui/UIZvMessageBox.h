@@ -22,7 +22,7 @@ public:
     /// The box, set at its creation.
     static inline engine::Ref<UIZvMessageBox> instance;
 
-    engine::Ref<engine::ui::RectTransform> m_primaryButton, m_secondaryButton, m_tertiaryButton;
+    engine::Ref<engine::ui::UIRect> m_primaryButton, m_secondaryButton, m_tertiaryButton;
     engine::Ref<ZvText> m_titleText, m_messageText, m_secondaryText, m_tertiaryText;
     engine::Ref<UIPage> m_receiver;
     std::string m_sReceiverID;
@@ -46,8 +46,8 @@ public:
     static const char* LabelKey(MB mb);
 
 protected:
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 
 private:
     void UpdateBox();

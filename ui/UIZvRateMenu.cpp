@@ -4,14 +4,14 @@
 #include "core/ZvHelper.h"
 #include "engine/Engine.h"
 
-void UIZvRateMenu::Awake() {
+void UIZvRateMenu::OnCreate() {
     instance = this;
-    UIPage::Awake();
+    UIPage::OnCreate();
 }
 
-void UIZvRateMenu::Update() {
-    UIPage::Update();
-    if (engine::GetInput().GetBackKeyDown() && IsEnabled()) {
+void UIZvRateMenu::OnFrame() {
+    UIPage::OnFrame();
+    if (engine::GetInput().BackPressed() && IsEnabled()) {
         Zv::ZvSoundManager::Click();
         Enable(false);
     }

@@ -13,6 +13,6 @@ public:
     void OnButtonClicked(engine::ui::Button& button) override;
 
 protected:
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 };

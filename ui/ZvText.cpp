@@ -4,7 +4,7 @@
 
 bool ZvText::OnValidate() {
     if (!ZvOnValidate::OnValidate()) return false;
-    m_text = GetComponent<engine::ui::Text>();
+    m_text = Get<engine::ui::Text>();
     return true;
 }
 

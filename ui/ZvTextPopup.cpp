@@ -7,18 +7,18 @@
 
 bool ZvTextPopup::OnValidate() {
     if (!ZvOnValidate::OnValidate()) return false;
-    m_text = gameObject().GetComponentInChildren<ZvText>(true);
+    m_text = sceneObject().GetInChildren<ZvText>(true);
     return true;
 }
 
-void ZvTextPopup::Awake() { m_orgPos = transform().position(); }
+void ZvTextPopup::OnCreate() { m_orgPos = transform().Position(); }
 
 void ZvTextPopup::Begin(const std::string& text, const engine::Color& c, float speed, float delay) {
-    gameObject().SetActive(true);
+    sceneObject().SetActive(true);
     m_delayTimer = delay;
     m_color = c;
     ZvText& label = *m_text;
-    m_textObj = &label.gameObject();
+    m_textObj = &label.sceneObject();
     label.SetText(text);
     label.SetColor(m_color);
     m_stateTimer = 0;
@@ -40,18 +40,18 @@ void ZvTextPopup::ShowText(const std::string& text, const engine::Color& c, floa
 
 engine::Routine ZvTextPopup::OnShow(float delay) {
     co_await engine::Wait::Seconds(delay);
-    gameObject().SetActive(true);
+    sceneObject().SetActive(true);
 }
 
-void ZvTextPopup::Update() {
-    const float dt = engine::Time::DeltaTime();
+void ZvTextPopup::OnFrame() {
+    const float dt = engine::Time::Delta();
     m_delayTimer -= dt;
     if (m_delayTimer > 0) return;
-    if (engine::SceneObject* label = m_textObj.Get(); label && !label->activeSelf()) label->SetActive(true);
+    if (engine::SceneObject* label = m_textObj.Get(); label && !label->IsActive()) label->SetActive(true);
     m_stateTimer += dt;
     const float alpha = std::clamp((1 - m_stateTimer) * 2, 0.0f, 1.0f) - dt;
     m_color.a = alpha;
     if (ZvText* text = m_text.Get()) text->SetColor(m_color);
     transform().Translate({0, m_speed * dt * alpha * 2.5f, 0});
-    if (alpha <= 0) gameObject().SetActive(false);
+    if (alpha <= 0) sceneObject().SetActive(false);
 }

@@ -31,8 +31,8 @@ public:
     engine::Routine OnShow(float delay);
 
 protected:
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 
 private:
     void Begin(const std::string& text, const engine::Color& c, float speed, float delay);

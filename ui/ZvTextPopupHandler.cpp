@@ -2,15 +2,15 @@
 
 #include "engine/SceneObject.h"
 
-void ZvTextPopupHandler::Awake() { I = this; }
+void ZvTextPopupHandler::OnCreate() { I = this; }
 
-void ZvTextPopupHandler::OnDestroy() {
+void ZvTextPopupHandler::OnDestroyed() {
     if (I.Get() == this) I.Reset();
 }
 
 engine::Ref<ZvTextPopup> ZvTextPopupHandler::GetText() const {
     for (const auto& popup : m_texts)
-        if (popup && !popup->gameObject().activeSelf()) return popup;
+        if (popup && !popup->sceneObject().IsActive()) return popup;
     return m_texts.empty() ? nullptr : m_texts.front();
 }
 

@@ -22,6 +22,6 @@ public:
     void ShowText(const engine::Vector3& pos, const std::string& text, const engine::Color& c, float speed);
 
 protected:
-    void Awake() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnDestroyed() override;
 };

@@ -29,12 +29,12 @@ bool IsBomb(ObjectType t) { return t == ObjectType::MinusTenBomb || t == ObjectT
 
 }  // namespace
 
-void Autoplayer::Awake() { m_random.Seed(seed ^ 0xA070'71A7ull); }
+void Autoplayer::OnCreate() { m_random.Seed(seed ^ 0xA070'71A7ull); }
 
 engine::Vector2 Autoplayer::ToScreen(const engine::Vector3& world) const {
-    const engine::Camera* cam = engine::Camera::main();
+    const engine::Camera* cam = engine::Camera::Primary();
     if (!cam) return {0, 0};
-    const engine::Vector3 s = cam->WorldToScreenPoint(world);
+    const engine::Vector3 s = cam->WorldToScreen(world);
     return {s.x, s.y};
 }
 
@@ -57,7 +57,7 @@ void Autoplayer::Inject(bool press, bool release, const engine::Vector2& screen)
         device.MoveMouse(screen);
 }
 
-void Autoplayer::Update() {
+void Autoplayer::OnFrame() {
     if (QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) m_useTouch = !slicer->emulateTouchesWithMouse;
     if (m_strokeNext < m_stroke.size()) {
         const bool first = m_strokeNext == 0, last = m_strokeNext + 1 == m_stroke.size();
@@ -66,7 +66,7 @@ void Autoplayer::Update() {
         if (last) m_cooldown = m_random.Range(reactionMin, reactionMax);
         return;
     }
-    m_cooldown -= engine::Time::UnscaledDeltaTime();
+    m_cooldown -= engine::Time::RealDelta();
     if (m_cooldown > 0) return;
     if (!PlanStroke()) m_cooldown = 0.05f;  // look again shortly
 }
@@ -74,19 +74,19 @@ void Autoplayer::Update() {
 void Autoplayer::GatherObjects(bool inMenu) {
     m_targets.clear();
     m_bombs.clear();
-    const engine::Camera* cam = engine::Camera::main();
+    const engine::Camera* cam = engine::Camera::Primary();
     if (!cam) return;
     const GameController* round = GameController::GameControllerInstance.Get();
     const bool arcade = round && round->gameModes == GameModes::Arcade;
     for (const auto& o : engine::Engine::Current().objects()) {
-        if (o->IsDestroyPending() || !o->activeInHierarchy()) continue;
+        if (o->IsDestroyPending() || !o->IsActiveInTree()) continue;
         engine::Vector3 velocity(0);
-        if (const auto* rb = o->GetComponent<engine::Rigidbody>()) velocity = rb->velocity();
-        const engine::Vector3 p = o->transform().position();
-        const engine::Vector3 vp = cam->WorldToViewportPoint(p);
+        if (const auto* rb = o->Get<engine::RigidBody>()) velocity = rb->velocity();
+        const engine::Vector3 p = o->transform().Position();
+        const engine::Vector3 vp = cam->WorldToViewport(p);
         const bool onScreen = vp.z > 0 && vp.x > 0.06f && vp.x < 0.94f && vp.y > 0.1f && vp.y < 0.92f;
-        if (const auto* fruit = o->GetComponent<DestroyFruit>()) {
-            if (!o->CompareTag(Tags::fruitTag) || !onScreen) continue;
+        if (const auto* fruit = o->Get<DestroyFruit>()) {
+            if (!o->HasTag(Tags::fruitTag) || !onScreen) continue;
             if (inMenu) {
                 if (fruit->inGameScene || ToString(fruit->m_sceneToLoad) != menuMode + "ModeScene") continue;
             } else if (!fruit->inGameScene) {
@@ -95,7 +95,7 @@ void Autoplayer::GatherObjects(bool inMenu) {
             // Falling fruit low on the screen are about to be lost: they come first.
             const float urgency = (velocity.y < 0 ? 1.0f : 0.3f) + (1.0f - vp.y);
             m_targets.push_back({p, velocity, urgency});
-        } else if (const auto* other = o->GetComponent<DestroyBombOrPowerUp>()) {
+        } else if (const auto* other = o->Get<DestroyBombOrPowerUp>()) {
             if (IsBomb(other->oType)) {
                 m_bombs.push_back(p);
                 m_bombs.push_back(p + velocity * 0.25f);  // where it will be by the end of a stroke
@@ -125,7 +125,7 @@ bool Autoplayer::PlanStroke() {
     const auto best = std::max_element(m_targets.begin(), m_targets.end(),
                                        [](const Target& a, const Target& b) { return a.urgency < b.urgency; });
     // The blade reaches the middle of the stroke about half a stroke after the press, plus the frame of input latency.
-    const float lead = (static_cast<float>(strokeFrames) * 0.5f + 1.0f) * engine::Time::DeltaTime();
+    const float lead = (static_cast<float>(strokeFrames) * 0.5f + 1.0f) * engine::Time::Delta();
     const engine::Vector3 aim = best->position + best->velocity * lead + engine::Physics::Gravity() * (0.5f * lead * lead);
 
     static const engine::Vector3 kDirections[] = {{0, 1, 0}, {1, 0, 0}, {0.7071f, 0.7071f, 0}, {0.7071f, -0.7071f, 0}};
@@ -134,7 +134,7 @@ bool Autoplayer::PlanStroke() {
     engine::Vector3 bestFrom{0}, bestTo{0};
     for (int i = 0; i < 4; ++i) {
         engine::Vector3 dir = kDirections[(start + i) % 4];
-        if (m_random.Value() < 0.5f) dir = -dir;
+        if (m_random.Unit() < 0.5f) dir = -dir;
         const engine::Vector3 from = aim - dir * (strokeLength * 0.5f), to = aim + dir * (strokeLength * 0.5f);
         if (!StrokeIsSafe(from, to)) continue;
         const int hits = CountHits(from, to);

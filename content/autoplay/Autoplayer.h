@@ -29,8 +29,8 @@ public:
     float bombClearance = 6.5f;                     // world units between a stroke and a bomb centre
 
 protected:
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 
 private:
     struct Target {

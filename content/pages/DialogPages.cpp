@@ -23,8 +23,8 @@ constexpr engine::Vector3 kBoxSlide{0, -600, 0};
 // Floating texts draw above every page.
 constexpr int kPopupPoolSortingOrder = 30000;
 
-ui::RectTransform& RectOf(engine::SceneObject& o) { return *o.GetComponent<ui::RectTransform>(); }
-ZvText& LabelOf(engine::SceneObject& button) { return *button.transform().Find("Label")->gameObject().GetComponent<ZvText>(); }
+ui::UIRect& RectOf(engine::SceneObject& o) { return *o.Get<ui::UIRect>(); }
+ZvText& LabelOf(engine::SceneObject& button) { return *button.transform().FindChild("Label")->sceneObject().Get<ZvText>(); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ UIZvMessageBox& BuildMessageBoxPage(engine::SceneObject& handler) {
     engine::SceneObject& tertiary =
         TextButton(box, "TertiaryButton", "", {280, 70}, {170, -170}, kQuietButtonColor);
 
-    auto& mb = page.AddComponent<UIZvMessageBox>();
+    auto& mb = page.Add<UIZvMessageBox>();
     mb.m_primaryButton = &RectOf(primary);
     mb.m_secondaryButton = &RectOf(secondary);
     mb.m_tertiaryButton = &RectOf(tertiary);
@@ -61,32 +61,32 @@ UIZvRateMenu& BuildRateMenuPage(engine::SceneObject& handler) {
     Label(box, "Message", theLocalizer::Text("RATE_MESSAGE"), {680, 130}, {0, 70}, 28);
     TextButton(box, "RateButton", theLocalizer::Text("MB_RATE"), {320, 80}, {0, -70});
     TextButton(box, "BackButton", theLocalizer::Text("MB_LATER"), {280, 70}, {0, -170}, kQuietButtonColor);
-    return page.AddComponent<UIZvRateMenu>();
+    return page.Add<UIZvRateMenu>();
 }
 
 UITextPopupMenu& BuildTextPopupPage(engine::SceneObject& handler) {
     engine::SceneObject& page = PageRoot(handler, "UITextPopupMenu");
     engine::SceneObject& bar = Panel(page, "Bar", {1280, 96}, {0, 0}, kBackdropColor);
-    bar.GetComponent<ui::Image>()->raycastTarget = false;  // taps go through to the page below
+    bar.Get<ui::Image>()->receivesPointer = false;  // taps go through to the page below
     ZvText& text = Label(page, "PopupText", "", {1200, 90}, {0, 0}, 44, true);
 
-    auto& popup = page.AddComponent<UITextPopupMenu>();
+    auto& popup = page.Add<UITextPopupMenu>();
     popup.m_popupText = &text;
-    popup.m_bar = bar.GetComponent<ui::Image>();
+    popup.m_bar = bar.Get<ui::Image>();
     return popup;
 }
 
 ZvTextPopupHandler& BuildTextPopupPool(engine::SceneObject& parent, int count) {
     engine::SceneObject& canvas = engine::CreateObject("ZvTextPopups", &parent.transform());
-    canvas.AddComponent<ui::Canvas>().sortingOrder = kPopupPoolSortingOrder;
-    auto& pool = canvas.AddComponent<ZvTextPopupHandler>();
+    canvas.Add<ui::Canvas>().sortingOrder = kPopupPoolSortingOrder;
+    auto& pool = canvas.Add<ZvTextPopupHandler>();
     for (int i = 0; i < count; ++i) {
         engine::SceneObject& o = engine::CreateObject("TextPopup" + std::to_string(i), &canvas.transform());
-        auto& rect = o.AddComponent<ui::RectTransform>();
-        rect.anchorMin = rect.anchorMax = {0, 0};
-        rect.sizeDelta = {400, 60};
+        auto& rect = o.Add<ui::UIRect>();
+        rect.anchorLow = rect.anchorHigh = {0, 0};
+        rect.size = {400, 60};
         Label(o, "Text", "", {400, 60}, {0, 0}, 36, true);
-        auto& popup = o.AddComponent<ZvTextPopup>();
+        auto& popup = o.Add<ZvTextPopup>();
         popup.OnValidate();
         pool.m_texts.emplace_back(&popup);
         o.SetActive(false);

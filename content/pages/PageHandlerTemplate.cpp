@@ -15,9 +15,9 @@ namespace content {
 namespace {
 
 void BuildPageHandler(engine::SceneObject& root) {
-    root.AddComponent<engine::AudioSource>().clip = CatalogClip("click");
-    root.AddComponent<UIHandler>().SetSortingOrder(kFirstPageSortingOrder);
-    root.AddComponent<engine::ui::EventSystem>();
+    root.Add<engine::AudioSource>().clip = CatalogClip("click");
+    root.Add<UIHandler>().SetSortingOrder(kFirstPageSortingOrder);
+    root.Add<engine::ui::EventSystem>();
     // The pages are the handler's direct children, in this order.
     pages::BuildHudPage(root);
     pages::BuildPausePage(root);

@@ -26,13 +26,13 @@ constexpr engine::Vector2 kHomeButtonSize{250, 64};
 // Opaque, unlike the dialogs' panel: the round's game-over words lie right behind it.
 constexpr engine::Color kPauseBoxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 1};
 
-ui::Text& TextOf(ZvText& label) { return *label.gameObject().GetComponent<ui::Text>(); }
+ui::Text& TextOf(ZvText& label) { return *label.sceneObject().Get<ui::Text>(); }
 
 // Shades a switch and strikes its caption through while the switch is off.
 engine::SceneObject& OffMarker(engine::SceneObject& button, const std::string& name, engine::Vector2 size) {
     engine::SceneObject& marker = Panel(button, name, size, {0, 0}, kOffShade);
-    marker.GetComponent<ui::Image>()->raycastTarget = false;
-    Panel(marker, "Strike", {size.x * 0.7f, 5}, {0, 0}, kOffStrike).GetComponent<ui::Image>()->raycastTarget = false;
+    marker.Get<ui::Image>()->receivesPointer = false;
+    Panel(marker, "Strike", {size.x * 0.7f, 5}, {0, 0}, kOffStrike).Get<ui::Image>()->receivesPointer = false;
     marker.SetActive(false);
     return marker;
 }
@@ -42,10 +42,10 @@ engine::SceneObject& OffMarker(engine::SceneObject& button, const std::string& n
 UIHud& BuildHudPage(engine::SceneObject& handler) {
     engine::SceneObject& page = PageRoot(handler, "UIHud");
     engine::SceneObject& pause = TextButton(page, "PauseButton", theLocalizer::Text("HUD_PAUSE"), {80, 80}, {-56, -52});
-    auto& rect = *pause.GetComponent<ui::RectTransform>();
-    rect.anchorMin = rect.anchorMax = {1, 1};
-    pause.GetComponent<ui::Image>()->sprite = RoundButtonTexture();
-    return page.AddComponent<UIHud>();
+    auto& rect = *pause.Get<ui::UIRect>();
+    rect.anchorLow = rect.anchorHigh = {1, 1};
+    pause.Get<ui::Image>()->sprite = RoundButtonTexture();
+    return page.Add<UIHud>();
 }
 
 UIPause& BuildPausePage(engine::SceneObject& handler) {
@@ -68,7 +68,7 @@ UIPause& BuildPausePage(engine::SceneObject& handler) {
     engine::SceneObject& music =
         TextButton(box, "MusicButton", theLocalizer::Text("PAUSE_MUSIC"), {250, 64}, {135, -190}, kQuietButtonColor);
 
-    auto& pausePage = page.AddComponent<UIPause>();
+    auto& pausePage = page.Add<UIPause>();
     pausePage.m_titleText = TextOf(title);
     pausePage.m_levelText = TextOf(level);
     pausePage.m_scoreText = TextOf(experience);
@@ -85,8 +85,8 @@ UIHome& BuildHomePage(engine::SceneObject& handler) {
     auto cornerButton = [&](const char* name, const std::string& caption, engine::Vector2 anchor, engine::Vector2 place,
                             engine::Color color) -> engine::SceneObject& {
         engine::SceneObject& button = TextButton(page, name, caption, kHomeButtonSize, place, color);
-        auto& rect = *button.GetComponent<ui::RectTransform>();
-        rect.anchorMin = rect.anchorMax = anchor;
+        auto& rect = *button.Get<ui::UIRect>();
+        rect.anchorLow = rect.anchorHigh = anchor;
         SlideIn(button, {0, anchor.y > 0.5f ? 160.0f : -160.0f, 0});
         return button;
     };
@@ -96,7 +96,7 @@ UIHome& BuildHomePage(engine::SceneObject& handler) {
     cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0.5f, 0}, {-140, 58}, kButtonColor);
     cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0.5f, 0}, {140, 58}, kButtonColor);
 
-    auto& home = page.AddComponent<UIHome>();
+    auto& home = page.Add<UIHome>();
     home.m_soundOff = OffMarker(sound, "SoundOff", kHomeButtonSize);
     return home;
 }

@@ -13,7 +13,7 @@
 #include "content/procedural/Textures.h"
 #include "content/scenes/SceneParts.h"
 #include "engine/Engine.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/UI.h"
@@ -86,9 +86,9 @@ void PaintIfEmpty(const engine::TexturePtr& texture) {
 // Paints the background the selector has just put on the plane, before the frame is drawn.
 class PaintBackgroundOnSight : public engine::Component {
 protected:
-    void LateUpdate() override {
-        if (const engine::MeshRenderer* renderer = GetComponent<engine::MeshRenderer>())
-            if (renderer->sharedMaterial) PaintIfEmpty(renderer->sharedMaterial->mainTexture());
+    void OnLateFrame() override {
+        if (const engine::MeshRenderer* renderer = Get<engine::MeshRenderer>())
+            if (renderer->material) PaintIfEmpty(renderer->material->MainTex());
     }
 };
 
@@ -111,16 +111,16 @@ constexpr float kSelectorGap = 14;
 constexpr engine::Color kSelectorButtonColor{0.2f, 0.16f, 0.12f, 0.8f};
 constexpr engine::Color kSelectorCaptionColor{1, 0.93f, 0.8f, 0.85f};
 
-engine::ui::RectTransform& PlaceBottomRight(engine::SceneObject& o, engine::Vector2 fromCorner, engine::Vector2 size) {
-    auto& rect = o.AddComponent<engine::ui::RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 0};
-    rect.anchoredPosition = {-fromCorner.x, fromCorner.y};
-    rect.sizeDelta = size;
+engine::ui::UIRect& PlaceBottomRight(engine::SceneObject& o, engine::Vector2 fromCorner, engine::Vector2 size) {
+    auto& rect = o.Add<engine::ui::UIRect>();
+    rect.anchorLow = rect.anchorHigh = rect.pivot = {1, 0};
+    rect.offset = {-fromCorner.x, fromCorner.y};
+    rect.size = size;
     return rect;
 }
 
 engine::ui::Text& AddCaption(engine::SceneObject& o, std::string words, int size) {
-    auto& text = o.AddComponent<engine::ui::Text>();
+    auto& text = o.Add<engine::ui::Text>();
     text.text = std::move(words);
     text.fontSize = size;
     text.bold = true;
@@ -133,7 +133,7 @@ engine::ui::Text& AddCaption(engine::SceneObject& o, std::string words, int size
 void PregenerateStoredBackground() {
     const int count = procedural::kBackgroundCount;
     // The index SelectDojoBackground will show, read the way GameVariables reads it.
-    const int stored = engine::PlayerPrefs::GetInt(GameVariables::kBackgroundKey, 0);
+    const int stored = engine::Preferences::GetInt(GameVariables::kBackgroundKey, 0);
     const auto kind = static_cast<size_t>((stored % count + count) % count);
     {
         std::lock_guard lock(g_paintedMutex);
@@ -148,29 +148,29 @@ engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z) {
     auto& plane = scene.CreateObject("ArenaPlane");
     plane.transform().SetPosition({0, 0, z});
     const float depth = z + kArenaCameraDistance;
-    auto& look = plane.AddComponent<engine::MeshRenderer>();
+    auto& look = plane.Add<engine::MeshRenderer>();
     look.mesh = Quad(kBackgroundWidthPerDepth * depth, kBackgroundHeightPerDepth * depth);
-    look.sharedMaterial = std::make_shared<engine::Material>("Unlit");
+    look.material = std::make_shared<engine::Material>("Unlit");
 
-    auto& choice = plane.AddComponent<SelectDojoBackground>();
+    auto& choice = plane.Add<SelectDojoBackground>();
     choice.bgToUse = Backgrounds();
     // Shown from the very first frame; the selector puts the same one there at its first frame.
     const engine::TexturePtr& stored = choice.bgToUse[static_cast<size_t>(choice.CurrentIndex())];
     PaintIfEmpty(stored);
-    look.sharedMaterial->SetMainTexture(stored);
-    plane.AddComponent<PaintBackgroundOnSight>();
+    look.material->SetMainTex(stored);
+    plane.Add<PaintBackgroundOnSight>();
 
-    plane.AddComponent<BGAccelerometer>().m_maxDeltaRot = kMaxTilt;
+    plane.Add<BGAccelerometer>().m_maxDeltaRot = kMaxTilt;
     return plane;
 }
 
 void AddImpactFeedback(engine::SceneObject& camera) {
     // The camera stands 75 units back: jitter and fringe are sized to read at that distance.
-    auto& shake = camera.AddComponent<SimpleCameraShake>();
+    auto& shake = camera.Add<SimpleCameraShake>();
     shake.shakeMagnitude = 0.5f;
     // The fringe shader shifts red and blue by offset x the distance from the screen centre
     // (in screen widths): 0.025 moves them about 1.2 % of the width at the edges.
-    auto& fringe = camera.AddComponent<ChromaticAberration>();
+    auto& fringe = camera.Add<ChromaticAberration>();
     fringe.chromeAbShader = "ChromaticAberration";
     fringe.minTime = 0;
     fringe.duration = 0.025f;
@@ -180,34 +180,34 @@ void AddImpactFeedback(engine::SceneObject& camera) {
 engine::SceneObject& AddDojoSelector(engine::Scene& scene) {
     auto& canvasObject = scene.CreateObject("DojoSelector");
     canvasObject.SetLayer(Layers::kUI);
-    canvasObject.AddComponent<engine::ui::Canvas>();
-    canvasObject.AddComponent<engine::ui::GraphicRaycaster>();
-    const engine::Ref<UIDojoSelector> selector = canvasObject.AddComponent<UIDojoSelector>();
+    canvasObject.Add<engine::ui::Canvas>();
+    canvasObject.Add<engine::ui::PointerTargets>();
+    const engine::Ref<UIDojoSelector> selector = canvasObject.Add<UIDojoSelector>();
 
     auto button = [&](const char* name, const char* glyph, float fromRight, void (UIDojoSelector::*change)()) {
-        auto& o = scene.CreateObject(name, "Untagged", &canvasObject.transform());
+        auto& o = scene.CreateObject(name, "", &canvasObject.transform());
         PlaceBottomRight(o, {fromRight, kSelectorMargin}, {kSelectorButtonSize, kSelectorButtonSize});
-        auto& image = o.AddComponent<engine::ui::Image>();
+        auto& image = o.Add<engine::ui::Image>();
         image.sprite = RoundButtonTexture();
         image.color = kSelectorButtonColor;
-        o.AddComponent<engine::ui::Button>().AddListener([selector, change] {
+        o.Add<engine::ui::Button>().AddListener([selector, change] {
             if (UIDojoSelector* s = selector.Get()) (s->*change)();
         });
-        auto& glyphObject = scene.CreateObject("Label", "Untagged", &o.transform());
-        glyphObject.AddComponent<engine::ui::RectTransform>().Stretch();
-        AddCaption(glyphObject, glyph, 30).raycastTarget = false;
+        auto& glyphObject = scene.CreateObject("Label", "", &o.transform());
+        glyphObject.Add<engine::ui::UIRect>().Stretch();
+        AddCaption(glyphObject, glyph, 30).receivesPointer = false;
     };
     button("PreviousBackground", "<", kSelectorMargin + kSelectorButtonSize + kSelectorGap,
            &UIDojoSelector::RunChangePrevious);
     button("NextBackground", ">", kSelectorMargin, &UIDojoSelector::RunChangeNext);
 
-    auto& caption = scene.CreateObject("Caption", "Untagged", &canvasObject.transform());
+    auto& caption = scene.CreateObject("Caption", "", &canvasObject.transform());
     PlaceBottomRight(caption, {kSelectorMargin, kSelectorMargin + kSelectorButtonSize + 4},
                      {2 * kSelectorButtonSize + kSelectorGap, 26});
     AddCaption(caption, "ARENA", 20);
 
-    if (!engine::FindObjectOfType<engine::ui::EventSystem>(true))
-        scene.CreateObject("EventSystem").AddComponent<engine::ui::EventSystem>();
+    if (!engine::FindFirst<engine::ui::EventSystem>(true))
+        scene.CreateObject("EventSystem").Add<engine::ui::EventSystem>();
     return canvasObject;
 }
 

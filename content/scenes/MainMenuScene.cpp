@@ -56,24 +56,24 @@ void BuildMainMenuScene(engine::Scene& scene) {
 
     auto& cameraObject = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
     cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});
-    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    auto& camera = cameraObject.Add<engine::Camera>();
     camera.fieldOfView = kArenaFieldOfView;
     AddArenaBackground(scene);
     AddDojoSelector(scene);
 
     auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
-    sfx.AddComponent<engine::AudioSource>();
+    sfx.Add<engine::AudioSource>();
 
     BuildSlicer(scene);
 
     auto& canvasObject = scene.CreateObject("MenuCanvas");
-    canvasObject.AddComponent<engine::ui::Canvas>();
+    canvasObject.Add<engine::ui::Canvas>();
     auto addText = [&](const char* name, const char* words, engine::Vector2 anchor, int size) {
-        auto& o = scene.CreateObject(name, "Untagged", &canvasObject.transform());
-        auto& rect = o.AddComponent<engine::ui::RectTransform>();
-        rect.anchorMin = rect.anchorMax = anchor;
-        rect.sizeDelta = {360, 80};
-        auto& text = o.AddComponent<engine::ui::Text>();
+        auto& o = scene.CreateObject(name, "", &canvasObject.transform());
+        auto& rect = o.Add<engine::ui::UIRect>();
+        rect.anchorLow = rect.anchorHigh = anchor;
+        rect.size = {360, 80};
+        auto& text = o.Add<engine::ui::Text>();
         text.text = words;
         text.fontSize = size;
         text.bold = true;
@@ -86,31 +86,31 @@ void BuildMainMenuScene(engine::Scene& scene) {
     // any screen shape the canvas is stretched to.
     engine::CameraView view;
     view.fieldOfView = kArenaFieldOfView;
-    view.position = cameraObject.transform().position();
+    view.position = cameraObject.transform().Position();
 
     for (const MenuChoice& choice : kChoices) {
         auto& fruit = scene.CreateObject(std::string("MenuFruit/") + choice.label);
         fruit.transform().SetPosition(choice.position);
         fruit.transform().SetLocalScale(engine::Vector3(kMenuFruitScale));
         FillFruit(fruit, choice.fruit, false);
-        auto& cut = *fruit.GetComponent<DestroyFruit>();
+        auto& cut = *fruit.Get<DestroyFruit>();
         cut.m_sceneToLoad = choice.scene;
-        auto& collider = fruit.AddComponent<engine::CapsuleCollider>();
+        auto& collider = fruit.Add<engine::CapsuleCollider>();
         const float radius = FruitColliderRadius(choice.fruit);
         collider.radius = radius;
         collider.height = 2 * radius;
-        collider.isTrigger = true;
-        auto& voice = fruit.AddComponent<engine::AudioSource>();
+        collider.trigger = true;
+        auto& voice = fruit.Add<engine::AudioSource>();
         voice.clip = SplatClips().front();
 
-        const engine::Vector3 below = engine::WorldToViewportPoint(view, choice.position - engine::Vector3(0, kLabelDrop, 0));
+        const engine::Vector3 below = engine::WorldToViewport(view, choice.position - engine::Vector3(0, kLabelDrop, 0));
         addText(choice.label, choice.label, {below.x, below.y}, 40);
     }
 
     // The home page opens on the first frame; the menu quits through the fader and keeps the
     // music to the player's switches (it never pauses here).
-    scene.CreateObject("MainMenuHandler").AddComponent<MainMenuHandler>();
-    scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>().musicASource =
+    scene.CreateObject("MainMenuHandler").Add<MainMenuHandler>();
+    scene.CreateObject("SettingsAndPauseMenu").Add<SettingsAndPauseMenu>().musicASource =
         AddMusic(scene, "music_menu", kMenuMusicVolume);
     AddFaderCaller(scene);
 }

@@ -154,21 +154,21 @@ constexpr float kRoundMusicVolume = 0.4f;
 // Combo anchors on the arena plane: upper and lower row, left, middle and right.
 const engine::Vector3 kComboAnchors[] = {{-30, 14, 0}, {0, 14, 0}, {30, 14, 0}, {-30, -8, 0}, {0, -8, 0}, {30, -8, 0}};
 
-engine::SceneObject& Child(engine::Scene& scene, engine::SceneObject& parent, std::string name, std::string tag = "Untagged") {
+engine::SceneObject& Child(engine::Scene& scene, engine::SceneObject& parent, std::string name, std::string tag = "") {
     return scene.CreateObject(std::move(name), std::move(tag), &parent.transform());
 }
 
-engine::ui::RectTransform& Place(engine::SceneObject& o, engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
-    auto& rect = o.AddComponent<engine::ui::RectTransform>();
-    rect.anchorMin = rect.anchorMax = anchor;
+engine::ui::UIRect& Place(engine::SceneObject& o, engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
+    auto& rect = o.Add<engine::ui::UIRect>();
+    rect.anchorLow = rect.anchorHigh = anchor;
     rect.pivot = anchor;
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
+    rect.offset = position;
+    rect.size = size;
     return rect;
 }
 
-engine::ui::Text& AddText(engine::SceneObject& o, std::string words, int size, engine::ui::TextAnchor alignment) {
-    auto& text = o.AddComponent<engine::ui::Text>();
+engine::ui::Text& AddText(engine::SceneObject& o, std::string words, int size, engine::ui::TextAlign alignment) {
+    auto& text = o.Add<engine::ui::Text>();
     text.text = std::move(words);
     text.fontSize = size;
     text.bold = true;
@@ -176,16 +176,16 @@ engine::ui::Text& AddText(engine::SceneObject& o, std::string words, int size, e
     return text;
 }
 
-engine::SpriteRenderer& AddSprite(engine::SceneObject& o, engine::Vector2 size, engine::Color color, int order) {
-    auto& sprite = o.AddComponent<engine::SpriteRenderer>();
+engine::Sprite& AddSprite(engine::SceneObject& o, engine::Vector2 size, engine::Color color, int order) {
+    auto& sprite = o.Add<engine::Sprite>();
     sprite.size = size;
     sprite.color = color;
-    sprite.sortingOrder = order;
+    sprite.drawOrder = order;
     return sprite;
 }
 
 engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Color colour, float rate) {
-    auto& particles = o.AddComponent<engine::ParticleSystem>();
+    auto& particles = o.Add<engine::ParticleSystem>();
     particles.looping = true;
     particles.duration = 1;
     particles.burstCount = 0;
@@ -202,7 +202,7 @@ engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Colo
     particles.shapeDirection = {0, -1, 0};
     particles.maxParticles = 400;
     auto material = std::make_shared<engine::Material>("Additive");
-    material->SetMainTexture(ToTexture(procedural::MakeParticleSprite(), "particle"));
+    material->SetMainTex(ToTexture(procedural::MakeParticleSprite(), "particle"));
     particles.material = material;
     return particles;
 }
@@ -218,16 +218,16 @@ struct Hud {
 
 // The controller writes the scores of all three modes; only this mode's pair is shown.
 Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
-    using engine::ui::TextAnchor;
+    using engine::ui::TextAlign;
     Hud hud;
     auto& canvas = scene.CreateObject("HUD");
     canvas.SetLayer(Layers::kUI);
-    canvas.AddComponent<engine::ui::Canvas>().sortingOrder = 10;
+    canvas.Add<engine::ui::Canvas>().sortingOrder = 10;
 
     auto& icon = Child(scene, canvas, "ScoreIcon", std::string(Tags::PineappleTweenIcon));
     Place(icon, {0, 1}, {28, -24}, {72, 72});
-    icon.AddComponent<engine::ui::Image>().sprite = ToTexture(procedural::MakeScoreIcon(), "score_icon");
-    auto& pulse = icon.AddComponent<engine::Animator>();
+    icon.Add<engine::ui::Image>().sprite = ToTexture(procedural::MakeScoreIcon(), "score_icon");
+    auto& pulse = icon.Add<engine::Animator>();
     pulse.AddTrigger(Tags::cutFruitAnimationTrigger, {0.2f, [](engine::SceneObject& target, float t) {
                                                           const float s = 1 + 0.3f * (t < 0.5f ? t : 1 - t) * 2;
                                                           target.transform().SetLocalScale({s, s, 1});
@@ -238,26 +238,26 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
         const bool shown = m == static_cast<int>(values.mode);
         auto& score = Child(scene, canvas, std::string(modeNames[m]) + "Score");
         Place(score, {0, 1}, {112, -22}, {300, 76});
-        hud.scores[static_cast<size_t>(m)] = &AddText(score, "0", 64, TextAnchor::MiddleLeft);
+        hud.scores[static_cast<size_t>(m)] = &AddText(score, "0", 64, TextAlign::MiddleLeft);
         score.SetActive(shown);
         auto& best = Child(scene, canvas, std::string(modeNames[m]) + "Best");
         Place(best, {0, 1}, {112, -96}, {300, 40});
-        hud.bests[static_cast<size_t>(m)] = &AddText(best, "0", 30, TextAnchor::MiddleLeft);
+        hud.bests[static_cast<size_t>(m)] = &AddText(best, "0", 30, TextAlign::MiddleLeft);
         best.SetActive(shown);
     }
     auto& bestLabel = Child(scene, canvas, "BestLabel");
     Place(bestLabel, {0, 1}, {28, -96}, {84, 40});
-    AddText(bestLabel, "BEST", 26, TextAnchor::MiddleLeft);
+    AddText(bestLabel, "BEST", 26, TextAlign::MiddleLeft);
 
     auto& twoTimes = Child(scene, canvas, "TwoTimesScore");
     // Under the clock: beside the score it ran into the clock on narrow screens.
     Place(twoTimes, {0.5f, 1}, {0, -96}, {120, 56});
-    AddText(twoTimes, "2X", 48, TextAnchor::MiddleCenter).color = {1, 0.85f, 0.2f, 1};
+    AddText(twoTimes, "2X", 48, TextAlign::MiddleCenter).color = {1, 0.85f, 0.2f, 1};
     hud.twoTimes = &twoTimes;
 
     auto& clock = Child(scene, canvas, "Clock");
     Place(clock, {0.5f, 1}, {0, -22}, {240, 76});
-    hud.clock = &AddText(clock, "", 64, TextAnchor::MiddleCenter);
+    hud.clock = &AddText(clock, "", 64, TextAlign::MiddleCenter);
 
     // Lives, right to left as they go: marker 0 is the first life lost.
     const auto blueLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Blue), "life_blue");
@@ -266,12 +266,12 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
         const engine::Vector2 at{-kLivesRight - 64.0f * static_cast<float>(2 - i), -28};
         auto& blue = Child(scene, canvas, "LifeBlue" + std::to_string(i));
         Place(blue, {1, 1}, at, {56, 56});
-        blue.AddComponent<engine::ui::Image>().sprite = blueLook;
+        blue.Add<engine::ui::Image>().sprite = blueLook;
         blue.SetActive(false);
         hud.blue.push_back(&blue);
         auto& red = Child(scene, canvas, "LifeRed" + std::to_string(i));
         Place(red, {1, 1}, at, {56, 56});
-        red.AddComponent<engine::ui::Image>().sprite = redLook;
+        red.Add<engine::ui::Image>().sprite = redLook;
         red.SetActive(false);
         hud.red.push_back(&red);
     }
@@ -279,11 +279,11 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     auto& start = Child(scene, canvas, "RoundStart");
     auto& duration = Child(scene, start, "Duration");
     Place(duration, {0.5f, 0.5f}, {0, 60}, {700, 100});
-    auto& durationText = AddText(duration, "", 72, TextAnchor::MiddleCenter);
+    auto& durationText = AddText(duration, "", 72, TextAlign::MiddleCenter);
     auto& go = Child(scene, start, "Go");
     Place(go, {0.5f, 0.5f}, {0, -50}, {500, 120});
-    auto& goText = AddText(go, "GO!", 96, TextAnchor::MiddleCenter);
-    auto& fade = start.AddComponent<GenericUIElementFade>();
+    auto& goText = AddText(go, "GO!", 96, TextAlign::MiddleCenter);
+    auto& fade = start.Add<GenericUIElementFade>();
     fade.m_timerText = durationText;
     fade.m_goText = goText;
     fade.fadeOutDelayTime = GameController::kLeadInSeconds - 1.5f;
@@ -294,11 +294,11 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     fade.fadeOutSpeedForGoText = 0.4f;
 
     auto& panel = Child(scene, canvas, "GameOverPanel");
-    panel.AddComponent<engine::ui::RectTransform>().Stretch();
-    panel.AddComponent<engine::ui::Image>().color = kPanelColor;
+    panel.Add<engine::ui::UIRect>().Stretch();
+    panel.Add<engine::ui::Image>().color = kPanelColor;
     auto& words = Child(scene, panel, "GameOverText");
     Place(words, {0.5f, 0.5f}, {0, 0}, {800, 140});
-    AddText(words, "GAME OVER", 110, TextAnchor::MiddleCenter);
+    AddText(words, "GAME OVER", 110, TextAlign::MiddleCenter);
     hud.panel = &panel;
     return hud;
 }
@@ -306,27 +306,27 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
 void BuildComboCanvas(engine::Scene& scene) {
     auto& canvasObject = scene.CreateObject("ComboCanvas", std::string(Tags::comboCanvasTag));
     canvasObject.SetLayer(Layers::kUI);
-    auto& canvas = canvasObject.AddComponent<engine::ui::Canvas>();
+    auto& canvas = canvasObject.Add<engine::ui::Canvas>();
     canvas.sortingOrder = 5;
     // The combo places its text in this rectangle's canvas pixels.
-    auto& rect = canvasObject.AddComponent<engine::ui::RectTransform>();
-    rect.anchorMin = rect.anchorMax = {0, 0};
+    auto& rect = canvasObject.Add<engine::ui::UIRect>();
+    rect.anchorLow = rect.anchorHigh = {0, 0};
     rect.pivot = {0, 0};
-    rect.sizeDelta = canvas.Size();
-    canvasObject.AddComponent<engine::ui::CanvasGroup>().alpha = 0;
+    rect.size = canvas.Size();
+    canvasObject.Add<engine::ui::CanvasGroup>().alpha = 0;
 
     auto& number = Child(scene, canvasObject, "ComboNumber", std::string(Tags::comboNumTag));
     Place(number, {0.5f, 0.5f}, {0, 0}, {260, 120});
-    AddText(number, "", 96, engine::ui::TextAnchor::MiddleCenter).color = {1, 0.9f, 0.3f, 1};
-    auto& tween = number.AddComponent<engine::Animator>();
+    AddText(number, "", 96, engine::ui::TextAlign::MiddleCenter).color = {1, 0.9f, 0.3f, 1};
+    auto& tween = number.Add<engine::Animator>();
     tween.AddTrigger(Tags::comboAnimStringToHash, {0.35f, [](engine::SceneObject& target, float t) {
                                                        const float s = 1.6f - 0.6f * t;
                                                        target.transform().SetLocalScale({s, s, 1});
                                                    }});
     auto& label = Child(scene, number, "ComboLabel");
     Place(label, {0.5f, 0.5f}, {0, -70}, {260, 50});
-    AddText(label, "COMBO", 36, engine::ui::TextAnchor::MiddleCenter);
-    canvasObject.AddComponent<FruitDestroyCombo>();
+    AddText(label, "COMBO", 36, engine::ui::TextAlign::MiddleCenter);
+    canvasObject.Add<FruitDestroyCombo>();
 
     for (const engine::Vector3& at : kComboAnchors) {
         auto& anchor = scene.CreateObject("ComboAnchor", std::string(Tags::comboTextLocations));
@@ -425,7 +425,7 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     freezeBanner.transform().SetPosition({0, 10, -8});
     auto& frost = Child(scene, freezeObject, "Frost");
     frost.transform().SetPosition({0, 0, -20});
-    auto& freeze = freezeObject.AddComponent<FreezeEffect>();
+    auto& freeze = freezeObject.Add<FreezeEffect>();
     freeze.snowEffect = snow;
     auto& frostSprite = AddSprite(frost, {80, 45}, kFrostColor, 19);
     frostSprite.sprite = ToTexture(MakeFrostBorder(), "frost_border");
@@ -448,7 +448,7 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     tint.transform().SetPosition({0, 0, 1});  // behind the fruit, over the arena plane
     auto& frenzyBanner = Child(scene, frenzyObject, "FrenzyBanner");
     frenzyBanner.transform().SetPosition({0, 10, -8});
-    auto& frenzy = frenzyObject.AddComponent<FrenzyEffect>();
+    auto& frenzy = frenzyObject.Add<FrenzyEffect>();
     frenzy.frenzyParticleSystem = sparks;
     frenzy.randomBgColorsForFrenzyMode = kFrenzyColors;
     frenzy.startAndEndColor = kFrenzyRestColor;
@@ -463,7 +463,7 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     frenzy.loopThruColorAmt = 40;
 
     auto& twoTimesObject = scene.CreateObject("TwoTimesScoreEffect", std::string(Tags::twoTimesScoreEffectGameObjectTag));
-    twoTimesObject.AddComponent<TwoTimesScoreEffect>().twoTimesScoreText = twoTimesText;
+    twoTimesObject.Add<TwoTimesScoreEffect>().twoTimesScoreText = twoTimesText;
 }
 
 void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::AudioClipPtr thud) {
@@ -472,7 +472,7 @@ void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::Audi
                                      std::string(tag));
         o.transform().SetPosition(v.position);
         o.transform().SetEulerAngles({0, 0, v.angleZ});
-        auto& l = o.AddComponent<FruitLauncher>();
+        auto& l = o.Add<FruitLauncher>();
         l.forceMin = v.forceMin;
         l.forceMax = v.forceMax;
         l.minXValue = v.minXValue;
@@ -483,7 +483,7 @@ void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::Audi
     for (const LauncherValues& v : arena.sideLaunchers) launcher(v, Tags::sideFruitLaunchers);
 
     auto pool = [&](engine::SceneObject& holder, const std::string& templateName, int amount) {
-        auto& p = Child(scene, holder, templateName + " Pool").AddComponent<ObjectPoolScript>();
+        auto& p = Child(scene, holder, templateName + " Pool").Add<ObjectPoolScript>();
         p.pooledObject = engine::Templates::Find(templateName);
         p.pooledAmount = amount;
         p.willGrow = true;
@@ -502,24 +502,24 @@ void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::Audi
 void BuildPauseMenu(engine::Scene& scene) {
     auto& canvas = scene.CreateObject("PauseMenu");
     canvas.SetLayer(Layers::kUI);
-    const float canvasHeight = canvas.AddComponent<engine::ui::Canvas>().Size().y;
-    canvas.GetComponent<engine::ui::Canvas>()->sortingOrder = kPauseMenuSortingOrder;
+    const float canvasHeight = canvas.Add<engine::ui::Canvas>().Size().y;
+    canvas.Get<engine::ui::Canvas>()->sortingOrder = kPauseMenuSortingOrder;
 
     auto& dim = Child(scene, canvas, "TintedBackground");
-    dim.AddComponent<engine::ui::RectTransform>().Stretch();
-    dim.AddComponent<engine::ui::Image>().color = kPauseDim;
+    dim.Add<engine::ui::UIRect>().Stretch();
+    dim.Add<engine::ui::Image>().color = kPauseDim;
     dim.SetActive(false);
 
     auto& band = Child(scene, canvas, "PausePanel");
     Place(band, {0.5f, 0.5f}, {0, 0}, kPauseBandSize);
-    band.AddComponent<engine::ui::Image>().color = kPauseBand;
+    band.Add<engine::ui::Image>().color = kPauseBand;
     for (const float edge : {0.5f, -0.5f}) {
         auto& line = Child(scene, band, edge > 0 ? "TopEdge" : "BottomEdge");
         Place(line, {0.5f, 0.5f}, {0, edge * kPauseBandSize.y}, {kPauseBandSize.x, 6});
-        line.AddComponent<engine::ui::Image>().color = kPauseBandEdge;
+        line.Add<engine::ui::Image>().color = kPauseBandEdge;
     }
 
-    auto& menu = scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+    auto& menu = scene.CreateObject("SettingsAndPauseMenu").Add<SettingsAndPauseMenu>();
     menu.tintedColorBG = dim;
     menu.pauseMenu = band;
     menu.ignoreGameTime = true;
@@ -540,13 +540,13 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
 
     auto& cameraObject = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
     cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});
-    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    auto& camera = cameraObject.Add<engine::Camera>();
     camera.fieldOfView = kArenaFieldOfView;
     AddImpactFeedback(cameraObject);
     AddArenaBackground(scene, arena.arenaPlaneZ);
 
     auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
-    sfx.AddComponent<engine::AudioSource>();
+    sfx.Add<engine::AudioSource>();
     BuildPauseMenu(scene);
 
     engine::SceneObject& slicer = BuildSlicer(scene);
@@ -558,10 +558,10 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     auto& boundaryObject = scene.CreateObject("DojoBoundary");
     boundaryObject.SetLayer(Layers::kBoundary);
     boundaryObject.transform().SetPosition(arena.boundaryCentre);
-    auto& box = boundaryObject.AddComponent<engine::BoxCollider>();
-    box.isTrigger = true;
+    auto& box = boundaryObject.Add<engine::BoxCollider>();
+    box.trigger = true;
     box.size = arena.boundarySize;
-    auto& boundary = boundaryObject.AddComponent<DojoBoundaryController>();
+    auto& boundary = boundaryObject.Add<DojoBoundaryController>();
     const auto missLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red), "miss_marker");
     for (int i = 0; i < 3; ++i) {
         auto& marker = scene.CreateObject("MissMarker" + std::to_string(i));
@@ -570,19 +570,19 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
         marker.SetActive(false);
         boundary.fruitMissedX.emplace_back(&marker);
     }
-    boundary.redXHeight = arena.missMarkerHeight * static_cast<float>(camera.pixelHeight());
+    boundary.redXHeight = arena.missMarkerHeight * static_cast<float>(camera.PixelHeight());
 
     // The clock before the controller: each frame the clock steps first, then the round
     // controller checks it.
     auto& round = scene.CreateObject("GameController", std::string(Tags::gameControllerTag));
-    auto& timer = round.AddComponent<CountdownTimer>();
+    auto& timer = round.Add<CountdownTimer>();
     timer.timeTextStartsFlashing = kClockFlashesBelow;
     timer.timeBetweenTimerTextFlashes = kClockFlashHalf;
     timer.uiText = hud.clock;
     timer.startColor = kClockColor;
     timer.flashingColor = kClockFlashColor;
 
-    auto& launcher = round.AddComponent<LauncherController>();
+    auto& launcher = round.Add<LauncherController>();
     launcher.bottomLauncherSalvoAmount = values.bottomLauncherSalvoAmount;
     launcher.sideLauncherSalvoAmount = values.sideLauncherSalvoAmount;
     launcher.minWaitTime = values.minWaitTime;
@@ -597,7 +597,7 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     launcher.frenzyBananaPowerUpCount = values.frenzyBananaPowerUpCount;
     launcher.twoTimesScoreBananaPowerUpCount = values.twoTimesScoreBananaPowerUpCount;
 
-    auto& controller = round.AddComponent<GameController>();
+    auto& controller = round.Add<GameController>();
     controller.gameModes = values.mode;
     controller.gameOverPanel = hud.panel;
     for (auto* marker : hud.blue) controller.blueXClassicMode.emplace_back(marker);

@@ -29,20 +29,20 @@ constexpr engine::Vector2 kBarSize{560, 22};
 void BuildCameraOnly(engine::Scene& scene) {
     auto& camera = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
     camera.transform().SetPosition({0, 0, -10});
-    camera.AddComponent<engine::Camera>().backgroundColor = engine::Color::Black();
+    camera.Add<engine::Camera>().backgroundColor = engine::Color::Black();
 }
 
 engine::SceneObject& Element(engine::Scene& scene, engine::SceneObject& parent, const char* name, engine::Vector2 size,
                              engine::Vector2 position) {
-    auto& o = scene.CreateObject(name, "Untagged", &parent.transform());
-    auto& rect = o.AddComponent<engine::ui::RectTransform>();
-    rect.sizeDelta = size;
-    rect.anchoredPosition = position;
+    auto& o = scene.CreateObject(name, "", &parent.transform());
+    auto& rect = o.Add<engine::ui::UIRect>();
+    rect.size = size;
+    rect.offset = position;
     return o;
 }
 
 engine::ui::Text& AddText(engine::SceneObject& o, std::string words, int size, bool bold) {
-    auto& text = o.AddComponent<engine::ui::Text>();
+    auto& text = o.Add<engine::ui::Text>();
     text.text = std::move(words);
     text.fontSize = size;
     text.bold = bold;
@@ -57,22 +57,22 @@ void BuildLogoScene(engine::Scene& scene) {
     BuildCameraOnly(scene);
 
     auto& canvas = scene.CreateObject("LogoCanvas");
-    canvas.AddComponent<engine::ui::Canvas>();
+    canvas.Add<engine::ui::Canvas>();
     // A fruit in the maker's colours: a red round with a small gold crown on top.
     auto& fruit = Element(scene, canvas, "Emblem", {210, 210}, {0, 70});
-    auto& emblem = fruit.AddComponent<engine::ui::Image>();
+    auto& emblem = fruit.Add<engine::ui::Image>();
     emblem.sprite = RoundButtonTexture();
     emblem.color = kLogoRed;
     auto& crown = Element(scene, fruit, "Crown", {70, 40}, {0, 100});
-    auto& crownLook = crown.AddComponent<engine::ui::Image>();
+    auto& crownLook = crown.Add<engine::ui::Image>();
     crownLook.sprite = RoundButtonTexture();
     crownLook.color = kLogoCrown;
     AddText(Element(scene, canvas, "Maker", {700, 96}, {0, -110}), "VENNOR", 88, true);
     AddText(Element(scene, canvas, "Games", {700, 44}, {0, -172}), "G A M E S", 30, false).color = kLogoCrown;
 
     auto& logo = scene.CreateObject("Logo");
-    logo.AddComponent<engine::AudioSource>().clip = CatalogClip("logo_jingle");
-    logo.AddComponent<VennorLogo>();
+    logo.Add<engine::AudioSource>().clip = CatalogClip("logo_jingle");
+    logo.Add<VennorLogo>();
     AddFaderCaller(scene);
 }
 
@@ -80,18 +80,18 @@ void BuildLoadingScene(engine::Scene& scene) {
     BuildCameraOnly(scene);
 
     auto& canvas = scene.CreateObject("LoadingCanvas");
-    canvas.AddComponent<engine::ui::Canvas>();
+    canvas.Add<engine::ui::Canvas>();
     std::string title = theLocalizer::Text("HOME_TITLE");
     AddText(Element(scene, canvas, "Title", {900, 110}, {0, 40}), title.empty() ? "POMVANDER" : title, 96, true);
     Element(scene, canvas, "ProgressBack", kBarSize + engine::Vector2(8, 8), {0, -110})
-        .AddComponent<engine::ui::Image>()
+        .Add<engine::ui::Image>()
         .color = kBarBack;
-    auto& fill = Element(scene, canvas, "Progress", kBarSize, {0, -110}).AddComponent<engine::ui::Image>();
+    auto& fill = Element(scene, canvas, "Progress", kBarSize, {0, -110}).Add<engine::ui::Image>();
     fill.color = kBarFill;
     fill.type = engine::ui::Image::Type::Filled;
-    fill.fillAmount = 0;
+    fill.fill = 0;
 
-    auto& loader = scene.CreateObject("LoadingGame").AddComponent<LoadingGame>();
+    auto& loader = scene.CreateObject("LoadingGame").Add<LoadingGame>();
     loader.m_nextScene = std::string(ToString(Scene::MainMenuScene));
     loader.m_progressBar = fill;
 }

@@ -13,32 +13,32 @@ namespace content {
 engine::SceneObject& BuildSlicer(engine::Scene& scene) {
     auto& blade = scene.CreateObject("Slicer");
     blade.SetLayer(Layers::kSlicer);
-    auto& body = blade.AddComponent<engine::Rigidbody>();
-    body.isKinematic = true;
-    body.useGravity = false;
+    auto& body = blade.Add<engine::RigidBody>();
+    body.kinematic = true;
+    body.gravity = false;
 
-    auto& edges = scene.CreateObject("SliceColliders", "Untagged", &blade.transform());
+    auto& edges = scene.CreateObject("SliceColliders", "", &blade.transform());
     edges.SetLayer(Layers::kSlicer);
-    auto& edge = edges.AddComponent<engine::SphereCollider>();
-    edge.isTrigger = true;
+    auto& edge = edges.Add<engine::SphereCollider>();
+    edge.trigger = true;
     edge.radius = 1;
 
-    auto& trailObject = scene.CreateObject("Trail", "Untagged", &blade.transform());
-    auto& trail = trailObject.AddComponent<engine::TrailRenderer>();
-    trail.time = 0.22f;
+    auto& trailObject = scene.CreateObject("Trail", "", &blade.transform());
+    auto& trail = trailObject.Add<engine::TrailRenderer>();
+    trail.lifetime = 0.22f;
     trail.startWidth = 3.2f;
     trail.endWidth = 0;
     trail.startColor = {1, 1, 1, 1};
     trail.endColor = {0.7f, 0.85f, 1, 0};
-    trail.minVertexDistance = 0.3f;
+    trail.minPointSpacing = 0.3f;
     auto material = std::make_shared<engine::Material>("Additive");
-    material->SetMainTexture(BladeTrailTexture());
+    material->SetMainTex(BladeTrailTexture());
     trail.material = material;
-    auto& trailHelper = trailObject.AddComponent<SlicerTrailHelper>();
+    auto& trailHelper = trailObject.Add<SlicerTrailHelper>();
     trailHelper.m_trailRenderer = trail;
-    trailObject.AddComponent<TrailRendererHelper>();
+    trailObject.Add<TrailRendererHelper>();
 
-    auto& slicer = blade.AddComponent<QelTouchSlicer>();
+    auto& slicer = blade.Add<QelTouchSlicer>();
     slicer.emulateTouchesWithMouse = true;  // the desktop backend: the mouse is the finger
     slicer.useColliderAndRaycast = true;
     slicer.sliceableObjects = engine::physics::LayerBit(Layers::kSliceable);

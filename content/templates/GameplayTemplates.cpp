@@ -157,13 +157,13 @@ void BuildPieces(engine::SceneObject& root, const PieceSet& set, const engine::M
         auto& half = engine::CreateObject("Half" + std::to_string(h), &root.transform());
         half.SetLayer(Layers::kDebris);
         half.transform().SetLocalPosition(set.centres[h]);
-        auto& renderer = half.AddComponent<engine::MeshRenderer>();
+        auto& renderer = half.Add<engine::MeshRenderer>();
         renderer.mesh = set.halves[h];
-        renderer.sharedMaterial = material;
-        half.AddComponent<engine::Rigidbody>();
-        half.AddComponent<RandomForce>().m_dir = h == 0 ? set.normal : -set.normal;
+        renderer.material = material;
+        half.Add<engine::RigidBody>();
+        half.Add<RandomForce>().m_dir = h == 0 ? set.normal : -set.normal;
     }
-    auto& lifetime = root.AddComponent<DestroyOwnObject>();
+    auto& lifetime = root.Add<DestroyOwnObject>();
     lifetime.delay = kPieceLifetimeSeconds;
     lifetime.destroyChildren = true;
     lifetime.destroySound = std::move(sound);
@@ -176,13 +176,13 @@ void BuildSplatter(engine::SceneObject& root, FruitKind kind, int orientation) {
     auto& quad = engine::CreateObject("Splatter", &root.transform());
     quad.transform().SetLocalEulerAngles({0, 0, kStrokeDegrees[orientation]});
     quad.transform().SetLocalScale(Vector3(2.6f * kFruitRadius));
-    auto& renderer = quad.AddComponent<engine::MeshRenderer>();
+    auto& renderer = quad.Add<engine::MeshRenderer>();
     renderer.mesh = QuadMesh();
     auto material = std::make_shared<engine::Material>("UnlitTransparent");
-    material->SetMainTexture(SplatterTexture(orientation));
+    material->SetMainTex(SplatterTexture(orientation));
     material->SetColor(WithAlpha(procedural::GetFruitLook(kind).juice, 0.85f));
-    renderer.sharedMaterial = material;
-    root.AddComponent<SplatterFade>().timeBeforeFadeStarts = kSplatterHoldSeconds;
+    renderer.material = material;
+    root.Add<SplatterFade>().timeBeforeFadeStarts = kSplatterHoldSeconds;
 }
 
 struct BurstLook {
@@ -195,7 +195,7 @@ struct BurstLook {
 
 /// A one-off particle burst that removes itself once its particles are gone.
 void BuildBurst(engine::SceneObject& root, const BurstLook& look) {
-    auto& particles = root.AddComponent<engine::ParticleSystem>();
+    auto& particles = root.Add<engine::ParticleSystem>();
     particles.duration = 0.5f;
     particles.looping = false;
     particles.burstCount = look.count;
@@ -208,26 +208,26 @@ void BuildBurst(engine::SceneObject& root, const BurstLook& look) {
     particles.startSizeMax = look.sizeMax;
     particles.startColor = look.color;
     particles.endColor = WithAlpha(look.color, 0);
-    particles.gravityModifier = look.gravity;
+    particles.gravityScale = look.gravity;
     particles.shapeRadius = look.radius;
     auto material = std::make_shared<engine::Material>(look.additive ? "Additive" : "UnlitTransparent");
-    material->SetMainTexture(look.texture);
+    material->SetMainTex(look.texture);
     particles.material = material;
-    root.AddComponent<DestroyOwnObject>().delay = 1.5f;
+    root.Add<DestroyOwnObject>().delay = 1.5f;
 }
 
 void AddThrownBody(engine::SceneObject& root, float radius) {
     root.SetLayer(Layers::kSliceable);
-    root.AddComponent<engine::Rigidbody>();
-    auto& collider = root.AddComponent<engine::SphereCollider>();
-    collider.isTrigger = true;
+    root.Add<engine::RigidBody>();
+    auto& collider = root.Add<engine::SphereCollider>();
+    collider.trigger = true;
     collider.radius = radius;
 }
 
 void AddLook(engine::SceneObject& root, const ThrownAssets& assets) {
-    auto& renderer = root.AddComponent<engine::MeshRenderer>();
+    auto& renderer = root.Add<engine::MeshRenderer>();
     renderer.mesh = assets.whole;
-    renderer.sharedMaterial = assets.material;
+    renderer.material = assets.material;
 }
 
 struct OtherKind {
@@ -284,7 +284,7 @@ void RegisterOther(const OtherKind& kind) {
         root.SetTag(std::string(DestroyBombOrPowerUp::kBombOrPowerUpTag));
         AddThrownBody(root, assets.colliderRadius);
         AddLook(root, assets);
-        auto& cut = root.AddComponent<DestroyBombOrPowerUp>();
+        auto& cut = root.Add<DestroyBombOrPowerUp>();
         cut.oType = kind.type;
         switch (kind.type) {
             case ObjectType::TwoTimesScoreBanana: cut.twoTimesScoreParticleEffect = particles; break;
@@ -303,7 +303,7 @@ void RegisterOther(const OtherKind& kind) {
         // The burning fuse, so a bomb reads as one at a glance.
         auto& fuse = engine::CreateObject("Fuse", &root.transform());
         fuse.transform().SetLocalPosition(procedural::GetPropLook(kind.prop).fuseTip * kBombRadius);
-        auto& sparks = fuse.AddComponent<engine::ParticleSystem>();
+        auto& sparks = fuse.Add<engine::ParticleSystem>();
         sparks.looping = true;
         sparks.burstCount = 0;
         sparks.emissionRate = 40;
@@ -319,7 +319,7 @@ void RegisterOther(const OtherKind& kind) {
         sparks.shapeRadius = 0.1f;
         sparks.worldSpace = true;
         auto material = std::make_shared<engine::Material>("Additive");
-        material->SetMainTexture(SparkTexture());
+        material->SetMainTex(SparkTexture());
         sparks.material = material;
     });
 }
@@ -389,7 +389,7 @@ void FillFruit(engine::SceneObject& root, FruitKind kind, bool inGameScene) {
     root.SetTag(std::string(Tags::fruitTag));
     root.SetLayer(Layers::kSliceable);
     AddLook(root, FruitAssets(kind));
-    auto& cut = root.AddComponent<DestroyFruit>();
+    auto& cut = root.Add<DestroyFruit>();
     cut.inGameScene = inGameScene;
     cut.fruitExplosionParticleSystem = engine::Templates::Find(FruitBurstTemplateName(kind));
     cut.splatSounds = SplatClips();

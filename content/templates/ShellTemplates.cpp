@@ -11,7 +11,7 @@
 #include "content/procedural/Textures.h"
 #include "content/templates/GameplayTemplates.h"
 #include "engine/Engine.h"
-#include "engine/Resources.h"
+#include "engine/Assets.h"
 #include "engine/ui/UI.h"
 #include "engine/Scene.h"
 #include "game/GameVariables.h"
@@ -31,18 +31,18 @@ namespace {
 constexpr int kFaderSortingOrder = 32000;
 
 void BuildScreenFader(engine::SceneObject& root) {
-    root.AddComponent<engine::ui::Canvas>().sortingOrder = kFaderSortingOrder;
+    root.Add<engine::ui::Canvas>().sortingOrder = kFaderSortingOrder;
     engine::SceneObject& image = engine::CreateObject("ScreenFader", &root.transform());
-    image.AddComponent<engine::ui::RectTransform>().Stretch();
-    auto& black = image.AddComponent<engine::ui::Image>();
+    image.Add<engine::ui::UIRect>().Stretch();
+    auto& black = image.Add<engine::ui::Image>();
     black.color = engine::Color::Clear();  // the scene shows until a fade-out covers it
-    black.raycastTarget = false;
-    image.AddComponent<UIAlphaCrossFade>();
-    image.AddComponent<FaderReferenceSetup>();
+    black.receivesPointer = false;
+    image.Add<UIAlphaCrossFade>();
+    image.Add<FaderReferenceSetup>();
 }
 
 void BuildSoundManager(engine::SceneObject& root) {
-    auto& sounds = root.AddComponent<SoundManager>();
+    auto& sounds = root.Add<SoundManager>();
     auto entry = [&](const char* label, SoundType type, std::vector<engine::AudioClipPtr> clips) {
         sounds.m_listSound.push_back(SoundElement{label, type, std::move(clips)});
     };
@@ -75,7 +75,7 @@ engine::AudioClipPtr CatalogClip(std::string_view name) {
 }
 
 void RegisterShellTemplates() {
-    engine::Resources::RegisterTexture(std::string(FadeOutScreen::kTexturePath), BlackTexture());
+    engine::Assets::RegisterTexture(std::string(FadeOutScreen::kTexturePath), BlackTexture());
     engine::Templates::Register(std::string(GameVariables::kFaderTemplatePath), BuildScreenFader);
     engine::Templates::Register(std::string(kSoundManagerTemplate), BuildSoundManager);
     RegisterPageHandlerTemplate();
@@ -83,7 +83,7 @@ void RegisterShellTemplates() {
 
 engine::SceneObject& AddGameLoader(engine::Scene& scene) {
     engine::SceneObject& object = scene.CreateObject("GameLoader");
-    auto& loader = object.AddComponent<GameLoader>();
+    auto& loader = object.Add<GameLoader>();
     loader.m_soundManagerTemplate = engine::Templates::Find(kSoundManagerTemplate);
     loader.m_uiHandlerTemplate = engine::Templates::Find(kPageHandlerTemplate);
     return object;
@@ -91,15 +91,15 @@ engine::SceneObject& AddGameLoader(engine::Scene& scene) {
 
 engine::SceneObject& AddFaderCaller(engine::Scene& scene) {
     engine::SceneObject& object = scene.CreateObject("FaderCaller");
-    object.AddComponent<FaderCaller>();
+    object.Add<FaderCaller>();
     return object;
 }
 
 engine::AudioSource& AddMusic(engine::Scene& scene, std::string_view clipName, float volume) {
-    auto& music = scene.CreateObject("GameMusic", std::string(Tags::GameMusicAudio)).AddComponent<engine::AudioSource>();
+    auto& music = scene.CreateObject("GameMusic", std::string(Tags::GameMusicAudio)).Add<engine::AudioSource>();
     music.clip = CatalogClip(clipName);
     music.loop = true;
-    music.playOnAwake = true;
+    music.playOnCreate = true;
     music.volume = volume;
     return music;
 }

@@ -43,7 +43,7 @@ OpenALDevice::~OpenALDevice() {
     if (m_state->device) alcCloseDevice(m_state->device);
 }
 
-bool OpenALDevice::Start(bool loopback, int sampleRate, std::string& error) {
+bool OpenALDevice::Open(bool loopback, int sampleRate, std::string& error) {
     m_loopback = loopback;
     ALCint attributes[8] = {0};
     if (loopback) {
@@ -141,7 +141,7 @@ uint32_t OpenALDevice::Play(const AudioClipPtr& clip, const VoiceSettings& setti
     return id;
 }
 
-void OpenALDevice::Update(uint32_t voice, const VoiceSettings& settings) {
+void OpenALDevice::Adjust(uint32_t voice, const VoiceSettings& settings) {
     if (auto it = m_voices.find(voice); it != m_voices.end()) Apply(it->second.source, settings);
 }
 
@@ -206,13 +206,13 @@ void OpenALDevice::Render(float* out, int frames) {
 
 std::unique_ptr<AudioDevice> CreateOpenALDevice(std::string& error) {
     std::unique_ptr<OpenALDevice> device(new OpenALDevice());
-    if (!device->Start(false, 0, error)) return nullptr;
+    if (!device->Open(false, 0, error)) return nullptr;
     return device;
 }
 
 std::unique_ptr<OpenALDevice> CreateOpenALLoopbackDevice(int sampleRate, std::string& error) {
     std::unique_ptr<OpenALDevice> device(new OpenALDevice());
-    if (!device->Start(true, sampleRate, error)) return nullptr;
+    if (!device->Open(true, sampleRate, error)) return nullptr;
     return device;
 }
 

@@ -16,7 +16,7 @@ public:
     ~OpenALDevice() override;
 
     uint32_t Play(const AudioClipPtr& clip, const VoiceSettings& settings) override;
-    void Update(uint32_t voice, const VoiceSettings& settings) override;
+    void Adjust(uint32_t voice, const VoiceSettings& settings) override;
     void Stop(uint32_t voice) override;
     bool IsPlaying(uint32_t voice) const override;
     void SetPaused(bool paused) override;
@@ -39,7 +39,7 @@ private:
         AudioClipPtr clip;  // keeps the samples alive while they play
     };
     OpenALDevice();
-    bool Start(bool loopback, int sampleRate, std::string& error);
+    bool Open(bool loopback, int sampleRate, std::string& error);
     unsigned BufferFor(const AudioClipPtr& clip);
     void Apply(unsigned source, const VoiceSettings& settings);
     void Release(uint32_t voice);

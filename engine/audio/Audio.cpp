@@ -16,7 +16,7 @@ public:
         m_voices[id] = Voice{static_cast<double>(clip->length()), 0, s};
         return id;
     }
-    void Update(uint32_t voice, const VoiceSettings& s) override {
+    void Adjust(uint32_t voice, const VoiceSettings& s) override {
         if (auto it = m_voices.find(voice); it != m_voices.end()) it->second.settings = s;
     }
     void Stop(uint32_t voice) override { m_voices.erase(voice); }
@@ -72,8 +72,8 @@ AudioDevice::VoiceSettings AudioSource::Settings(float volumeScale) const {
     s.pitch = pitch;
     s.mute = mute;
     s.loop = loop;
-    s.positional = spatialBlend > 0.5f;
-    s.position = transform().position();
+    s.positional = spatialMix > 0.5f;
+    s.position = transform().Position();
     return s;
 }
 
@@ -87,9 +87,9 @@ void AudioSource::Stop() {
     m_voice = 0;
 }
 
-bool AudioSource::isPlaying() const { return m_voice && AudioDevice::Current().IsPlaying(m_voice); }
+bool AudioSource::IsPlaying() const { return m_voice && AudioDevice::Current().IsPlaying(m_voice); }
 
-void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
+void AudioSource::PlayOnce(const AudioClipPtr& oneShot, float volumeScale) {
     if (!oneShot || mute) return;
     AudioDevice::VoiceSettings s = Settings(volumeScale);
     s.loop = false;
@@ -97,10 +97,10 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
 }
 
 void AudioSource::Apply() {
-    if (m_voice) AudioDevice::Current().Update(m_voice, Settings());
+    if (m_voice) AudioDevice::Current().Adjust(m_voice, Settings());
 }
 
-void AudioSource::PlayClipAtPoint(const AudioClipPtr& oneShot, const Vector3& position, float vol) {
+void Audio::PlayAt(const AudioClipPtr& oneShot, const Vector3& position, float vol) {
     if (!oneShot) return;
     AudioDevice::VoiceSettings s;
     s.volume = std::clamp(vol, 0.0f, 1.0f);
@@ -109,14 +109,14 @@ void AudioSource::PlayClipAtPoint(const AudioClipPtr& oneShot, const Vector3& po
     AudioDevice::Current().Play(oneShot, s);
 }
 
-void AudioSource::OnEnable() {
-    if (playOnAwake && clip) Play();
+void AudioSource::OnActivate() {
+    if (playOnCreate && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDeactivate() { Stop(); }
 
-namespace AudioListener {
-void SetPause(bool paused) {
+namespace Audio {
+void SetPaused(bool paused) {
     g_paused = paused;
     AudioDevice::Current().SetPaused(paused);
 }
@@ -126,6 +126,6 @@ void SetVolume(float volume) {
     AudioDevice::Current().SetMasterVolume(g_volume);
 }
 float Volume() { return g_volume; }
-}  // namespace AudioListener
+}  // namespace Audio
 
 }  // namespace engine

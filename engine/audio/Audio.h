@@ -30,7 +30,7 @@ public:
         Vector3 position{0};
     };
     virtual uint32_t Play(const AudioClipPtr& clip, const VoiceSettings& settings) = 0;
-    virtual void Update(uint32_t voice, const VoiceSettings& settings) = 0;
+    virtual void Adjust(uint32_t voice, const VoiceSettings& settings) = 0;
     virtual void Stop(uint32_t voice) = 0;
     virtual bool IsPlaying(uint32_t voice) const = 0;
     /// Pauses or resumes every voice.
@@ -55,37 +55,36 @@ public:
     float pitch = 1;
     bool mute = false;
     bool loop = false;
-    bool playOnAwake = false;
+    bool playOnCreate = false;
     /// 0: plays at full volume wherever it is; 1: fades with distance to the listener.
-    float spatialBlend = 0;
+    float spatialMix = 0;
 
     void Play();
     void Stop();
-    bool isPlaying() const;
+    bool IsPlaying() const;
     /// Plays a clip once over whatever this source plays, with this source's settings.
-    void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1);
+    void PlayOnce(const AudioClipPtr& clip, float volumeScale = 1);
     /// Pushes changed volume, pitch or mute to the playing voice.
     void Apply();
 
-    /// Plays a clip once at a world point, from a voice of its own.
-    static void PlayClipAtPoint(const AudioClipPtr& clip, const Vector3& position, float volume = 1);
-
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
-    void LateUpdate() override { Apply(); }
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnLateFrame() override { Apply(); }
 
 private:
     AudioDevice::VoiceSettings Settings(float volumeScale = 1) const;
     uint32_t m_voice = 0;
 };
 
-namespace AudioListener {
+namespace Audio {
 /// Pauses every sound (the pause menu, a minimised window).
-void SetPause(bool paused);
+void SetPaused(bool paused);
+/// A one-shot clip at a world point, on a voice of its own.
+void PlayAt(const AudioClipPtr& clip, const Vector3& position, float volume = 1);
 bool Paused();
 void SetVolume(float volume);
 float Volume();
-}  // namespace AudioListener
+}  // namespace Audio
 
 }  // namespace engine

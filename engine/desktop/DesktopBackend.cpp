@@ -22,7 +22,7 @@
 #include "engine/Log.h"
 #include "engine/al/OpenALDevice.h"
 #include "engine/audio/Audio.h"
-#include "engine/desktop/ApplicationPause.h"
+#include "engine/AppPause.h"
 #include "engine/gl/Renderer.h"
 
 namespace engine {
@@ -266,8 +266,8 @@ void DesktopBackend::SetInactive(bool inactive) {
     if (!m_options.pauseWhenInactive || inactive == m_inactive) return;
     m_inactive = inactive;
     // Resuming honours a pause the game set itself.
-    AudioDevice::Current().SetPaused(inactive || AudioListener::Paused());
-    Application::NotifyPause(inactive);
+    AudioDevice::Current().SetPaused(inactive || Audio::Paused());
+    App::NotifyPause(inactive);
     m_deadline = {};
 }
 

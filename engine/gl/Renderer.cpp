@@ -138,13 +138,13 @@ void Renderer::Gather(Engine& engine) {
     m_sprites.clear();
     m_allEffects.clear();
     for (const auto& o : engine.objects()) {
-        if (o->IsDestroyPending() || !o->activeInHierarchy()) continue;
+        if (o->IsDestroyPending() || !o->IsActiveInTree()) continue;
         for (const auto& c : o->components()) {
             if (!c->enabled()) continue;
             Component* p = c.get();
             if (auto* m = dynamic_cast<const MeshRenderer*>(p)) {
-                if (m->mesh && m->sharedMaterial) m_meshRenderers.push_back(m);
-            } else if (auto* s = dynamic_cast<const SpriteRenderer*>(p)) {
+                if (m->mesh && m->material) m_meshRenderers.push_back(m);
+            } else if (auto* s = dynamic_cast<const Sprite*>(p)) {
                 m_sprites.push_back(s);
             } else if (auto* part = dynamic_cast<const ParticleSystem*>(p)) {
                 if (!part->particles().empty()) m_particles.push_back(part);
@@ -158,7 +158,7 @@ void Renderer::Gather(Engine& engine) {
         }
     }
     InsertionSort(m_cameras, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    InsertionSort(m_sprites, [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    InsertionSort(m_sprites, [](const Sprite* a, const Sprite* b) { return a->drawOrder < b->drawOrder; });
 }
 
 void Renderer::Render(Engine& engine, int width, int height) {
@@ -177,7 +177,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
         const Camera& camera = *m_cameras[i];
         m_effects.clear();
         for (const auto& [object, effect] : m_allEffects)
-            if (object == &camera.gameObject()) m_effects.push_back(effect);
+            if (object == &camera.sceneObject()) m_effects.push_back(effect);
         if (m_effects.empty()) {
             DrawCamera(camera, m_frame, i == 0);
         } else {
@@ -276,8 +276,8 @@ void Renderer::UseProgram(const SceneProgram& p, const Material& material, const
     if (m_currentProgram != &p) {
         m_currentProgram = &p;
         glUseProgram(p.program->id());
-        const RenderSettings& rs = RenderSettings::Get();
-        Color ambient = Shader::GetGlobalColor("_AmbientColor");
+        const Atmosphere& rs = Atmosphere::Get();
+        Color ambient = Shader::SharedColor("_AmbientColor");
         if (ambient.r == 0 && ambient.g == 0 && ambient.b == 0) ambient = rs.ambientLight;
         const Vector3 light = glm::length(rs.lightDirection) > 0 ? glm::normalize(rs.lightDirection) : Vector3(0, -1, 0);
         glUniform3f(p.lightDir, light.x, light.y, light.z);
@@ -300,7 +300,7 @@ void Renderer::UseProgram(const SceneProgram& p, const Material& material, const
     const Color c = material.color();
     glUniform4f(p.color, c.r, c.g, c.b, c.a);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_cache->Texture(material.mainTexture()));
+    glBindTexture(GL_TEXTURE_2D, m_cache->Texture(material.MainTex()));
 }
 
 void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clearColor) {
@@ -320,12 +320,12 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
     }
 
     const Transform& t = camera.transform();
-    m_cameraPos = t.position();
-    const Quaternion rotation = t.rotation();
+    m_cameraPos = t.Position();
+    const Quaternion rotation = t.Rotation();
     m_cameraForward = rotation * Vector3(0, 0, 1);
     const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
     const Matrix4 projection =
-        glm::perspective(camera.fieldOfView * kDeg2Rad, aspect, std::max(1e-4f, camera.nearClipPlane), camera.farClipPlane);
+        glm::perspective(camera.fieldOfView * kDeg2Rad, aspect, std::max(1e-4f, camera.nearClip), camera.farClip);
     const Matrix4 viewProjection = projection * ViewMatrix(m_cameraPos, rotation);
     m_currentProgram = nullptr;
 
@@ -337,16 +337,16 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
     for (const MeshRenderer* r : m_meshRenderers) {
         const GpuMeshLods& lods = m_cache->Mesh(r->mesh);
         if (lods.full.indexCount == 0) continue;
-        const SceneProgram& program = m_shaders.ForMaterial(r->sharedMaterial->shader());
-        const Matrix4 model = r->transform().localToWorldMatrix();
+        const SceneProgram& program = m_shaders.ForMaterial(r->material->shader());
+        const Matrix4 model = r->transform().LocalToWorld();
         const Vector3 at(model * Vector4(lods.centre, 1));
         const float depth = glm::dot(at - m_cameraPos, m_cameraForward);
         const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
         // Behind the camera or beyond the far plane by more than its size: nothing to draw.
         const float reach = lods.radius * scale;
-        if (depth < -reach || depth - reach > camera.farClipPlane) continue;
+        if (depth < -reach || depth - reach > camera.farClip) continue;
         const float pixels = depth > reach ? reach / depth * pixelsAtUnitDepth : 1e9f;
-        MeshItem item{&program, r->sharedMaterial.get(), &lods.full, &lods, model, depth, pixels};
+        MeshItem item{&program, r->material.get(), &lods.full, &lods, model, depth, pixels};
         fullTriangles += lods.full.indexCount / 3;
         (program.blend == BlendMode::Opaque ? m_opaque : m_transparent).push_back(item);
     }
@@ -366,7 +366,7 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
     // Opaque grouped by program to save switches; transparent by queue, then back to front.
     InsertionSort(m_opaque, [](const MeshItem& a, const MeshItem& b) { return a.program < b.program; });
     InsertionSort(m_transparent, [](const MeshItem& a, const MeshItem& b) {
-        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        if (a.material->drawOrder != b.material->drawOrder) return a.material->drawOrder < b.material->drawOrder;
         return a.distance > b.distance;
     });
     for (const auto* list : {&m_opaque, &m_transparent}) {
@@ -419,11 +419,11 @@ void Renderer::PushQuad(const Vector3 (&corners)[4], const Color (&colors)[4], c
     m_dynamicItems.back().quadCount += 1;
 }
 
-void Renderer::AddSprite(const SpriteRenderer& sprite) {
+void Renderer::AddSprite(const Sprite& sprite) {
     const Transform& t = sprite.transform();
     const Vector2 h = sprite.size * 0.5f;
-    const Vector3 corners[4] = {t.TransformPoint({-h.x, -h.y, 0}), t.TransformPoint({h.x, -h.y, 0}),
-                                t.TransformPoint({h.x, h.y, 0}), t.TransformPoint({-h.x, h.y, 0})};
+    const Vector3 corners[4] = {t.ToWorld({-h.x, -h.y, 0}), t.ToWorld({h.x, -h.y, 0}),
+                                t.ToWorld({h.x, h.y, 0}), t.ToWorld({-h.x, h.y, 0})};
     const Color white = Color::White();
     const Color colors[4] = {white, white, white, white};
     const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -434,7 +434,7 @@ void Renderer::AddSprite(const SpriteRenderer& sprite) {
 void Renderer::AddTrail(const TrailRenderer& trail, const Vector3& cameraPos) {
     // Newest first, starting at the object itself so the strip reaches the blade.
     m_trailPoints.clear();
-    m_trailPoints.push_back(trail.transform().position());
+    m_trailPoints.push_back(trail.transform().Position());
     const auto& points = trail.points();
     for (size_t i = points.size(); i-- > 0;)
         if (glm::distance(points[i].position, m_trailPoints.back()) > 1e-5f) m_trailPoints.push_back(points[i].position);
@@ -446,7 +446,7 @@ void Renderer::AddTrail(const TrailRenderer& trail, const Vector3& cameraPos) {
 
     const Material* material = trail.material.get();
     BeginDynamic(material ? m_shaders.ForMaterial(material->shader()) : m_shaders.unlitTransparent,
-                 m_cache->Texture(material ? material->mainTexture() : nullptr), material ? material->color() : Color::White());
+                 m_cache->Texture(material ? material->MainTex() : nullptr), material ? material->color() : Color::White());
     Vector3 previousSide{0};
     Color previousColor{};
     float along = 0, previousT = 0;
@@ -476,8 +476,8 @@ void Renderer::AddTrail(const TrailRenderer& trail, const Vector3& cameraPos) {
 void Renderer::AddParticles(const ParticleSystem& system, const Vector3& right, const Vector3& up) {
     const Material* material = system.material.get();
     BeginDynamic(material ? m_shaders.ForMaterial(material->shader()) : m_shaders.additive,
-                 m_cache->Texture(material ? material->mainTexture() : nullptr), material ? material->color() : Color::White());
-    const Matrix4 toWorld = system.worldSpace ? Matrix4(1) : system.transform().localToWorldMatrix();
+                 m_cache->Texture(material ? material->MainTex() : nullptr), material ? material->color() : Color::White());
+    const Matrix4 toWorld = system.worldSpace ? Matrix4(1) : system.transform().LocalToWorld();
     const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const ParticleSystem::Particle& p : system.particles()) {
         const Vector3 centre = system.worldSpace ? p.position : Vector3(toWorld * Vector4(p.position, 1));
@@ -493,7 +493,7 @@ void Renderer::AddParticles(const ParticleSystem& system, const Vector3& right, 
 void Renderer::BuildDynamic(const Camera&, const Vector3& cameraPos, const Vector3& right, const Vector3& up) {
     m_dynamicVertices.clear();
     m_dynamicItems.clear();
-    for (const SpriteRenderer* s : m_sprites) AddSprite(*s);
+    for (const Sprite* s : m_sprites) AddSprite(*s);
     for (const TrailRenderer* t : m_trails) AddTrail(*t, cameraPos);
     for (const ParticleSystem* p : m_particles) AddParticles(*p, right, up);
     if (m_dynamicVertices.empty()) {

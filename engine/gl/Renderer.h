@@ -7,7 +7,7 @@
 //
 // Implements: the Lit, Unlit, UnlitTransparent, Additive and Sprite shaders with vertex colours,
 // _Color, _MainTex, linear fog, the directional light and the ambient colour (the global
-// _AmbientColor when set, else RenderSettings::ambientLight); the ChromaticAberration effect
+// _AmbientColor when set, else Atmosphere::ambientLight); the ChromaticAberration effect
 // (_AberrationOffset); sprite renderers; Image, RawImage and Text drawing with canvas-group alpha and button looks.
 #include <memory>
 #include <string>
@@ -86,7 +86,7 @@ private:
     void BuildDynamic(const Camera& camera, const Vector3& cameraPos, const Vector3& right, const Vector3& up);
     void AddTrail(const TrailRenderer& trail, const Vector3& cameraPos);
     void AddParticles(const ParticleSystem& system, const Vector3& right, const Vector3& up);
-    void AddSprite(const SpriteRenderer& sprite);
+    void AddSprite(const Sprite& sprite);
     void BeginDynamic(const SceneProgram& program, GLuint texture, const Color& tint);
     void PushQuad(const Vector3 (&corners)[4], const Color (&colors)[4], const Vector2 (&uvs)[4]);
     void UseProgram(const SceneProgram& p, const Material& material, const Matrix4& viewProjection, const Matrix4& model,
@@ -110,7 +110,7 @@ private:
     std::vector<const MeshRenderer*> m_meshRenderers;
     std::vector<const TrailRenderer*> m_trails;
     std::vector<const ParticleSystem*> m_particles;
-    std::vector<const SpriteRenderer*> m_sprites;
+    std::vector<const Sprite*> m_sprites;
     std::vector<const PostEffect*> m_effects;
     std::vector<std::pair<const SceneObject*, const PostEffect*>> m_allEffects;
     std::vector<MeshItem> m_opaque, m_transparent;

@@ -90,7 +90,7 @@ private:
 struct TextStyle {
     int pixelSize = 32;
     bool bold = false;
-    ui::TextAnchor alignment = ui::TextAnchor::MiddleCenter;
+    ui::TextAlign alignment = ui::TextAlign::MiddleCenter;
     bool wrap = true;  ///< break lines at spaces to fit the rectangle's width
     /// Quads this many times the rasterised size; 1 places glyphs on whole pixels.
     float quadScale = 1;

@@ -11,7 +11,7 @@ Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a
 // The look a button gives the graphic on its own object.
 Color ButtonTint(const ui::UIElement& e) {
     const ui::Button* b = e.button;
-    if (!b || !b->enabled() || !e.graphic || &e.graphic->gameObject() != &b->gameObject()) return Color::White();
+    if (!b || !b->enabled() || !e.graphic || &e.graphic->sceneObject() != &b->sceneObject()) return Color::White();
     if (!b->interactable || !e.interactable) return b->disabledColor;
     return b->IsPressed() ? b->pressedColor : b->normalColor;
 }
@@ -51,13 +51,13 @@ void UIRenderer::UploadAtlas() {
 void UIRenderer::AddImage(const ui::UIElement& e, const ui::Image& image, const Color& tint) {
     ui::Rect r = e.screen;
     const bool filled = image.type == ui::Image::Type::Filled;
-    const float fill = filled ? std::clamp(image.fillAmount, 0.0f, 1.0f) : 1.0f;
+    const float fill = filled ? std::clamp(image.fill, 0.0f, 1.0f) : 1.0f;
     if (!image.sprite) {
         m_batch.Add(m_atlasTexture, r.x, r.y, r.x + r.width * fill, r.y + r.height, TextAtlas::kWhiteU, TextAtlas::kWhiteV,
                     TextAtlas::kWhiteU, TextAtlas::kWhiteV, tint);
         return;
     }
-    if (image.preserveAspect && image.sprite->width > 0 && image.sprite->height > 0 && r.width > 0 && r.height > 0) {
+    if (image.keepAspect && image.sprite->width > 0 && image.sprite->height > 0 && r.width > 0 && r.height > 0) {
         const float aspect = static_cast<float>(image.sprite->width) / static_cast<float>(image.sprite->height);
         if (r.width / r.height > aspect) {
             const float w = r.height * aspect;

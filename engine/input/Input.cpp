@@ -35,7 +35,7 @@ void Input::SetFrame(const InputFrame& frame) {
     if (!seen) m_tracking = false;
 }
 
-const Touch& Input::GetTouch(int index) const {
+const Touch& Input::TouchAt(int index) const {
     assert(index >= 0 && index < TouchCount() && "touch index out of range");
     return m_frame.touches[static_cast<size_t>(index)];
 }

@@ -35,14 +35,14 @@ public:
 
     int TouchCount() const { return static_cast<int>(m_frame.touches.size()); }
     /// `index` in [0, TouchCount()).
-    const Touch& GetTouch(int index) const;
+    const Touch& TouchAt(int index) const;
 
     /// Only button 0 (the primary button) exists; other buttons read as never pressed.
-    bool GetMouseButtonDown(int button) const { return button == 0 && m_frame.mouseButtonDown; }
-    bool GetMouseButton(int button) const { return button == 0 && m_frame.mouseButtonHeld; }
-    bool GetMouseButtonUp(int button) const { return button == 0 && m_frame.mouseButtonUp; }
+    bool ButtonDown(int button) const { return button == 0 && m_frame.mouseButtonDown; }
+    bool ButtonHeld(int button) const { return button == 0 && m_frame.mouseButtonHeld; }
+    bool ButtonUp(int button) const { return button == 0 && m_frame.mouseButtonUp; }
     Vector2 MousePosition() const { return m_frame.mousePosition; }
-    bool GetBackKeyDown() const { return m_frame.backKeyDown; }
+    bool BackPressed() const { return m_frame.backKeyDown; }
     Vector3 Acceleration() const { return m_frame.acceleration; }
 
     /// Off: one finger at a time is reported, the first to go down while none was tracked; other

@@ -20,8 +20,8 @@ bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
 
 PhysicsScene::PhysicsScene() { world.Reserve(512, 1024); }
 
-void PhysicsScene::Register(Rigidbody* body) { m_bodies.push_back(body); }
-void PhysicsScene::Unregister(Rigidbody* body) { m_bodies.erase(std::remove(m_bodies.begin(), m_bodies.end(), body), m_bodies.end()); }
+void PhysicsScene::Register(RigidBody* body) { m_bodies.push_back(body); }
+void PhysicsScene::Unregister(RigidBody* body) { m_bodies.erase(std::remove(m_bodies.begin(), m_bodies.end(), body), m_bodies.end()); }
 void PhysicsScene::Register(Collider* collider) { m_colliders.push_back(collider); }
 void PhysicsScene::Unregister(Collider* collider) {
     m_colliders.erase(std::remove(m_colliders.begin(), m_colliders.end(), collider), m_colliders.end());
@@ -35,13 +35,13 @@ void PhysicsScene::Step(float dt) {
 }
 
 void PhysicsScene::PushTransforms() {
-    for (Rigidbody* rb : m_bodies) {
+    for (RigidBody* rb : m_bodies) {
         const Transform& t = rb->transform();
-        const Vector3 p = t.position();
-        const Quaternion q = t.rotation();
+        const Vector3 p = t.Position();
+        const Quaternion q = t.Rotation();
         if (world.IsKinematic(rb->m_body) && !SamePose(p, rb->m_syncedPosition)) {
-            // A kinematic body moved by its transform sweeps there, like MovePosition.
-            world.MovePosition(rb->m_body, p);
+            // A kinematic body moved by its transform sweeps there, like MoveTo.
+            world.MoveTo(rb->m_body, p);
         } else if (!SamePose(p, rb->m_syncedPosition)) {
             world.SetPosition(rb->m_body, p);
         }
@@ -50,7 +50,7 @@ void PhysicsScene::PushTransforms() {
         rb->m_syncedRotation = q;
     }
     for (Collider* c : m_colliders) {
-        Rigidbody* body = c->m_body.Get();
+        RigidBody* body = c->m_body.Get();
         const physics::Pose pose = c->PoseNow(body);
         if (pose.position != c->m_syncedPosition || pose.rotation != c->m_syncedRotation || pose.scale != c->m_syncedScale) {
             world.SetColliderPose(c->m_collider, pose);
@@ -58,22 +58,22 @@ void PhysicsScene::PushTransforms() {
             c->m_syncedRotation = pose.rotation;
             c->m_syncedScale = pose.scale;
         }
-        if (world.IsTrigger(c->m_collider) != c->isTrigger) world.SetTrigger(c->m_collider, c->isTrigger);
-        const int layer = c->gameObject().layer();
+        if (world.IsTrigger(c->m_collider) != c->trigger) world.SetTrigger(c->m_collider, c->trigger);
+        const int layer = c->sceneObject().layer();
         if (world.GetLayer(c->m_collider) != layer) world.SetLayer(c->m_collider, layer);
     }
 }
 
 void PhysicsScene::PullTransforms() {
-    for (Rigidbody* rb : m_bodies) {
-        if (!rb->isActiveAndEnabled()) continue;
+    for (RigidBody* rb : m_bodies) {
+        if (!rb->IsLive()) continue;
         const Vector3 p = world.GetPosition(rb->m_body);
         const Quaternion q = world.GetRotation(rb->m_body);
         if (p == rb->m_syncedPosition && q == rb->m_syncedRotation) continue;
-        rb->transform().SetPositionAndRotation(p, q);
+        rb->transform().SetPose(p, q);
         // Read back what the transform holds, so that rounding through a parent is not taken for a move.
-        rb->m_syncedPosition = rb->transform().position();
-        rb->m_syncedRotation = rb->transform().rotation();
+        rb->m_syncedPosition = rb->transform().Position();
+        rb->m_syncedRotation = rb->transform().Rotation();
     }
 }
 
@@ -89,28 +89,28 @@ void PhysicsScene::SendTriggerContacts() {
             Collider* self = side == 0 ? refA.Get() : refB.Get();
             Collider* other = side == 0 ? refB.Get() : refA.Get();
             // An earlier contact of this step may have switched either off.
-            if (!self || !other || !self->isActiveAndEnabled() || !other->isActiveAndEnabled()) break;
-            SceneObject* targets[2] = {&self->gameObject(), nullptr};
-            if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
+            if (!self || !other || !self->IsLive() || !other->IsLive()) break;
+            SceneObject* targets[2] = {&self->sceneObject(), nullptr};
+            if (RigidBody* rb = self->body(); rb && &rb->sceneObject() != targets[0]) targets[1] = &rb->sceneObject();
             for (SceneObject* target : targets)
-                if (target) Engine::Current().SendTriggerEnter(*target, *other);
+                if (target) Engine::Current().SendOverlap(*target, *other);
         }
     }
 }
 
 // ---------------------------------------------------------------------------------------
-// Rigidbody
+// RigidBody
 
-void Rigidbody::Awake() {
+void RigidBody::OnCreate() {
     if (m_body) return;
     physics::BodyDesc d;
-    d.position = transform().position();
-    d.rotation = transform().rotation();
+    d.position = transform().Position();
+    d.rotation = transform().Rotation();
     d.mass = mass;
     d.drag = drag;
-    d.angularDrag = angularDrag;
-    d.useGravity = useGravity;
-    d.isKinematic = isKinematic;
+    d.spinDrag = spinDrag;
+    d.gravity = gravity;
+    d.kinematic = kinematic;
     d.active = false;
     d.userData = this;
     m_body = W().CreateBody(d);
@@ -119,61 +119,63 @@ void Rigidbody::Awake() {
     Phys().Register(this);
 }
 
-void Rigidbody::OnEnable() {
+void RigidBody::OnActivate() {
     W().SetBodyActive(m_body, true);
     // A pooled object comes back where its transform now is, not where it was parked.
-    const Vector3 p = transform().position();
-    const Quaternion q = transform().rotation();
+    const Vector3 p = transform().Position();
+    const Quaternion q = transform().Rotation();
     if (p != m_syncedPosition) W().SetPosition(m_body, p);
     if (q != m_syncedRotation) W().SetRotation(m_body, q);
     m_syncedPosition = p;
     m_syncedRotation = q;
 }
 
-void Rigidbody::OnDisable() { W().SetBodyActive(m_body, false); }
+void RigidBody::OnDeactivate() { W().SetBodyActive(m_body, false); }
 
-void Rigidbody::OnDestroy() {
+void RigidBody::OnDestroyed() {
     Phys().Unregister(this);
     W().DestroyBody(m_body);
     m_body = {};
 }
 
-Vector3 Rigidbody::position() const { return W().GetPosition(m_body); }
-Quaternion Rigidbody::rotation() const { return W().GetRotation(m_body); }
+Vector3 RigidBody::Position() const { return W().GetPosition(m_body); }
+Quaternion RigidBody::Rotation() const { return W().GetRotation(m_body); }
 
-void Rigidbody::SetPosition(const Vector3& p) {
+void RigidBody::SetPosition(const Vector3& p) {
     W().SetPosition(m_body, p);
     transform().SetPosition(p);
-    m_syncedPosition = transform().position();
+    m_syncedPosition = transform().Position();
 }
 
-void Rigidbody::SetRotation(const Quaternion& q) {
+void RigidBody::SetRotation(const Quaternion& q) {
     W().SetRotation(m_body, q);
     transform().SetRotation(q);
-    m_syncedRotation = transform().rotation();
+    m_syncedRotation = transform().Rotation();
 }
 
-void Rigidbody::MovePosition(const Vector3& p) { W().MovePosition(m_body, p); }
-void Rigidbody::MoveRotation(const Quaternion& q) { W().MoveRotation(m_body, q); }
-Vector3 Rigidbody::velocity() const { return W().GetVelocity(m_body); }
-void Rigidbody::SetVelocity(const Vector3& v) { W().SetVelocity(m_body, v); }
-Vector3 Rigidbody::angularVelocity() const { return W().GetAngularVelocity(m_body); }
-void Rigidbody::SetAngularVelocity(const Vector3& w) { W().SetAngularVelocity(m_body, w); }
-void Rigidbody::AddForce(const Vector3& force, physics::ForceMode mode) { W().AddForce(m_body, force, mode); }
-void Rigidbody::AddTorque(const Vector3& torque, physics::ForceMode mode) { W().AddTorque(m_body, torque, mode); }
-void Rigidbody::SetKinematic(bool kinematic) {
-    isKinematic = kinematic;
+void RigidBody::MoveTo(const Vector3& p) { W().MoveTo(m_body, p); }
+void RigidBody::TurnTo(const Quaternion& q) { W().TurnTo(m_body, q); }
+Vector3 RigidBody::velocity() const { return W().GetVelocity(m_body); }
+void RigidBody::SetVelocity(const Vector3& v) { W().SetVelocity(m_body, v); }
+Vector3 RigidBody::spin() const { return W().GetAngularVelocity(m_body); }
+void RigidBody::SetSpin(const Vector3& w) { W().SetSpin(m_body, w); }
+void RigidBody::ApplyForce(const Vector3& force) { W().ApplyForce(m_body, force); }
+void RigidBody::ApplyImpulse(const Vector3& impulse) { W().ApplyImpulse(m_body, impulse); }
+void RigidBody::ApplyTorque(const Vector3& torque) { W().ApplyTorque(m_body, torque); }
+void RigidBody::ApplyTorqueImpulse(const Vector3& torque) { W().ApplyTorqueImpulse(m_body, torque); }
+void RigidBody::SetKinematic(bool kinematic) {
+    this->kinematic = kinematic;
     W().SetKinematic(m_body, kinematic);
 }
-void Rigidbody::SetUseGravity(bool gravity) {
-    useGravity = gravity;
-    W().SetUseGravity(m_body, gravity);
+void RigidBody::SetGravityOn(bool gravity) {
+    this->gravity = gravity;
+    W().SetGravityOn(m_body, gravity);
 }
-void Rigidbody::SetMass(float m) {
+void RigidBody::SetMass(float m) {
     mass = m;
     W().SetMass(m_body, m);
 }
-void Rigidbody::SetDrag(float d) {
+void RigidBody::SetDrag(float d) {
     drag = d;
     W().SetDrag(m_body, d);
 }
@@ -181,36 +183,36 @@ void Rigidbody::SetDrag(float d) {
 // ---------------------------------------------------------------------------------------
 // Collider
 
-Rigidbody* Collider::attachedRigidbody() const { return m_body.Get(); }
+RigidBody* Collider::body() const { return m_body.Get(); }
 
-physics::Pose Collider::PoseNow(Rigidbody* body) const {
+physics::Pose Collider::PoseNow(RigidBody* body) const {
     const Transform& t = transform();
     physics::Pose pose;
-    pose.scale = t.lossyScale();
+    pose.scale = t.WorldScale();
     if (!body) {
-        pose.position = t.position();
-        pose.rotation = t.rotation();
+        pose.position = t.Position();
+        pose.rotation = t.Rotation();
         return pose;
     }
     const Transform& bt = body->transform();
     if (&bt == &t) return pose;
-    const Quaternion inv = glm::inverse(bt.rotation());
-    pose.position = inv * (t.position() - bt.position());
-    pose.rotation = inv * t.rotation();
+    const Quaternion inv = glm::inverse(bt.Rotation());
+    pose.position = inv * (t.Position() - bt.Position());
+    pose.rotation = inv * t.Rotation();
     return pose;
 }
 
-void Collider::Awake() {
-    Rigidbody* body = nullptr;
-    for (Transform* at = &transform(); at && !body; at = at->parent()) body = at->gameObject().GetComponent<Rigidbody>();
-    if (body && !body->handle()) body->Awake();  // added after this collider on the same object
+void Collider::OnCreate() {
+    RigidBody* body = nullptr;
+    for (Transform* at = &transform(); at && !body; at = at->parent()) body = at->sceneObject().Get<RigidBody>();
+    if (body && !body->handle()) body->OnCreate();  // added after this collider on the same object
     m_body = body;
     physics::ColliderDesc d;
     d.shape = MakeShape();
     d.pose = PoseNow(body);
     d.body = body ? body->handle() : physics::BodyHandle{};
-    d.layer = gameObject().layer();
-    d.isTrigger = isTrigger;
+    d.layer = sceneObject().layer();
+    d.trigger = trigger;
     d.active = false;
     d.userData = this;
     m_collider = W().CreateCollider(d);
@@ -224,14 +226,14 @@ void Collider::RefreshShape() {
     if (m_collider) W().SetColliderShape(m_collider, MakeShape());
 }
 
-void Collider::OnEnable() {
-    W().SetTrigger(m_collider, isTrigger);
+void Collider::OnActivate() {
+    W().SetTrigger(m_collider, trigger);
     W().SetColliderActive(m_collider, true);
 }
 
-void Collider::OnDisable() { W().SetColliderActive(m_collider, false); }
+void Collider::OnDeactivate() { W().SetColliderActive(m_collider, false); }
 
-void Collider::OnDestroy() {
+void Collider::OnDestroyed() {
     Phys().Unregister(this);
     W().DestroyCollider(m_collider);
     m_collider = {};
@@ -242,8 +244,8 @@ void Collider::OnDestroy() {
 
 namespace Physics {
 
-bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, physics::LayerMask mask) {
-    physics::RaycastHit h;
+bool Raycast(const Ray& ray, RayHit& hit, float maxDistance, physics::LayerMask mask) {
+    physics::RayHit h;
     if (!W().Raycast(ray.origin, ray.direction, maxDistance, mask, h)) return false;
     hit.collider = static_cast<Collider*>(h.userData);
     hit.point = h.point;
@@ -252,10 +254,10 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, physics::LayerM
     return hit.collider != nullptr;
 }
 
-int OverlapSphere(const Vector3& centre, float radius, std::vector<Collider*>& out, physics::LayerMask mask) {
+int SphereOverlap(const Vector3& centre, float radius, std::vector<Collider*>& out, physics::LayerMask mask) {
     out.clear();
     auto& buffer = Phys().queryBuffer;
-    W().OverlapSphere(centre, radius, mask, buffer);
+    W().SphereOverlap(centre, radius, mask, buffer);
     for (const auto& h : buffer)
         if (auto* c = static_cast<Collider*>(W().GetColliderUserData(h))) out.push_back(c);
     return static_cast<int>(out.size());

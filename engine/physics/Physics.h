@@ -4,8 +4,8 @@
 //
 // Each fixed step: transforms moved by game code since the last step are pushed to the
 // world as teleports, the world steps, bodies write their poses back to their transforms,
-// then the trigger contacts of the step call OnTriggerEnter on the live components of both
-// objects. A collider belongs to the nearest Rigidbody on its object or above it; without
+// then the trigger contacts of the step call OnOverlap on the live components of both
+// objects. A collider belongs to the nearest RigidBody on its object or above it; without
 // one it is static.
 #include <vector>
 
@@ -17,43 +17,45 @@ namespace engine {
 
 class Collider;
 
-class Rigidbody : public Component {
+class RigidBody : public Component {
 public:
-    // Settings read when the body is made (Awake); change them afterwards with the setters.
+    // Settings read when the body is made (OnCreate); change them afterwards with the setters.
     float mass = 1;
     float drag = 0;
-    float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
+    float spinDrag = 0.05f;
+    bool gravity = true;
+    bool kinematic = false;
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 Position() const;
+    Quaternion Rotation() const;
     /// Teleports the body and its transform.
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
     /// Moves there during the next step, sweeping its colliders through everything on the way.
-    void MovePosition(const Vector3& p);
-    void MoveRotation(const Quaternion& q);
+    void MoveTo(const Vector3& p);
+    void TurnTo(const Quaternion& q);
 
     Vector3 velocity() const;
     void SetVelocity(const Vector3& v);
     /// Radians per second about the world axes.
-    Vector3 angularVelocity() const;
-    void SetAngularVelocity(const Vector3& w);
-    void AddForce(const Vector3& force, physics::ForceMode mode = physics::ForceMode::Force);
-    void AddTorque(const Vector3& torque, physics::ForceMode mode = physics::ForceMode::Force);
+    Vector3 spin() const;
+    void SetSpin(const Vector3& w);
+    void ApplyForce(const Vector3& force);
+    void ApplyImpulse(const Vector3& impulse);
+    void ApplyTorque(const Vector3& torque);
+    void ApplyTorqueImpulse(const Vector3& torque);
     void SetKinematic(bool kinematic);
-    void SetUseGravity(bool gravity);
+    void SetGravityOn(bool gravity);
     void SetMass(float m);
     void SetDrag(float d);
 
     physics::BodyHandle handle() const { return m_body; }
 
 protected:
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnDestroyed() override;
 
 private:
     friend class PhysicsScene;
@@ -65,26 +67,26 @@ private:
 
 class Collider : public Component {
 public:
-    bool isTrigger = false;
+    bool trigger = false;
     Vector3 center{0};
 
-    Rigidbody* attachedRigidbody() const;
+    RigidBody* body() const;
     physics::ColliderHandle handle() const { return m_collider; }
 
 protected:
     virtual physics::Shape MakeShape() const = 0;
     /// Call after changing a size field.
     void RefreshShape();
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnDestroyed() override;
 
 private:
     friend class PhysicsScene;
-    physics::Pose PoseNow(Rigidbody* body) const;
+    physics::Pose PoseNow(RigidBody* body) const;
     physics::ColliderHandle m_collider;
-    Ref<Rigidbody> m_body;
+    Ref<RigidBody> m_body;
     Vector3 m_syncedPosition{0};
     Quaternion m_syncedRotation{1, 0, 0, 0};
     Vector3 m_syncedScale{1};
@@ -114,19 +116,19 @@ protected:
     physics::Shape MakeShape() const override { return physics::Shape::Box(size, center); }
 };
 
-struct RaycastHit {
+struct RayHit {
     Collider* collider = nullptr;
     Vector3 point{0};
     Vector3 normal{0};
     float distance = 0;
-    SceneObject& gameObject() const { return collider->gameObject(); }
+    SceneObject& sceneObject() const { return collider->sceneObject(); }
 };
 
 namespace Physics {
 /// Nearest enabled collider of a live object on the mask's layers within maxDistance.
-bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, physics::LayerMask mask = physics::kAllLayers);
+bool Raycast(const Ray& ray, RayHit& hit, float maxDistance, physics::LayerMask mask = physics::kAllLayers);
 /// Colliders touching the ball, its surface included; `out` is cleared and keeps its capacity.
-int OverlapSphere(const Vector3& centre, float radius, std::vector<Collider*>& out, physics::LayerMask mask = physics::kAllLayers);
+int SphereOverlap(const Vector3& centre, float radius, std::vector<Collider*>& out, physics::LayerMask mask = physics::kAllLayers);
 Vector3 Gravity();
 void SetGravity(const Vector3& g);
 physics::PhysicsWorld& World();

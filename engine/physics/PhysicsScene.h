@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class Rigidbody;
+class RigidBody;
 class Collider;
 
 class PhysicsScene {
@@ -18,8 +18,8 @@ public:
     /// One fixed step: push moved transforms, step the world, pull poses, send trigger contacts.
     void Step(float dt);
 
-    void Register(Rigidbody* body);
-    void Unregister(Rigidbody* body);
+    void Register(RigidBody* body);
+    void Unregister(RigidBody* body);
     void Register(Collider* collider);
     void Unregister(Collider* collider);
 
@@ -30,7 +30,7 @@ private:
     void PullTransforms();
     void SendTriggerContacts();
 
-    std::vector<Rigidbody*> m_bodies;
+    std::vector<RigidBody*> m_bodies;
     std::vector<Collider*> m_colliders;
     std::vector<physics::TriggerPair> m_enters;
 };

@@ -170,7 +170,7 @@ void Hash(uint64_t& h, const void* data, size_t size) {
 // [SECTION] world, bodies
 
 PhysicsWorld::PhysicsWorld(const WorldDesc& desc)
-    : m_gravity(desc.gravity), m_queriesHitTriggers(desc.queriesHitTriggers) {}
+    : m_gravity(desc.gravity), m_queriesHitTriggers(desc.raysHitTriggers) {}
 
 void PhysicsWorld::Reserve(int bodies, int colliders) {
     m_bodies.reserve(static_cast<size_t>(bodies));
@@ -230,19 +230,19 @@ BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.generation = generation;
     b.alive = true;
     b.active = desc.active;
-    b.kinematic = desc.isKinematic;
-    b.useGravity = desc.useGravity;
+    b.kinematic = desc.kinematic;
+    b.gravity = desc.gravity;
     b.mass = desc.mass > 0 ? desc.mass : 1;
     b.inverseMass = 1 / b.mass;
     b.drag = std::max(desc.drag, 0.0f);
-    b.angularDrag = std::max(desc.angularDrag, 0.0f);
+    b.spinDrag = std::max(desc.spinDrag, 0.0f);
     b.maxAngularSpeed = desc.maxAngularSpeed;
     b.inertiaOverride = desc.inertia;
     b.userData = desc.userData;
     StorePosition(index, desc.position);
     StoreRotation(index, glm::normalize(desc.rotation));
     StoreVelocity(index, desc.velocity);
-    StoreAngularVelocity(index, desc.angularVelocity);
+    StoreAngularVelocity(index, desc.spin);
     UpdateCoefficients(index);
     ++m_bodyCount;
     return {index, generation};
@@ -285,7 +285,7 @@ bool PhysicsWorld::SetRotation(BodyHandle h, const Quaternion& rotation) {
     return true;
 }
 
-bool PhysicsWorld::MovePosition(BodyHandle h, const Vector3& position) {
+bool PhysicsWorld::MoveTo(BodyHandle h, const Vector3& position) {
     Body* b = Find(h);
     if (!b) return false;
     b->movePosition = position;
@@ -294,7 +294,7 @@ bool PhysicsWorld::MovePosition(BodyHandle h, const Vector3& position) {
     return true;
 }
 
-bool PhysicsWorld::MoveRotation(BodyHandle h, const Quaternion& rotation) {
+bool PhysicsWorld::TurnTo(BodyHandle h, const Quaternion& rotation) {
     Body* b = Find(h);
     if (!b) return false;
     b->moveRotation = glm::normalize(rotation);
@@ -318,36 +318,44 @@ Vector3 PhysicsWorld::GetAngularVelocity(BodyHandle h) const {
     return Find(h) ? AngularVelocityOf(h.index) : Vector3(0);
 }
 
-bool PhysicsWorld::SetAngularVelocity(BodyHandle h, const Vector3& w) {
+bool PhysicsWorld::SetSpin(BodyHandle h, const Vector3& w) {
     Body* b = Find(h);
     if (!b) return false;
     StoreAngularVelocity(h.index, w);
     return true;
 }
 
-bool PhysicsWorld::AddForce(BodyHandle h, const Vector3& force, ForceMode mode) {
+bool PhysicsWorld::ApplyForce(BodyHandle h, const Vector3& force) {
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
-    if (mode == ForceMode::Force) {
-        b->force += force;
-        MarkPending(h.index);
-    } else {
-        StoreVelocity(h.index, VelocityOf(h.index) + force * b->inverseMass);
-    }
+    b->force += force;
+    MarkPending(h.index);
     return true;
 }
 
-bool PhysicsWorld::AddTorque(BodyHandle h, const Vector3& torque, ForceMode mode) {
+bool PhysicsWorld::ApplyImpulse(BodyHandle h, const Vector3& impulse) {
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
-    if (mode == ForceMode::Force) {
-        b->torque += torque;
-        MarkPending(h.index);
-    } else {
-        StoreAngularVelocity(h.index, AngularVelocityOf(h.index) + WorldInverseInertia(h.index) * torque);
-    }
+    StoreVelocity(h.index, VelocityOf(h.index) + impulse * b->inverseMass);
+    return true;
+}
+
+bool PhysicsWorld::ApplyTorque(BodyHandle h, const Vector3& torque) {
+    Body* b = Find(h);
+    if (!b) return false;
+    if (b->kinematic || !b->active) return true;
+    b->torque += torque;
+    MarkPending(h.index);
+    return true;
+}
+
+bool PhysicsWorld::ApplyTorqueImpulse(BodyHandle h, const Vector3& torque) {
+    Body* b = Find(h);
+    if (!b) return false;
+    if (b->kinematic || !b->active) return true;
+    StoreAngularVelocity(h.index, AngularVelocityOf(h.index) + WorldInverseInertia(h.index) * torque);
     return true;
 }
 
@@ -373,18 +381,18 @@ bool PhysicsWorld::SetDrag(BodyHandle h, float drag) {
     return true;
 }
 
-bool PhysicsWorld::SetAngularDrag(BodyHandle h, float angularDrag) {
+bool PhysicsWorld::SetSpinDrag(BodyHandle h, float spinDrag) {
     Body* b = Find(h);
     if (!b) return false;
-    b->angularDrag = std::max(angularDrag, 0.0f);
+    b->spinDrag = std::max(spinDrag, 0.0f);
     UpdateCoefficients(h.index);
     return true;
 }
 
-bool PhysicsWorld::SetUseGravity(BodyHandle h, bool useGravity) {
+bool PhysicsWorld::SetGravityOn(BodyHandle h, bool gravity) {
     Body* b = Find(h);
     if (!b) return false;
-    b->useGravity = useGravity;
+    b->gravity = gravity;
     UpdateCoefficients(h.index);
     return true;
 }
@@ -500,7 +508,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.alive = true;
     c.enabled = desc.enabled;
     c.active = desc.active;
-    c.trigger = desc.isTrigger;
+    c.trigger = desc.trigger;
     c.layer = std::clamp(desc.layer, 0, kLayerCount - 1);
     c.shape = desc.shape;
     c.pose = desc.pose;
@@ -684,11 +692,11 @@ bool PhysicsWorld::IsColliderActive(ColliderHandle h) const {
     return c && c->active;
 }
 
-bool PhysicsWorld::SetTrigger(ColliderHandle h, bool isTrigger) {
+bool PhysicsWorld::SetTrigger(ColliderHandle h, bool trigger) {
     Collider* c = Find(h);
     if (!c) return false;
-    c->trigger = isTrigger;
-    m_broad[h.index].trigger = isTrigger;
+    c->trigger = trigger;
+    m_broad[h.index].trigger = trigger;
     return true;
 }
 
@@ -755,9 +763,9 @@ void PhysicsWorld::UpdateCoefficients(uint32_t i) {
     const bool moving = b.alive && b.active && !b.kinematic;
     const float dt = m_coefficientDt;
     m_motion.moving[i] = moving ? 1.0f : 0.0f;
-    m_motion.gravityScale[i] = moving && b.useGravity ? 1.0f : 0.0f;
+    m_motion.gravityScale[i] = moving && b.gravity ? 1.0f : 0.0f;
     m_motion.linearDamping[i] = moving ? 1 / (1 + b.drag * dt) : 1.0f;
-    m_motion.angularDamping[i] = moving ? 1 / (1 + b.angularDrag * dt) : 1.0f;
+    m_motion.angularDamping[i] = moving ? 1 / (1 + b.spinDrag * dt) : 1.0f;
     const bool limited = moving && b.maxAngularSpeed > 0;
     m_motion.maxSpeed[i] = limited ? b.maxAngularSpeed : 1.0f;
     m_motion.maxSpeedSquared[i] = limited ? b.maxAngularSpeed * b.maxAngularSpeed : INFINITY;
@@ -981,7 +989,7 @@ void PhysicsWorld::TestPair(uint32_t ia, uint32_t ib) {
 // [SECTION] queries
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
-                           RaycastHit& hit) const {
+                           RayHit& hit) const {
     const float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance >= 0)) return false;
     const Vector3 d = direction / length;
@@ -1014,7 +1022,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     return true;
 }
 
-int PhysicsWorld::OverlapSphere(const Vector3& centre, float radius, LayerMask mask,
+int PhysicsWorld::SphereOverlap(const Vector3& centre, float radius, LayerMask mask,
                                 std::vector<ColliderHandle>& out) const {
     out.clear();
     const size_t n = m_queryBalls.size();

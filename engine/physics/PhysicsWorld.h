@@ -15,7 +15,7 @@
 // Sweeps. Within a step each collider moves in a straight line, without turning, from its centre
 // at the previous step (or at its last teleport) to its new centre, at its new orientation. A
 // pair is reported when the two shapes touch at any moment of that relative motion, so a body
-// moved any distance in one step by its velocity, MovePosition or its body's rotation enters
+// moved any distance in one step by its velocity, MoveTo or its body's rotation enters
 // every trigger on its path. Teleports (SetPosition, SetRotation, SetColliderPose, activation)
 // do not sweep. A curved path within one step is taken as its chord.
 //
@@ -51,25 +51,20 @@ struct ColliderHandle {
     friend bool operator==(const ColliderHandle&, const ColliderHandle&) = default;
 };
 
-enum class ForceMode {
-    Force,    ///< continuous: acts over the next step only (force * dt / mass)
-    Impulse,  ///< changes the velocity at once (impulse / mass)
-};
-
 struct BodyDesc {
     Vector3 position{};
     Quaternion rotation = kIdentityRotation;
     Vector3 velocity{};
-    Vector3 angularVelocity{};     ///< radians per second, world axes
+    Vector3 spin{};     ///< radians per second, world axes
     float mass = 1;
     float drag = 0;                ///< per second: v *= 1 / (1 + drag * dt) each step
-    float angularDrag = 0.05f;     ///< per second, likewise for the angular velocity
+    float spinDrag = 0.05f;     ///< per second, likewise for the angular velocity
     float maxAngularSpeed = 7;     ///< radians per second, clamped to each step; 0 or less: no limit
     /// Principal moments about the body's axes; zero: those of its colliders as solids of uniform
     /// density and the body's mass, about the body's origin (a ball of diameter 1 without colliders).
     Vector3 inertia{};
-    bool useGravity = true;
-    bool isKinematic = false;      ///< moved only by the owner: ignores gravity, forces and velocities
+    bool gravity = true;
+    bool kinematic = false;      ///< moved only by the owner: ignores gravity, forces and velocities
     bool active = true;            ///< inactive bodies do not move
     void* userData = nullptr;
 };
@@ -106,14 +101,14 @@ struct ColliderDesc {
     Pose pose{};
     BodyHandle body{};             ///< empty: a static collider
     int layer = 0;                 ///< 0..31, the layer of the collider's object
-    bool isTrigger = false;
+    bool trigger = false;
     bool enabled = true;           ///< the collider's own switch
     bool active = true;            ///< whether its object is live in the scene
     void* userData = nullptr;
     uint64_t objectId = 0;
 };
 
-struct RaycastHit {
+struct RayHit {
     ColliderHandle collider{};
     void* userData = nullptr;
     uint64_t objectId = 0;
@@ -131,7 +126,7 @@ struct TriggerPair {
 
 struct WorldDesc {
     Vector3 gravity{0, -9.81f, 0};
-    bool queriesHitTriggers = true;
+    bool raysHitTriggers = true;
 };
 
 // [SECTION] world
@@ -142,7 +137,7 @@ public:
 
     void SetGravity(const Vector3& gravity) { m_gravity = gravity; }
     Vector3 Gravity() const { return m_gravity; }
-    void SetQueriesHitTriggers(bool hit) { m_queriesHitTriggers = hit; }
+    void SetRaysHitTriggers(bool hit) { m_queriesHitTriggers = hit; }
     /// Sizes the arrays up front, so that creating up to these counts allocates nothing.
     void Reserve(int bodies, int colliders);
 
@@ -160,22 +155,26 @@ public:
     bool SetRotation(BodyHandle body, const Quaternion& rotation);
     /// The body ends the next step there, sweeping its colliders on the way. Meant for kinematic
     /// bodies; a dynamic body keeps its velocity.
-    bool MovePosition(BodyHandle body, const Vector3& position);
-    bool MoveRotation(BodyHandle body, const Quaternion& rotation);
+    bool MoveTo(BodyHandle body, const Vector3& position);
+    bool TurnTo(BodyHandle body, const Quaternion& rotation);
 
     Vector3 GetVelocity(BodyHandle body) const;
     bool SetVelocity(BodyHandle body, const Vector3& velocity);
     Vector3 GetAngularVelocity(BodyHandle body) const;                   ///< radians per second
-    bool SetAngularVelocity(BodyHandle body, const Vector3& radiansPerSecond);
+    bool SetSpin(BodyHandle body, const Vector3& radiansPerSecond);
     /// Ignored by kinematic bodies.
-    bool AddForce(BodyHandle body, const Vector3& force, ForceMode mode = ForceMode::Force);
-    bool AddTorque(BodyHandle body, const Vector3& torque, ForceMode mode = ForceMode::Force);
+    /// Continuous: acts over the next step only (force * dt / mass).
+    bool ApplyForce(BodyHandle body, const Vector3& force);
+    /// Changes the velocity at once (impulse / mass).
+    bool ApplyImpulse(BodyHandle body, const Vector3& impulse);
+    bool ApplyTorque(BodyHandle body, const Vector3& torque);
+    bool ApplyTorqueImpulse(BodyHandle body, const Vector3& torque);
 
     float GetMass(BodyHandle body) const;
     bool SetMass(BodyHandle body, float mass);
     bool SetDrag(BodyHandle body, float drag);
-    bool SetAngularDrag(BodyHandle body, float angularDrag);
-    bool SetUseGravity(BodyHandle body, bool useGravity);
+    bool SetSpinDrag(BodyHandle body, float spinDrag);
+    bool SetGravityOn(BodyHandle body, bool gravity);
     bool SetKinematic(BodyHandle body, bool kinematic);
     bool IsKinematic(BodyHandle body) const;
     /// Forces added to an inactive body are dropped; its velocities are kept.
@@ -202,7 +201,7 @@ public:
     bool IsColliderEnabled(ColliderHandle collider) const;
     bool SetColliderActive(ColliderHandle collider, bool active);
     bool IsColliderActive(ColliderHandle collider) const;
-    bool SetTrigger(ColliderHandle collider, bool isTrigger);
+    bool SetTrigger(ColliderHandle collider, bool trigger);
     bool IsTrigger(ColliderHandle collider) const;
     bool SetLayer(ColliderHandle collider, int layer);
     int GetLayer(ColliderHandle collider) const;
@@ -223,11 +222,11 @@ public:
     /// Nearest collider on the layers of `mask` that the ray enters within [0, maxDistance].
     /// A collider the ray starts inside is not hit. `direction` need not be unit length.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
-                 RaycastHit& hit) const;
+                 RayHit& hit) const;
     /// Every collider on the layers of `mask` that a ball of `radius` around `centre` touches,
     /// the surface included (a collider exactly `radius` away is found). Clears `out` first and
     /// returns its size; `out` keeps its capacity between calls.
-    int OverlapSphere(const Vector3& centre, float radius, LayerMask mask, std::vector<ColliderHandle>& out) const;
+    int SphereOverlap(const Vector3& centre, float radius, LayerMask mask, std::vector<ColliderHandle>& out) const;
 
     /// Hash of every body's motion state and of the current contacts: equal hashes after equal
     /// inputs show that a run is deterministic.
@@ -242,7 +241,7 @@ private:
         bool alive = false;
         bool active = true;
         bool kinematic = false;
-        bool useGravity = true;
+        bool gravity = true;
         bool hasMovePosition = false;
         bool hasMoveRotation = false;
         bool pending = false;        // listed in m_pending
@@ -252,7 +251,7 @@ private:
         Vector3 movePosition{};
         Quaternion moveRotation = kIdentityRotation;
         float mass = 1, inverseMass = 1;
-        float drag = 0, angularDrag = 0.05f, maxAngularSpeed = 7;
+        float drag = 0, spinDrag = 0.05f, maxAngularSpeed = 7;
         Vector3 inertiaOverride{};
         glm::mat3 inverseInertia{1.0f};  // body axes
         uint32_t firstCollider = kNone;

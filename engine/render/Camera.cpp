@@ -7,34 +7,34 @@
 
 namespace engine {
 
-Camera* Camera::main() {
+Camera* Camera::Primary() {
     for (const auto& o : Engine::Current().objects()) {
-        if (o->IsDestroyPending() || !o->CompareTag("MainCamera") || !o->activeInHierarchy()) continue;
-        if (Camera* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
+        if (o->IsDestroyPending() || !o->HasTag("MainCamera") || !o->IsActiveInTree()) continue;
+        if (Camera* c = o->Get<Camera>(); c && c->enabled()) return c;
     }
     return nullptr;
 }
 
-int Camera::pixelWidth() const { return Engine::Current().backend().ScreenWidth(); }
-int Camera::pixelHeight() const { return Engine::Current().backend().ScreenHeight(); }
+int Camera::PixelWidth() const { return Engine::Current().backend().ScreenWidth(); }
+int Camera::PixelHeight() const { return Engine::Current().backend().ScreenHeight(); }
 
 CameraView Camera::View() const {
     CameraView v;
     v.fieldOfView = fieldOfView;
-    v.nearClip = nearClipPlane;
-    v.farClip = farClipPlane;
-    v.position = transform().position();
-    v.rotation = transform().rotation();
-    v.screenWidth = static_cast<float>(pixelWidth());
-    v.screenHeight = static_cast<float>(pixelHeight());
+    v.nearClip = nearClip;
+    v.farClip = farClip;
+    v.position = transform().Position();
+    v.rotation = transform().Rotation();
+    v.screenWidth = static_cast<float>(PixelWidth());
+    v.screenHeight = static_cast<float>(PixelHeight());
     return v;
 }
 
-Vector3 Camera::WorldToScreenPoint(const Vector3& world) const { return engine::WorldToScreenPoint(View(), world); }
-Vector3 Camera::WorldToViewportPoint(const Vector3& world) const { return engine::WorldToViewportPoint(View(), world); }
-Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const { return engine::ScreenToWorldPoint(View(), screen); }
-Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const { return engine::ViewportToWorldPoint(View(), viewport); }
-Ray Camera::ScreenPointToRay(const Vector2& screen) const { return engine::ScreenPointToRay(View(), screen); }
+Vector3 Camera::WorldToScreen(const Vector3& world) const { return engine::WorldToScreen(View(), world); }
+Vector3 Camera::WorldToViewport(const Vector3& world) const { return engine::WorldToViewport(View(), world); }
+Vector3 Camera::ScreenToWorld(const Vector3& screen) const { return engine::ScreenToWorld(View(), screen); }
+Vector3 Camera::ViewportToWorld(const Vector3& viewport) const { return engine::ViewportToWorld(View(), viewport); }
+Ray Camera::RayThroughScreen(const Vector2& screen) const { return engine::RayThroughScreen(View(), screen); }
 
 namespace Immediate {
 namespace {

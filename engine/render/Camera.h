@@ -12,23 +12,23 @@ namespace engine {
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
-    float nearClipPlane = 0.3f;
-    float farClipPlane = 1000;
+    float nearClip = 0.3f;
+    float farClip = 1000;
     Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
     /// Cameras draw in increasing depth order.
     float depth = 0;
 
     /// The active, enabled camera tagged "MainCamera"; null when there is none.
-    static Camera* main();
+    static Camera* Primary();
 
-    Vector3 WorldToScreenPoint(const Vector3& world) const;
-    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    Vector3 WorldToScreen(const Vector3& world) const;
+    Vector3 WorldToViewport(const Vector3& world) const;
     /// screen.z is the depth in front of the camera.
-    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
-    Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
-    Ray ScreenPointToRay(const Vector2& screen) const;
-    int pixelWidth() const;
-    int pixelHeight() const;
+    Vector3 ScreenToWorld(const Vector3& screen) const;
+    Vector3 ViewportToWorld(const Vector3& viewport) const;
+    Ray RayThroughScreen(const Vector2& screen) const;
+    int PixelWidth() const;
+    int PixelHeight() const;
     CameraView View() const;
 };
 

@@ -25,16 +25,16 @@ std::map<std::string, Color, std::less<>>& Globals() {
 }
 }  // namespace
 
-void SetGlobalColor(std::string_view name, const Color& c) { Globals().insert_or_assign(std::string(name), c); }
+void SetSharedColor(std::string_view name, const Color& c) { Globals().insert_or_assign(std::string(name), c); }
 
-Color GetGlobalColor(std::string_view name) {
+Color SharedColor(std::string_view name) {
     auto it = Globals().find(name);
     return it == Globals().end() ? Color::Black() : it->second;
 }
 }  // namespace Shader
 
-RenderSettings& RenderSettings::Get() {
-    static RenderSettings settings;
+Atmosphere& Atmosphere::Get() {
+    static Atmosphere settings;
     return settings;
 }
 

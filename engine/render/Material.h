@@ -32,11 +32,11 @@ public:
     // The main colour and texture.
     Color color() const { return GetColor("_Color"); }
     void SetColor(const Color& c) { SetColor("_Color", c); }
-    TexturePtr mainTexture() const { return GetTexture("_MainTex"); }
-    void SetMainTexture(TexturePtr t) { SetTexture("_MainTex", std::move(t)); }
+    TexturePtr MainTex() const { return GetTexture("_MainTex"); }
+    void SetMainTex(TexturePtr t) { SetTexture("_MainTex", std::move(t)); }
 
     /// Drawing order among transparent materials: lower first.
-    int renderQueue = 0;
+    int drawOrder = 0;
 
 private:
     // Looks up before inserting, so that setting a known property every frame allocates nothing.
@@ -58,12 +58,12 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 /// Global shader colours such as "_AmbientColor".
 namespace Shader {
-void SetGlobalColor(std::string_view name, const Color& c);
-Color GetGlobalColor(std::string_view name);
+void SetSharedColor(std::string_view name, const Color& c);
+Color SharedColor(std::string_view name);
 }  // namespace Shader
 
 /// Linear fog and ambient light of the scene.
-struct RenderSettings {
+struct Atmosphere {
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
     float fogStartDistance = 0;
@@ -73,7 +73,7 @@ struct RenderSettings {
     Vector3 lightDirection{0.3f, -0.6f, 0.75f};
     Color lightColor{1, 1, 1, 1};
 
-    static RenderSettings& Get();
+    static Atmosphere& Get();
 };
 
 }  // namespace engine

@@ -15,30 +15,30 @@ RandomStream& EffectsRandom() {
 }
 }  // namespace
 
-Material& MeshRenderer::material() {
+Material& MeshRenderer::OwnMaterial() {
     if (!m_ownsMaterial) {
-        sharedMaterial = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material());
+        material = std::make_shared<Material>(material ? *material : Material());
         m_ownsMaterial = true;
     }
-    return *sharedMaterial;
+    return *material;
 }
 
-void TrailRenderer::LateUpdate() {
-    const double now = Time::GameTimeAsDouble();
-    const auto expired = [&](const Point& p) { return now - p.bornAt >= time; };
+void TrailRenderer::OnLateFrame() {
+    const double now = Time::GameSecondsExact();
+    const auto expired = [&](const Point& p) { return now - p.bornAt >= lifetime; };
     m_points.erase(std::remove_if(m_points.begin(), m_points.end(), expired), m_points.end());
-    if (!emitting || time <= 0) return;
-    const Vector3 here = transform().position();
-    if (m_points.empty() || glm::distance(m_points.back().position, here) >= minVertexDistance) {
+    if (!emitting || lifetime <= 0) return;
+    const Vector3 here = transform().Position();
+    if (m_points.empty() || glm::distance(m_points.back().position, here) >= minPointSpacing) {
         if (m_points.size() == m_points.capacity()) m_points.reserve(std::max<size_t>(64, m_points.size() * 2));
         m_points.push_back({here, now});
     }
 }
 
-void ParticleSystem::Awake() { m_particles.reserve(static_cast<size_t>(std::max(0, maxParticles))); }
+void ParticleSystem::OnCreate() { m_particles.reserve(static_cast<size_t>(std::max(0, maxParticles))); }
 
-void ParticleSystem::OnEnable() {
-    if (playOnAwake) Play();
+void ParticleSystem::OnActivate() {
+    if (playOnCreate) Play();
 }
 
 void ParticleSystem::Play() {
@@ -51,9 +51,9 @@ void ParticleSystem::Play() {
 void ParticleSystem::Stop() { m_playing = false; }
 
 void ParticleSystem::Emit(int n) {
-    const Vector3 origin = worldSpace ? transform().position() : Vector3(0);
+    const Vector3 origin = worldSpace ? transform().Position() : Vector3(0);
     for (int i = 0; i < n && static_cast<int>(m_particles.size()) < maxParticles; ++i) {
-        Vector3 dir = EffectsRandom().InsideUnitSphere();
+        Vector3 dir = EffectsRandom().PointInBall();
         if (glm::length(dir) < 1e-4f) dir = Vector3(0, 1, 0);
         Particle p;
         p.position = origin + dir * shapeRadius;
@@ -69,9 +69,9 @@ void ParticleSystem::Emit(int n) {
     }
 }
 
-void ParticleSystem::Update() {
-    const float dt = Time::DeltaTime();
-    const Vector3 gravity = Vector3(0, -9.81f, 0) * gravityModifier;
+void ParticleSystem::OnFrame() {
+    const float dt = Time::Delta();
+    const Vector3 gravity = Vector3(0, -9.81f, 0) * gravityScale;
     for (Particle& p : m_particles) {
         p.age += dt;
         p.velocity += gravity * dt;
@@ -97,14 +97,14 @@ void ParticleSystem::Update() {
     }
 }
 
-int Animator::StringToHash(std::string_view name) {
+int Animator::HashOf(std::string_view name) {
     // FNV-1a: stable across runs and machines.
     uint32_t h = 2166136261u;
     for (unsigned char ch : name) h = (h ^ ch) * 16777619u;
     return static_cast<int>(h);
 }
 
-void Animator::AddTrigger(std::string_view trigger, State state) { m_states.insert_or_assign(StringToHash(trigger), std::move(state)); }
+void Animator::AddTrigger(std::string_view trigger, State state) { m_states.insert_or_assign(HashOf(trigger), std::move(state)); }
 
 void Animator::SetTrigger(int hash) {
     auto it = m_states.find(hash);
@@ -112,14 +112,14 @@ void Animator::SetTrigger(int hash) {
     m_current = &it->second;
     m_currentHash = hash;
     m_time = 0;
-    if (m_current->apply) m_current->apply(gameObject(), 0);
+    if (m_current->apply) m_current->apply(sceneObject(), 0);
 }
 
-void Animator::Update() {
+void Animator::OnFrame() {
     if (!m_current) return;
-    m_time += Time::DeltaTime();
+    m_time += Time::Delta();
     const float t = m_current->duration > 0 ? std::min(1.0f, m_time / m_current->duration) : 1.0f;
-    if (m_current->apply) m_current->apply(gameObject(), t);
+    if (m_current->apply) m_current->apply(sceneObject(), t);
     if (t >= 1) m_current = nullptr;
 }
 

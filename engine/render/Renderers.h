@@ -14,26 +14,26 @@ namespace engine {
 class MeshRenderer : public Component {
 public:
     MeshPtr mesh;
-    /// Shared with other renderers until material() makes a copy of its own.
-    MaterialPtr sharedMaterial;
+    /// Shared with other renderers until OwnMaterial() makes a copy of its own.
+    MaterialPtr material;
 
     /// This renderer's own material: copied from the shared one on first use, so that
     /// changing it (a fade, a tint) leaves other renderers alone.
-    Material& material();
+    Material& OwnMaterial();
 
 private:
     bool m_ownsMaterial = false;
 };
 
 /// A flat textured quad in its object's x-y plane, facing the default camera (banners, screen tints).
-class SpriteRenderer : public Component {
+class Sprite : public Component {
 public:
     TexturePtr sprite;  // null: a plain quad of `color`
     Color color = Color::White();
     /// World units at scale 1.
     Vector2 size{1, 1};
     /// Higher draws later, over lower.
-    int sortingOrder = 0;
+    int drawOrder = 0;
     bool additive = false;
 };
 
@@ -41,11 +41,11 @@ public:
 class TrailRenderer : public Component {
 public:
     /// Seconds a point stays; 0 drops every point at the next update.
-    float time = 0.2f;
+    float lifetime = 0.2f;
     float startWidth = 1, endWidth = 0;
     Color startColor = Color::White(), endColor{1, 1, 1, 0};
     /// New points are added only this far (world units) from the last one.
-    float minVertexDistance = 0.1f;
+    float minPointSpacing = 0.1f;
     bool emitting = true;
     MaterialPtr material;
 
@@ -58,8 +58,8 @@ public:
     void Clear() { m_points.clear(); }
 
 protected:
-    void LateUpdate() override;
-    void OnDisable() override { m_points.clear(); }
+    void OnLateFrame() override;
+    void OnDeactivate() override { m_points.clear(); }
 
 private:
     std::vector<Point> m_points;
@@ -77,7 +77,7 @@ public:
     // Settings.
     float duration = 1;          // seconds of emission per cycle
     bool looping = false;
-    bool playOnAwake = true;
+    bool playOnCreate = true;
     float emissionRate = 0;      // particles per second while emitting
     int burstCount = 20;         // particles emitted at the start of each cycle
     float startLifetimeMin = 0.5f, startLifetimeMax = 1;
@@ -86,7 +86,7 @@ public:
     Color startColor = Color::White();
     Color endColor{1, 1, 1, 0};  // colour at the end of a particle's life
     float endSizeFactor = 0.5f;
-    float gravityModifier = 0;   // times the physics gravity
+    float gravityScale = 0;   // times the physics gravity
     float shapeRadius = 0.5f;    // particles start inside this sphere, moving outwards
     Vector3 shapeDirection{0};   // non-zero: added to the outward direction
     int maxParticles = 200;
@@ -98,15 +98,15 @@ public:
     void Clear() { m_particles.clear(); }
     /// Emits n particles now.
     void Emit(int n);
-    bool isPlaying() const { return m_playing; }
+    bool IsPlaying() const { return m_playing; }
     /// Playing or with particles still alive.
     bool IsAlive() const { return m_playing || !m_particles.empty(); }
     const std::vector<Particle>& particles() const { return m_particles; }
 
 protected:
-    void Awake() override;
-    void OnEnable() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnFrame() override;
 
 private:
     std::vector<Particle> m_particles;
@@ -116,9 +116,9 @@ private:
 };
 
 /// What an animator layer is playing.
-struct AnimatorStateInfo {
+struct AnimatorState {
     /// Hash of the state's name, 0 when idle.
-    int fullPathHash = 0;
+    int stateHash = 0;
 };
 
 /// Plays short procedural animations when triggers are set ("CutFruit", "PlayComboTween").
@@ -132,23 +132,23 @@ public:
     };
 
     /// A stable hash of a trigger or state name.
-    static int StringToHash(std::string_view name);
+    static int HashOf(std::string_view name);
 
     /// The state a trigger plays; its hash is that of the trigger's name.
     void AddTrigger(std::string_view trigger, State state);
     /// Starts the trigger's clip from its beginning; unknown triggers are ignored.
-    void SetTrigger(std::string_view trigger) { SetTrigger(StringToHash(trigger)); }
+    void SetTrigger(std::string_view trigger) { SetTrigger(HashOf(trigger)); }
     void SetTrigger(int hash);
     bool IsPlaying() const { return m_current != nullptr; }
     /// Hash of the state playing, 0 when idle.
     int CurrentStateHash() const { return m_current ? m_currentHash : 0; }
     /// The animator has one layer; any other layer reads as idle.
-    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const {
-        return {layer == 0 ? CurrentStateHash() : 0};
+    AnimatorState CurrentState() const {
+        return {CurrentStateHash()};
     }
 
 protected:
-    void Update() override;
+    void OnFrame() override;
 
 private:
     std::map<int, State> m_states;

@@ -156,20 +156,20 @@ std::vector<EventSystem*>& LiveSystems() {
 }
 }  // namespace
 
-EventSystem* EventSystem::current() { return LiveSystems().empty() ? nullptr : LiveSystems().front(); }
+EventSystem* EventSystem::Current() { return LiveSystems().empty() ? nullptr : LiveSystems().front(); }
 
-void EventSystem::OnEnable() {
+void EventSystem::OnActivate() {
     m_dispatch.ReleaseAll();
     LiveSystems().push_back(this);
 }
 
-void EventSystem::OnDisable() {
+void EventSystem::OnDeactivate() {
     m_dispatch.ReleaseAll();
     std::erase(LiveSystems(), this);
 }
 
-void EventSystem::Update() {
-    if (current() != this) return;
+void EventSystem::OnFrame() {
+    if (Current() != this) return;
     Engine& engine = Engine::Current();
     m_layout.Build(engine);
     m_dispatch.Process(m_layout, engine.input().Frame());

@@ -41,20 +41,20 @@ private:
 };
 
 /// Drives the UI from the frame's input: present and enabled in a scene, it lays the canvases out
-/// and dispatches the pointer each frame in its Update. Switching it off stops all UI input; of
+/// and dispatches the pointer each frame in its OnFrame. Switching it off stops all UI input; of
 /// several live ones only the first to come on dispatches.
 class EventSystem : public Component {
 public:
     /// The event system that dispatches, or null.
-    static EventSystem* current();
+    static EventSystem* Current();
     /// The mouse (-1) or a finger was over a hit-testable UI graphic this frame.
-    bool IsPointerOverGameObject(int pointerId = -1) const { return m_dispatch.IsPointerOver(pointerId); }
+    bool IsPointerOverUI(int pointerId = -1) const { return m_dispatch.IsPointerOver(pointerId); }
     const UILayout& layout() const { return m_layout; }
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
-    void Update() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnFrame() override;
 
 private:
     UILayout m_layout;

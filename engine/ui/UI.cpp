@@ -9,10 +9,10 @@ namespace engine::ui {
 
 float Canvas::ScaleFactor() const {
     const Backend& b = Engine::Current().backend();
-    const float w = static_cast<float>(b.ScreenWidth()) / std::max(1.0f, referenceResolution.x);
-    const float h = static_cast<float>(b.ScreenHeight()) / std::max(1.0f, referenceResolution.y);
+    const float w = static_cast<float>(b.ScreenWidth()) / std::max(1.0f, referenceSize.x);
+    const float h = static_cast<float>(b.ScreenHeight()) / std::max(1.0f, referenceSize.y);
     // Blend in log space, so that halving one side and doubling the other cancel out.
-    return std::exp2(std::lerp(std::log2(std::max(w, 1e-6f)), std::log2(std::max(h, 1e-6f)), matchWidthOrHeight));
+    return std::exp2(std::lerp(std::log2(std::max(w, 1e-6f)), std::log2(std::max(h, 1e-6f)), heightWeight));
 }
 
 Vector2 Canvas::Size() const {
@@ -20,23 +20,23 @@ Vector2 Canvas::Size() const {
     return Vector2(static_cast<float>(b.ScreenWidth()), static_cast<float>(b.ScreenHeight())) / ScaleFactor();
 }
 
-void RectTransform::Stretch() {
-    anchorMin = {0, 0};
-    anchorMax = {1, 1};
-    anchoredPosition = {0, 0};
-    sizeDelta = {0, 0};
+void UIRect::Stretch() {
+    anchorLow = {0, 0};
+    anchorHigh = {1, 1};
+    offset = {0, 0};
+    size = {0, 0};
 }
 
-Vector2 RectTransform::RectSize() const {
+Vector2 UIRect::RectSize() const {
     Vector2 parentSize{0, 0};
     if (const Transform* p = transform().parent()) {
-        if (const auto* pr = p->gameObject().GetComponent<RectTransform>()) {
+        if (const auto* pr = p->sceneObject().Get<UIRect>()) {
             parentSize = pr->RectSize();
-        } else if (const auto* canvas = p->gameObject().GetComponent<Canvas>()) {
+        } else if (const auto* canvas = p->sceneObject().Get<Canvas>()) {
             parentSize = canvas->Size();
         }
     }
-    return (anchorMax - anchorMin) * parentSize + sizeDelta;
+    return (anchorHigh - anchorLow) * parentSize + size;
 }
 
 void Button::Click() {

@@ -13,12 +13,12 @@ namespace engine::ui {
 
 /// The root of a UI tree, drawn over the 3D view in increasing sorting order.
 /// Its rectangle is the screen, scaled so that it measures the reference resolution
-/// (matching width and height by `matchWidthOrHeight`, 0 = width, 1 = height).
+/// (matching width and height by `heightWeight`, 0 = width, 1 = height).
 class Canvas : public Component {
 public:
     int sortingOrder = 0;
-    Vector2 referenceResolution{1280, 720};
-    float matchWidthOrHeight = 0.5f;
+    Vector2 referenceSize{1280, 720};
+    float heightWeight = 0.5f;
 
     /// Screen pixels per canvas pixel.
     float ScaleFactor() const;
@@ -27,12 +27,12 @@ public:
 };
 
 /// Where a UI element sits inside its parent's rectangle (canvas pixels).
-class RectTransform : public Component {
+class UIRect : public Component {
 public:
-    Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vector2 anchorLow{0.5f, 0.5f}, anchorHigh{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition{0, 0};
-    Vector2 sizeDelta{100, 100};
+    Vector2 offset{0, 0};
+    Vector2 size{100, 100};
 
     /// Fills the parent (anchors at the corners, no margin).
     void Stretch();
@@ -45,18 +45,18 @@ class CanvasGroup : public Component {
 public:
     float alpha = 1;
     bool interactable = true;
-    bool blocksRaycasts = true;
+    bool blocksPointer = true;
 };
 
 /// Per-canvas switch for pointer hit-testing.
-class GraphicRaycaster : public Component {};
+class PointerTargets : public Component {};
 
 /// Something drawn in a canvas.
 class Graphic : public Component {
 public:
     Color color = Color::White();
     /// Takes part in pointer hit-testing.
-    bool raycastTarget = true;
+    bool receivesPointer = true;
 };
 
 class Image : public Graphic {
@@ -64,8 +64,8 @@ public:
     TexturePtr sprite;  // null: a plain rectangle of `color`
     enum class Type { Simple, Filled } type = Type::Simple;
     /// Filled images show this fraction from the left.
-    float fillAmount = 1;
-    bool preserveAspect = false;
+    float fill = 1;
+    bool keepAspect = false;
 };
 
 /// A texture or video frame.
@@ -75,15 +75,15 @@ public:
     Vector4 uvRect{0, 0, 1, 1};  // x, y, width, height
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 class Text : public Graphic {
 public:
-    Text() { raycastTarget = false; }
+    Text() { receivesPointer = false; }
     std::string text;
     int fontSize = 32;  // canvas pixels
     bool bold = false;
-    TextAnchor alignment = TextAnchor::MiddleCenter;
+    TextAlign alignment = TextAlign::MiddleCenter;
     /// Drop shadow behind the glyphs, for texts over busy backgrounds.
     bool shadow = true;
 
@@ -116,7 +116,7 @@ public:
     bool interactable = true;
     /// Optional children the layout fits to the value: the fill spans from the left edge to the
     /// value, the handle sits at it.
-    Ref<RectTransform> fillRect, handleRect;
+    Ref<UIRect> fillBar, handle;
 
     float value() const { return m_value; }
     /// Clamps to the range and tells the listeners when it changes.

@@ -11,7 +11,7 @@ namespace {
 // A canvas inside another canvas is laid out as part of the outer one.
 bool IsRootCanvas(const SceneObject& object) {
     for (const Transform* p = object.transform().parent(); p; p = p->parent())
-        if (p->gameObject().GetComponent<Canvas>()) return false;
+        if (p->sceneObject().Get<Canvas>()) return false;
     return true;
 }
 
@@ -26,20 +26,20 @@ T* FirstEnabled(const SceneObject& object) {
 void FitSliderParts(const Slider& slider) {
     const float range = slider.maxValue - slider.minValue;
     const float t = range != 0 ? std::clamp((slider.value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
-    if (RectTransform* fill = slider.fillRect.Get()) {
-        fill->anchorMin.x = 0;
-        fill->anchorMax.x = t;
+    if (UIRect* fill = slider.fillBar.Get()) {
+        fill->anchorLow.x = 0;
+        fill->anchorHigh.x = t;
     }
-    if (RectTransform* handle = slider.handleRect.Get()) handle->anchorMin.x = handle->anchorMax.x = t;
+    if (UIRect* handle = slider.handle.Get()) handle->anchorLow.x = handle->anchorHigh.x = t;
 }
 
 }  // namespace
 
-Rect ComputeRect(const RectTransform& rt, const Rect& parent) {
-    const Vector2 anchorLow = parent.Min() + rt.anchorMin * parent.Size();
-    const Vector2 anchorHigh = parent.Min() + rt.anchorMax * parent.Size();
-    const Vector2 size = anchorHigh - anchorLow + rt.sizeDelta;
-    const Vector2 pivotAt = anchorLow + (anchorHigh - anchorLow) * rt.pivot + rt.anchoredPosition;
+Rect ComputeRect(const UIRect& rt, const Rect& parent) {
+    const Vector2 anchorLow = parent.Min() + rt.anchorLow * parent.Size();
+    const Vector2 anchorHigh = parent.Min() + rt.anchorHigh * parent.Size();
+    const Vector2 size = anchorHigh - anchorLow + rt.size;
+    const Vector2 pivotAt = anchorLow + (anchorHigh - anchorLow) * rt.pivot + rt.offset;
     const Vector2 low = pivotAt - size * rt.pivot;
     return {low.x, low.y, size.x, size.y};
 }
@@ -47,7 +47,7 @@ Rect ComputeRect(const RectTransform& rt, const Rect& parent) {
 void UILayout::Build(Engine& engine) {
     m_count = 0;
     for (const auto& o : engine.objects()) {
-        if (o->IsDestroyPending() || !o->activeInHierarchy()) continue;
+        if (o->IsDestroyPending() || !o->IsActiveInTree()) continue;
         Canvas* canvas = FirstEnabled<Canvas>(*o);
         if (!canvas || !IsRootCanvas(*o)) continue;
         if (m_count == m_canvases.size()) m_canvases.emplace_back();
@@ -56,20 +56,20 @@ void UILayout::Build(Engine& engine) {
         layout.scaleFactor = canvas->ScaleFactor();
         const Vector2 size = canvas->Size();
         layout.screen = {0, 0, size.x * layout.scaleFactor, size.y * layout.scaleFactor};
-        layout.hitTestable = FirstEnabled<GraphicRaycaster>(*o) != nullptr;
+        layout.hitTestable = FirstEnabled<PointerTargets>(*o) != nullptr;
         layout.elements.clear();
         float alpha = 1;
         bool interactable = true, blocks = true;
         if (const CanvasGroup* g = FirstEnabled<CanvasGroup>(*o)) {
             alpha = g->alpha;
             interactable = g->interactable;
-            blocks = g->blocksRaycasts;
+            blocks = g->blocksPointer;
         }
         Frame frame;
         frame.k = Vector2(layout.scaleFactor);
         const Rect local{0, 0, size.x, size.y};
         for (Transform* child : o->transform().children())
-            Visit(layout, child->gameObject(), local, frame, alpha, interactable, blocks, -1);
+            Visit(layout, child->sceneObject(), local, frame, alpha, interactable, blocks, -1);
     }
     // Few canvases: an insertion sort is stable and allocates nothing.
     for (size_t i = 1; i < m_count; ++i)
@@ -79,15 +79,15 @@ void UILayout::Build(Engine& engine) {
 
 void UILayout::Visit(CanvasLayout& layout, SceneObject& object, const Rect& parentLocal, const Frame& frame, float alpha,
                      bool interactable, bool blocks, int parent) {
-    if (!object.activeSelf() || object.IsDestroyPending()) return;
+    if (!object.IsActive() || object.IsDestroyPending()) return;
     Rect local = parentLocal;
     Frame own = frame;
-    if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+    if (const UIRect* rt = object.Get<UIRect>()) {
         local = ComputeRect(*rt, parentLocal);
-        const Vector3& offset = object.transform().localPosition();
+        const Vector3& offset = object.transform().LocalPosition();
         local.x += offset.x;
         local.y += offset.y;
-        const Vector3& s = object.transform().localScale();
+        const Vector3& s = object.transform().LocalScale();
         const Vector2 pivotAt = local.Min() + local.Size() * rt->pivot;
         own.k = frame.k * Vector2(s.x, s.y);
         own.t = frame.t + (pivotAt - pivotAt * Vector2(s.x, s.y)) * frame.k;
@@ -95,25 +95,25 @@ void UILayout::Visit(CanvasLayout& layout, SceneObject& object, const Rect& pare
     if (const CanvasGroup* g = FirstEnabled<CanvasGroup>(object)) {
         alpha *= g->alpha;
         interactable = interactable && g->interactable;
-        blocks = blocks && g->blocksRaycasts;
+        blocks = blocks && g->blocksPointer;
     }
-    if (const Slider* slider = object.GetComponent<Slider>()) FitSliderParts(*slider);
+    if (const Slider* slider = object.Get<Slider>()) FitSliderParts(*slider);
     UIElement e;
     e.object = &object;
     e.graphic = FirstEnabled<Graphic>(object);
-    e.button = object.GetComponent<Button>();
-    e.slider = object.GetComponent<Slider>();
+    e.button = object.Get<Button>();
+    e.slider = object.Get<Slider>();
     Vector2 a = local.Min() * own.k + own.t, b = local.Max() * own.k + own.t;
     e.screen = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     e.scale = std::abs(own.k.y);
     e.alpha = alpha;
     e.interactable = interactable;
-    e.blocksRaycasts = blocks;
+    e.blocksPointer = blocks;
     e.parent = parent;
     const int index = static_cast<int>(layout.elements.size());
     layout.elements.push_back(e);
     for (Transform* child : object.transform().children())
-        Visit(layout, child->gameObject(), local, own, alpha, interactable, blocks, index);
+        Visit(layout, child->sceneObject(), local, own, alpha, interactable, blocks, index);
 }
 
 UILayout::Hit UILayout::HitTest(Vector2 p) const {
@@ -122,7 +122,7 @@ UILayout::Hit UILayout::HitTest(Vector2 p) const {
         if (!layout.hitTestable) continue;
         for (size_t i = layout.elements.size(); i-- > 0;) {
             const UIElement& e = layout.elements[i];
-            if (!e.graphic || !e.graphic->raycastTarget || !e.blocksRaycasts) continue;
+            if (!e.graphic || !e.graphic->receivesPointer || !e.blocksPointer) continue;
             if (e.screen.Contains(p)) return {static_cast<int>(c), static_cast<int>(i)};
         }
     }

@@ -3,7 +3,7 @@
 // The desktop renderer draws from it and the pointer dispatch hit-tests against it, so the
 // headless backend lays out and clicks exactly as the desktop one does.
 //
-// A RectTransform's rectangle follows its anchors, pivot, anchored position and size inside
+// A UIRect's rectangle follows its anchors, pivot, anchored position and size inside
 // its parent's rectangle; the object's local position (x, y) adds to the anchored position and
 // its local scale (x, y) scales it, and its children, about the pivot. A slider's fill and handle
 // rectangles are fitted to its value as the layout reaches them.
@@ -28,7 +28,7 @@ struct Rect {
 };
 
 /// The rectangle of `rect` inside a parent rectangle, in the parent's units, before scale.
-Rect ComputeRect(const RectTransform& rect, const Rect& parent);
+Rect ComputeRect(const UIRect& rect, const Rect& parent);
 
 /// One live object under a canvas. Pointers hold for the frame in which the layout was built.
 struct UIElement {
@@ -40,7 +40,7 @@ struct UIElement {
     float scale = 1;               ///< screen pixels per canvas pixel here (canvas and local scales)
     float alpha = 1;               ///< product of the enclosing canvas groups' alphas
     bool interactable = true;      ///< every enclosing canvas group is interactable
-    bool blocksRaycasts = true;    ///< every enclosing canvas group blocks raycasts
+    bool blocksPointer = true;    ///< every enclosing canvas group blocks raycasts
     int parent = -1;               ///< index of the nearest enclosing element, -1 at the canvas
 };
 
@@ -48,7 +48,7 @@ struct CanvasLayout {
     Canvas* canvas = nullptr;
     float scaleFactor = 1;
     Rect screen;
-    /// An enabled GraphicRaycaster on the canvas object: pointers can hit its elements.
+    /// An enabled PointerTargets on the canvas object: pointers can hit its elements.
     bool hitTestable = false;
     std::vector<UIElement> elements;  ///< drawing order: parents before children, siblings in order
 };
@@ -63,7 +63,7 @@ public:
     size_t CanvasCount() const { return m_count; }
 
     /// The topmost element whose graphic takes the pointer at a screen point, or -1. Elements of
-    /// canvases without an enabled GraphicRaycaster and under groups that do not block raycasts
+    /// canvases without an enabled PointerTargets and under groups that do not block raycasts
     /// are passed through.
     struct Hit {
         int canvas = -1, element = -1;

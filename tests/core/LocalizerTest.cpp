@@ -10,7 +10,7 @@
 
 #include "core/theLocalizer.h"
 #include "engine/Engine.h"
-#include "engine/Resources.h"
+#include "engine/Assets.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ namespace fs = std::filesystem;
 class Localizer : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_saved = engine::Resources::Folder();
+        m_saved = engine::Assets::Folder();
         m_folder = fs::path(::testing::TempDir()) / ("localizer_" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "Text/Eng");
-        engine::Resources::SetFolder(m_folder.string());
+        engine::Assets::SetFolder(m_folder.string());
     }
     void TearDown() override {
-        engine::Resources::SetFolder(m_saved);
+        engine::Assets::SetFolder(m_saved);
         theLocalizer::SetUseDictionary(true);
         fs::remove_all(m_folder);
     }
@@ -154,7 +154,7 @@ TEST_F(Localizer, OneLocalizerPerRun) {
     // A localizer placed in a later scene gives way, even when that scene's menu differs.
     WriteMenu("Menu\n{\n    MB_OK \"Later\"\n}\n");
     const engine::Ref<engine::SceneObject> later = &engine::CreateObject("LaterLocalizer");
-    later->AddComponent<theLocalizer>();
+    later->Add<theLocalizer>();
     m_engine.Frame();
     EXPECT_FALSE(later) << "destroyed itself";
     EXPECT_EQ(theLocalizer::I.Get(), first);
@@ -174,11 +174,11 @@ TEST_F(Localizer, SwitchingTheTableModeKeepsTheTexts) {
 }
 
 TEST(PackagedMenu, HoldsEveryButtonCaptionAndThePageTexts) {
-    const std::string saved = engine::Resources::Folder();
-    engine::Resources::SetFolder(std::string(POMVANDER_SOURCE_DIR) + "/content/resources");
+    const std::string saved = engine::Assets::Folder();
+    engine::Assets::SetFolder(std::string(POMVANDER_SOURCE_DIR) + "/content/resources");
     engine::Engine engine;
     theLocalizer::Initialize();
-    engine::Resources::SetFolder(saved);
+    engine::Assets::SetFolder(saved);
 
     for (const char* key : {"MB_YES", "MB_NO", "MB_OK", "MB_CANCEL", "MB_QUIT", "MB_CONTINUE", "MB_RETRY", "MB_LATER",
                             "MB_RATE", "MB_WATCH", "PAUSE_RESUME", "PAUSE_REPLAY", "PAUSE_HOME", "HOME_RATE", "RATE_MESSAGE"})

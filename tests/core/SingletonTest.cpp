@@ -10,7 +10,7 @@
 #include "core/ZvSingleton.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 
 // Named namespace: the type names appear in the log texts and object names.
 namespace singleton_test {
@@ -23,8 +23,8 @@ public:
     SelfReader* seenInAwake = nullptr;
 
 protected:
-    void Awake() override {
-        ZvSingleton::Awake();
+    void OnCreate() override {
+        ZvSingleton::OnCreate();
         seenInAwake = Instance();
     }
 };
@@ -36,7 +36,7 @@ public:
     int starts = 0;
 
 protected:
-    void Start() override { ++starts; }
+    void OnFirstFrame() override { ++starts; }
 };
 
 }  // namespace singleton_test
@@ -81,8 +81,8 @@ protected:
 
     // A scene to switch to, so that tests can see what survives a scene load.
     void LoadOtherScene() {
-        engine::SceneManager::AddToBuildList("Other", [](engine::Scene&) {});
-        engine::SceneManager::LoadScene("Other");
+        engine::Scenes::AddToBuildList("Other", [](engine::Scene&) {});
+        engine::Scenes::LoadScene("Other");
         m_engine->Frame();
     }
 
@@ -93,29 +93,29 @@ protected:
 TEST_F(SingletonTest, ZvSingletonCreatesOneKeptInstanceAndLogsOnlyThen) {
     Fader* fader = Fader::Instance();
     ASSERT_NE(nullptr, fader);
-    EXPECT_EQ("singleton_test::Fader(Singleton)", fader->gameObject().name());
-    EXPECT_EQ(m_engine->keptScene(), fader->gameObject().scene());
+    EXPECT_EQ("singleton_test::Fader(Singleton)", fader->sceneObject().name());
+    EXPECT_EQ(m_engine->keptScene(), fader->sceneObject().scene());
     EXPECT_TRUE(Fader::bInstalled);
     EXPECT_EQ(TakeLog(), (std::vector<LogLine>{{engine::Log::Level::Info, kCreated}}));
 
     EXPECT_EQ(fader, Fader::Instance());
     LoadOtherScene();
     EXPECT_EQ(fader, Fader::Instance());
-    EXPECT_EQ(1u, engine::FindObjectsOfType<Fader>().size());
+    EXPECT_EQ(1u, engine::FindAll<Fader>().size());
     EXPECT_TRUE(TakeLog().empty());
 }
 
 TEST_F(SingletonTest, ZvSingletonAwakeThatReadsInstanceGetsTheNewInstance) {
-    // Its Awake runs once the type's lock is let go; inside the lock it would wait for ever.
+    // Its OnCreate runs once the type's lock is let go; inside the lock it would wait for ever.
     SelfReader* reader = SelfReader::Instance();
     ASSERT_NE(nullptr, reader);
     EXPECT_EQ(reader, reader->seenInAwake);
-    EXPECT_EQ(1u, engine::FindObjectsOfType<SelfReader>().size());
+    EXPECT_EQ(1u, engine::FindAll<SelfReader>().size());
 }
 
 TEST_F(SingletonTest, ZvSingletonTakesTheInstanceOfTheScene) {
     engine::SceneObject& object = engine::CreateObject("Overlay");
-    Fader& placed = object.AddComponent<Fader>();
+    Fader& placed = object.Add<Fader>();
 
     EXPECT_EQ(&placed, Fader::Instance());
     EXPECT_EQ(TakeLog(), (std::vector<LogLine>{{engine::Log::Level::Info, "[Singleton] Using instance already created: Overlay"}}));
@@ -123,8 +123,8 @@ TEST_F(SingletonTest, ZvSingletonTakesTheInstanceOfTheScene) {
 }
 
 TEST_F(SingletonTest, ZvSingletonReportsSeveralInstancesAndReturnsTheFirst) {
-    Fader& first = engine::CreateObject("First").AddComponent<Fader>();
-    engine::CreateObject("Second").AddComponent<Fader>();
+    Fader& first = engine::CreateObject("First").Add<Fader>();
+    engine::CreateObject("Second").Add<Fader>();
     TakeLog();
 
     EXPECT_EQ(&first, Fader::Instance());
@@ -139,7 +139,7 @@ TEST_F(SingletonTest, ZvSingletonReportsSeveralInstancesAndReturnsTheFirst) {
 TEST_F(SingletonTest, ZvSingletonReturnsNullAfterItsInstanceWasDestroyed) {
     Fader* fader = Fader::Instance();
     ASSERT_NE(nullptr, fader);
-    engine::Destroy(fader->gameObject());
+    engine::Destroy(fader->sceneObject());
     m_engine->Frame();
     TakeLog();
 
@@ -148,11 +148,11 @@ TEST_F(SingletonTest, ZvSingletonReturnsNullAfterItsInstanceWasDestroyed) {
     EXPECT_EQ(nullptr, Fader::Instance());
     EXPECT_EQ(TakeLog(), (std::vector<LogLine>{{engine::Log::Level::Warning, kQuitting},
                                                {engine::Log::Level::Warning, kQuitting}}));
-    EXPECT_TRUE(engine::FindObjectsOfType<Fader>(true).empty()) << "nothing is created again";
+    EXPECT_TRUE(engine::FindAll<Fader>(true).empty()) << "nothing is created again";
 }
 
 TEST_F(SingletonTest, ZvSingletonFoundInASceneGoesWithThatScene) {
-    engine::CreateObject("Overlay").AddComponent<Fader>();
+    engine::CreateObject("Overlay").Add<Fader>();
     ASSERT_NE(nullptr, Fader::Instance());
     LoadOtherScene();
     EXPECT_EQ(nullptr, Fader::Instance());
@@ -161,11 +161,11 @@ TEST_F(SingletonTest, ZvSingletonFoundInASceneGoesWithThatScene) {
 TEST_F(SingletonTest, SingletonIsSilentAndNamesItsObjectTheOtherWay) {
     Store* store = Store::Instance();
     ASSERT_NE(nullptr, store);
-    EXPECT_EQ("(singleton) singleton_test::Store", store->gameObject().name());
-    EXPECT_EQ(m_engine->keptScene(), store->gameObject().scene());
+    EXPECT_EQ("(singleton) singleton_test::Store", store->sceneObject().name());
+    EXPECT_EQ(m_engine->keptScene(), store->sceneObject().scene());
     EXPECT_EQ(store, Store::Instance());
 
-    engine::Destroy(store->gameObject());
+    engine::Destroy(store->sceneObject());
     m_engine->Frame();
     EXPECT_EQ(nullptr, Store::Instance());
     EXPECT_TRUE(TakeLog().empty());
@@ -193,9 +193,9 @@ TEST_F(SingletonTest, ANewEngineStartsTheClassStateAfresh) {
 
 TEST_F(SingletonTest, TSingletonKeepsTheFirstAndDestroysLaterOnes) {
     engine::SceneObject& firstObject = engine::CreateObject("SoundManager");
-    Sounds& first = firstObject.AddComponent<Sounds>();
+    Sounds& first = firstObject.Add<Sounds>();
     engine::SceneObject& secondObject = engine::CreateObject("SoundManager (2)");
-    secondObject.AddComponent<Sounds>();
+    secondObject.Add<Sounds>();
     engine::Ref<engine::SceneObject> second(secondObject);
 
     EXPECT_EQ(&first, Sounds::Instance());
@@ -216,7 +216,7 @@ TEST_F(SingletonTest, TSingletonThatMayBeDestroyedStaysInItsScene) {
         // The engine holds the hooks back, like a scene builder setting fields before creation.
         engine::Engine::ConstructionScope scope(*m_engine);
         object = &engine::CreateObject("SoundManager");
-        object->AddComponent<Sounds>().m_IsNeedDestroy = true;
+        object->Add<Sounds>().m_IsNeedDestroy = true;
     }
     ASSERT_NE(nullptr, Sounds::Instance());
     EXPECT_EQ(&m_engine->activeScene(), object->scene());
@@ -230,12 +230,12 @@ TEST_F(SingletonTest, TSingletonFoundBeforeItWakesKeepsItself) {
     {
         engine::Engine::ConstructionScope scope(*m_engine);
         object.Reset(&engine::CreateObject("SoundManager"));
-        object->AddComponent<Sounds>();
+        object->Add<Sounds>();
         found = Sounds::Instance();
     }
     ASSERT_NE(nullptr, found);
     m_engine->Frame();
-    EXPECT_TRUE(object) << "its own Awake must not take it for a duplicate";
+    EXPECT_TRUE(object) << "its own OnCreate must not take it for a duplicate";
     EXPECT_EQ(found, Sounds::Instance());
     EXPECT_EQ(1, found->starts);
 }

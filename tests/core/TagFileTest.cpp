@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Resources.h"
+#include "engine/Assets.h"
 
 #include <array>
 #include <cmath>
@@ -694,18 +694,18 @@ TEST(TagFileSources, FileResourceAndAsset) {
     EXPECT_EQ(file.m_root.m_lines.size(), 5u);
     std::filesystem::remove(path);
 
-    const std::string savedFolder = engine::Resources::Folder();
+    const std::string savedFolder = engine::Assets::Folder();
     const std::filesystem::path resources = std::filesystem::path(::testing::TempDir()) / "tagfile_resources";
     std::filesystem::create_directories(resources / "Text/Eng");
     {
         std::ofstream out(resources / "Text/Eng/Menu.txt", std::ios::binary);
         out << "Menu\n{\nMB_OK \"OK\"\n}\n";
     }
-    engine::Resources::SetFolder(resources.string());
+    engine::Assets::SetFolder(resources.string());
     EXPECT_EQ(file.AssetLoad("Text/Eng/Other"), 1);
     EXPECT_EQ(file.AssetLoad("Text/Eng/Menu"), 0);
     EXPECT_EQ(Describe(file.m_root), "Menu(main){MB_OK<OK>}");  // the header has no attribute: "main" stays
-    engine::Resources::SetFolder(savedFolder);
+    engine::Assets::SetFolder(savedFolder);
     std::filesystem::remove_all(resources);
 
     const std::string asset = "Asset\n{\nk v\n}\n";

@@ -45,7 +45,7 @@ protected:
 
     // A manager with "click", "Click" and a varied "whoosh", past its first frame.
     ZvAudioManager& Manager() {
-        ZvAudioManager& manager = engine::CreateObject("AudioManager").AddComponent<ZvAudioManager>();
+        ZvAudioManager& manager = engine::CreateObject("AudioManager").Add<ZvAudioManager>();
         manager.sounds = {
             Sound("click", 0.8f, 1.2f),
             Sound("Click", 0.5f),
@@ -58,7 +58,7 @@ protected:
     static engine::AudioSource& Source(ZvAudioManager& manager, size_t i) { return *manager.sounds[i].source; }
     static int Playing(ZvAudioManager& manager) {
         return static_cast<int>(std::count_if(manager.sounds.begin(), manager.sounds.end(),
-                                              [](const SoundDesc& d) { return d.source && d.source->isPlaying(); }));
+                                              [](const SoundDesc& d) { return d.source && d.source->IsPlaying(); }));
     }
 
     engine::Engine m_engine;
@@ -72,7 +72,7 @@ TEST_F(ZvAudioManagerTest, PlaysTheNamedSoundAtItsVolumeTimesTheFactors) {
 
     ZvAudioManager::SetVolumeFactor(2);
     ZvAudioManager::Play("click", 0.25f);
-    EXPECT_TRUE(Source(manager, 0).isPlaying());
+    EXPECT_TRUE(Source(manager, 0).IsPlaying());
     EXPECT_FLOAT_EQ(0.8f * 2 * 0.25f, Source(manager, 0).volume) << "no variance: exactly volume x factors";
     EXPECT_FLOAT_EQ(1.2f, Source(manager, 0).pitch);
     EXPECT_EQ(1, Playing(manager));
@@ -85,10 +85,10 @@ TEST_F(ZvAudioManagerTest, NamesAreCaseSensitiveAndUnknownNamesPlayNothing) {
     EXPECT_EQ(0, Playing(manager));
 
     Zv::ZvSoundManager::Click();
-    EXPECT_TRUE(Source(manager, 1).isPlaying());
-    EXPECT_FALSE(Source(manager, 0).isPlaying());
+    EXPECT_TRUE(Source(manager, 1).IsPlaying());
+    EXPECT_FALSE(Source(manager, 0).IsPlaying());
     ZvAudioManager::ButtonClicked();
-    EXPECT_TRUE(Source(manager, 0).isPlaying());
+    EXPECT_TRUE(Source(manager, 0).IsPlaying());
 }
 
 TEST_F(ZvAudioManagerTest, SilentWhileSoundIsOffOrWithoutAManager) {
@@ -99,7 +99,7 @@ TEST_F(ZvAudioManagerTest, SilentWhileSoundIsOffOrWithoutAManager) {
     EXPECT_EQ(0, Playing(manager));
 
     ZvMusicSave::SoundIsOn = true;
-    engine::Destroy(manager.gameObject());
+    engine::Destroy(manager.sceneObject());
     m_engine.Frame();
     EXPECT_FALSE(ZvAudioManager::instance);
     ZvAudioManager::Play("click");  // must not reach the destroyed sources
@@ -126,9 +126,9 @@ TEST_F(ZvAudioManagerTest, VariationStaysWithinHalfTheVarianceEitherWay) {
 
 TEST_F(ZvAudioManagerTest, ALaterManagerGoesAndTheFirstIsKept) {
     ZvAudioManager& first = Manager();
-    EXPECT_EQ(m_engine.keptScene(), first.gameObject().scene());
+    EXPECT_EQ(m_engine.keptScene(), first.sceneObject().scene());
     engine::SceneObject& secondObject = engine::CreateObject("AudioManager (2)");
-    ZvAudioManager& second = secondObject.AddComponent<ZvAudioManager>();
+    ZvAudioManager& second = secondObject.Add<ZvAudioManager>();
     second.sounds = {Sound("click")};
     engine::Ref<engine::SceneObject> secondRef(secondObject);
     m_engine.Frame();
@@ -136,7 +136,7 @@ TEST_F(ZvAudioManagerTest, ALaterManagerGoesAndTheFirstIsKept) {
     EXPECT_FALSE(secondRef);
     EXPECT_EQ(&first, ZvAudioManager::instance.Get());
     ZvAudioManager::Play("click");
-    EXPECT_TRUE(Source(first, 0).isPlaying());
+    EXPECT_TRUE(Source(first, 0).IsPlaying());
 }
 
 }  // namespace

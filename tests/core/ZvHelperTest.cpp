@@ -77,13 +77,13 @@ class Marker : public engine::Component {};
 TEST(ZvHelperTest, FindChildRecursiveGoesDepthFirstAndNeedsTheComponent) {
     engine::Engine e;
     engine::SceneObject& root = engine::CreateObject("Target");
-    root.AddComponent<Marker>();
+    root.Add<Marker>();
     engine::SceneObject& a = engine::CreateObject("a", &root.transform());
     engine::SceneObject& deep = engine::CreateObject("Target", &a.transform());
-    Marker& deepMarker = deep.AddComponent<Marker>();
+    Marker& deepMarker = deep.Add<Marker>();
     engine::CreateObject("Target", &root.transform());
     engine::SceneObject& late = engine::CreateObject("Target", &root.transform());
-    Marker& lateMarker = late.AddComponent<Marker>();
+    Marker& lateMarker = late.Add<Marker>();
     late.SetActive(false);
 
     EXPECT_EQ(&deepMarker, ZvHelper::FindChildRecursive<Marker>(root, "Target")) << "a child's children come before the next child";
@@ -97,12 +97,12 @@ TEST(ZvHelperTest, FindChildRecursiveGoesDepthFirstAndNeedsTheComponent) {
 class StoreLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::ClearOpenedURLs();
+        engine::App::ClearOpenedURLs();
         engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { m_log.emplace_back(line); });
     }
     void TearDown() override {
         engine::Log::SetSink({});
-        engine::ClearOpenedURLs();
+        engine::App::ClearOpenedURLs();
     }
 
     engine::Engine m_engine;  // headless: links are recorded, not opened
@@ -115,27 +115,27 @@ TEST_F(StoreLinkTest, LinksGoToTheStoreAndTheSocialPage) {
     EXPECT_EQ(app, ZvHelper::GetAppLink());
 
     ZvHelper::RateUs(false);
-    EXPECT_TRUE(engine::OpenedURLs().empty()) << "rating without force opens nothing";
+    EXPECT_TRUE(engine::App::OpenedURLs().empty()) << "rating without force opens nothing";
     ZvHelper::RateUs(true);
     ZvHelper::MoreGames();
     ZvHelper::LikeSocialPage();
     ZvHelper::Invite();
-    EXPECT_EQ(engine::OpenedURLs(),
+    EXPECT_EQ(engine::App::OpenedURLs(),
               (std::vector<std::string>{app, links.storeHost + "/store/apps/dev?id=" + links.developerId, links.socialPage}));
 }
 
 TEST_F(StoreLinkTest, OnlyPlainWebAndStoreLinksAreOpened) {
     const char* accepted[] = {"https://example.com/a?b=c", "http://example.com", "HTTPS://Example.com/x",
                               "market://details?id=com.example.game"};
-    for (const char* url : accepted) EXPECT_TRUE(engine::OpenURL(url)) << url;
+    for (const char* url : accepted) EXPECT_TRUE(engine::App::OpenURL(url)) << url;
 
     const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://example.com",
                              "https://", "https://example.com/a b", "https://example.com/\n--x",
                              "https://example.com/\x7f", "https://exampl\xc3\xa9.com", "example.com", ""};
-    for (const char* url : refused) EXPECT_FALSE(engine::OpenURL(url)) << url;
-    EXPECT_FALSE(engine::OpenURL("https://example.com/" + std::string(3000, 'a'))) << "too long";
+    for (const char* url : refused) EXPECT_FALSE(engine::App::OpenURL(url)) << url;
+    EXPECT_FALSE(engine::App::OpenURL("https://example.com/" + std::string(3000, 'a'))) << "too long";
 
-    EXPECT_EQ(engine::OpenedURLs(), std::vector<std::string>(std::begin(accepted), std::end(accepted)));
+    EXPECT_EQ(engine::App::OpenedURLs(), std::vector<std::string>(std::begin(accepted), std::end(accepted)));
     for (const std::string& line : m_log) EXPECT_EQ(std::string::npos, line.find("passwd")) << "refused addresses stay out of the log";
 }
 
@@ -148,9 +148,9 @@ TEST(ZvPlatformTest, ObjectsMeantForIosSwitchOffAtCreation) {
         {
             engine::Engine::ConstructionScope scope(e);  // fields first, then creation, as a scene builder does
             object = &engine::CreateObject("Marked");
-            object->AddComponent<ZvPlatform>().m_osType = os;
+            object->Add<ZvPlatform>().m_osType = os;
         }
-        EXPECT_EQ(active, object->activeSelf()) << static_cast<int>(os);
+        EXPECT_EQ(active, object->IsActive()) << static_cast<int>(os);
     }
 }
 

@@ -24,9 +24,9 @@ CameraView ArenaCamera(float distance) {
 
 TEST(CameraMath, ScreenCentreAtCameraDistanceIsTheWorldOrigin) {
     const CameraView camera = ArenaCamera(75);
-    ExpectNear(engine::ScreenToWorldPoint(camera, {640, 360, 75}), {0, 0, 0}, 1e-4f);
-    ExpectNear(engine::WorldToScreenPoint(camera, {0, 0, 0}), {640, 360, 75}, 1e-3f);
-    ExpectNear(engine::WorldToViewportPoint(camera, {0, 0, 0}), {0.5f, 0.5f, 75}, 1e-6f);
+    ExpectNear(engine::ScreenToWorld(camera, {640, 360, 75}), {0, 0, 0}, 1e-4f);
+    ExpectNear(engine::WorldToScreen(camera, {0, 0, 0}), {640, 360, 75}, 1e-3f);
+    ExpectNear(engine::WorldToViewport(camera, {0, 0, 0}), {0.5f, 0.5f, 75}, 1e-6f);
 }
 
 TEST(CameraMath, ScreenAxesFollowTheWorldAndFieldOfViewIsVertical) {
@@ -36,12 +36,12 @@ TEST(CameraMath, ScreenAxesFollowTheWorldAndFieldOfViewIsVertical) {
     camera.screenWidth = 200;
     camera.screenHeight = 100;
     // Top edge, right edge (aspect 2), origin bottom-left, y up, x right.
-    ExpectNear(engine::WorldToViewportPoint(camera, {0, 4, 4}), {0.5f, 1, 4}, 1e-5f);
-    ExpectNear(engine::WorldToViewportPoint(camera, {8, 0, 4}), {1, 0.5f, 4}, 1e-5f);
-    ExpectNear(engine::WorldToScreenPoint(camera, {-8, -4, 4}), {0, 0, 4}, 1e-3f);
+    ExpectNear(engine::WorldToViewport(camera, {0, 4, 4}), {0.5f, 1, 4}, 1e-5f);
+    ExpectNear(engine::WorldToViewport(camera, {8, 0, 4}), {1, 0.5f, 4}, 1e-5f);
+    ExpectNear(engine::WorldToScreen(camera, {-8, -4, 4}), {0, 0, 4}, 1e-3f);
     // z is depth along the view direction, not distance to the camera.
-    EXPECT_NEAR(engine::WorldToScreenPoint(camera, {3, 0, 4}).z, 4, 1e-6f);
-    EXPECT_LT(engine::WorldToScreenPoint(camera, {0, 0, -2}).z, 0);  // behind the camera
+    EXPECT_NEAR(engine::WorldToScreen(camera, {3, 0, 4}).z, 4, 1e-6f);
+    EXPECT_LT(engine::WorldToScreen(camera, {0, 0, -2}).z, 0);  // behind the camera
 }
 
 TEST(CameraMath, RotatedCameraLooksAlongItsRotatedForward) {
@@ -49,9 +49,9 @@ TEST(CameraMath, RotatedCameraLooksAlongItsRotatedForward) {
     camera.position = {1, 2, 3};
     camera.rotation = engine::EulerToQuaternion({0, 90, 0});  // turned right: looks along +x
     ExpectNear(engine::CameraForward(camera), {1, 0, 0}, 1e-6f);
-    ExpectNear(engine::WorldToViewportPoint(camera, {6, 2, 3}), {0.5f, 0.5f, 5}, 1e-5f);
+    ExpectNear(engine::WorldToViewport(camera, {6, 2, 3}), {0.5f, 0.5f, 5}, 1e-5f);
     // World -z is now to the camera's right.
-    EXPECT_GT(engine::WorldToViewportPoint(camera, {6, 2, 0}).x, 0.5f);
+    EXPECT_GT(engine::WorldToViewport(camera, {6, 2, 0}).x, 0.5f);
 }
 
 TEST(CameraMath, WorldScreenWorldRoundTrips) {
@@ -70,10 +70,10 @@ TEST(CameraMath, WorldScreenWorldRoundTrips) {
         camera.screenWidth = c.width;
         camera.screenHeight = c.height;
         for (const Vector3& p : points) {
-            const Vector3 screen = engine::WorldToScreenPoint(camera, p);
+            const Vector3 screen = engine::WorldToScreen(camera, p);
             if (screen.z <= camera.nearClip) continue;
-            ExpectNear(engine::ScreenToWorldPoint(camera, screen), p, 1e-3f);
-            ExpectNear(engine::ViewportToWorldPoint(camera, engine::WorldToViewportPoint(camera, p)), p, 1e-3f);
+            ExpectNear(engine::ScreenToWorld(camera, screen), p, 1e-3f);
+            ExpectNear(engine::ViewportToWorld(camera, engine::WorldToViewport(camera, p)), p, 1e-3f);
         }
     }
 }
@@ -82,15 +82,15 @@ TEST(CameraMath, ScreenPointRayStartsOnNearPlaneAndPassesThroughThePoint) {
     CameraView camera = ArenaCamera(75);
     camera.rotation = engine::EulerToQuaternion({5, -10, 0});
     const Vector3 target{14, -9, 2};
-    const Vector3 screen = engine::WorldToScreenPoint(camera, target);
-    const engine::Ray ray = engine::ScreenPointToRay(camera, {screen.x, screen.y});
+    const Vector3 screen = engine::WorldToScreen(camera, target);
+    const engine::Ray ray = engine::RayThroughScreen(camera, {screen.x, screen.y});
     EXPECT_NEAR(glm::length(ray.direction), 1, 1e-6f);
-    EXPECT_NEAR(engine::WorldToScreenPoint(camera, ray.origin).z, camera.nearClip, 1e-4f);
+    EXPECT_NEAR(engine::WorldToScreen(camera, ray.origin).z, camera.nearClip, 1e-4f);
     const float along = glm::dot(target - ray.origin, ray.direction);
     EXPECT_GT(along, 0);
-    ExpectNear(ray.GetPoint(along), target, 1e-3f);
+    ExpectNear(ray.PointAt(along), target, 1e-3f);
 
-    const engine::Ray centre = engine::ScreenPointToRay(ArenaCamera(75), {640, 360});
+    const engine::Ray centre = engine::RayThroughScreen(ArenaCamera(75), {640, 360});
     ExpectNear(centre.direction, {0, 0, 1}, 1e-6f);
     ExpectNear(centre.origin, {0, 0, -75 + 0.3f}, 1e-5f);
 }

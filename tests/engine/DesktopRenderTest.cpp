@@ -11,7 +11,7 @@
 #include <stb/stb_image.h>
 
 #include "engine/Engine.h"
-#include "engine/desktop/ApplicationPause.h"
+#include "engine/AppPause.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
@@ -53,7 +53,7 @@ protected:
         SceneObject& o = CreateObject("Main Camera");
         o.SetTag("MainCamera");
         o.transform().SetPosition({0, 0, -10});
-        Camera& c = o.AddComponent<Camera>();
+        Camera& c = o.Add<Camera>();
         c.backgroundColor = background;
         return c;
     }
@@ -72,9 +72,9 @@ protected:
     MeshRenderer& AddMesh(MeshPtr mesh, const std::string& shader, Vector3 at = {0, 0, 0}) {
         SceneObject& o = CreateObject("mesh");
         o.transform().SetPosition(at);
-        auto& r = o.AddComponent<MeshRenderer>();
+        auto& r = o.Add<MeshRenderer>();
         r.mesh = std::move(mesh);
-        r.sharedMaterial = std::make_shared<Material>(shader);
+        r.material = std::make_shared<Material>(shader);
         return r;
     }
 
@@ -128,16 +128,16 @@ TEST_F(DesktopRender, UnlitMeshOverBackgroundAndTextOverIt) {
     AddCamera({0, 0, 1, 1});
     AddMesh(Square(2, {1, 0, 0, 1}), "Unlit");
     SceneObject& canvasObject = CreateObject("Canvas");
-    auto& canvas = canvasObject.AddComponent<ui::Canvas>();
-    canvas.referenceResolution = {320, 180};
+    auto& canvas = canvasObject.Add<ui::Canvas>();
+    canvas.referenceSize = {320, 180};
     SceneObject& label = CreateObject("Label", &canvasObject.transform());
-    auto& rect = label.AddComponent<ui::RectTransform>();
-    rect.anchorMin = rect.anchorMax = {0, 1};
+    auto& rect = label.Add<ui::UIRect>();
+    rect.anchorLow = rect.anchorHigh = {0, 1};
     rect.pivot = {0, 1};
-    rect.sizeDelta = {200, 40};
-    auto& text = label.AddComponent<ui::Text>();
+    rect.size = {200, 40};
+    auto& text = label.Add<ui::Text>();
     text.text = "Score 123";
-    text.alignment = ui::TextAnchor::UpperLeft;
+    text.alignment = ui::TextAlign::UpperLeft;
     text.fontSize = 24;
     text.color = {1, 1, 0, 1};
     text.shadow = false;
@@ -196,8 +196,8 @@ MeshPtr Sphere(float radius, Color color) {
 TEST_F(DesktopRender, LitMeshFacesTheLightAndFadesIntoFog) {
     AddCamera({0, 0, 0, 1});
     AddMesh(Sphere(3, {1, 1, 1, 1}), "Lit");
-    RenderSettings& rs = RenderSettings::Get();
-    const RenderSettings saved = rs;
+    Atmosphere& rs = Atmosphere::Get();
+    const Atmosphere saved = rs;
     rs.lightDirection = {1, 0, 0};  // light travels to +x: the sphere's left side is lit
     rs.ambientLight = {0.1f, 0.1f, 0.1f, 1};
     rs.fog = false;
@@ -224,7 +224,7 @@ TEST_F(DesktopRender, ChromaticAberrationSplitsRedAndBlueAwayFromTheCentre) {
     auto bar = Square(1, {1, 1, 1, 1});
     for (auto& p : bar->positions) p.y *= 8;
     AddMesh(bar, "Unlit", {3, 0, 0});
-    auto& effect = camera.gameObject().AddComponent<PostEffect>();
+    auto& effect = camera.sceneObject().Add<PostEffect>();
     effect.material = std::make_shared<Material>("ChromaticAberration");
     effect.material->SetFloat("_AberrationOffset", 0);
     Frame();
@@ -258,18 +258,18 @@ TEST_F(DesktopRender, ChromaticAberrationSplitsRedAndBlueAwayFromTheCentre) {
 TEST_F(DesktopRender, TrailAndParticlesFaceTheCamera) {
     AddCamera({0, 0, 0, 1});
     SceneObject& blade = CreateObject("blade");
-    auto& trail = blade.AddComponent<TrailRenderer>();
-    trail.time = 10;
+    auto& trail = blade.Add<TrailRenderer>();
+    trail.lifetime = 10;
     trail.startWidth = trail.endWidth = 0.5f;
     trail.startColor = trail.endColor = {0, 1, 0, 1};
-    trail.minVertexDistance = 0.01f;
+    trail.minPointSpacing = 0.01f;
     for (float x = -4; x <= 4; x += 0.5f) {
         blade.transform().SetPosition({x, -2, 0});
         engine->Frame();
     }
     SceneObject& burst = CreateObject("burst");
     burst.transform().SetPosition({0, 2.5f, 0});
-    auto& particles = burst.AddComponent<ParticleSystem>();
+    auto& particles = burst.Add<ParticleSystem>();
     particles.startSpeedMin = particles.startSpeedMax = 0;
     particles.startLifetimeMin = particles.startLifetimeMax = 100;
     particles.startColor = particles.endColor = {1, 0, 1, 1};
@@ -297,8 +297,8 @@ TEST_F(DesktopRender, TexturesShowTheirTopRowUpAndAverageOutWhenSmall) {
             const bool top = y < 32, even = x / 4 % 2 == 0;
             p[0] = top ? 255 : 0, p[1] = !top && !even ? 255 : 0, p[2] = !top && even ? 255 : 0, p[3] = 255;
         }
-    AddMesh(Square(8, {1, 1, 1, 1}), "Unlit").sharedMaterial->SetMainTexture(texture);
-    AddMesh(Square(0.5f, {1, 1, 1, 1}), "Unlit", {6, 0, -2}).sharedMaterial->SetMainTexture(texture);
+    AddMesh(Square(8, {1, 1, 1, 1}), "Unlit").material->SetMainTex(texture);
+    AddMesh(Square(0.5f, {1, 1, 1, 1}), "Unlit", {6, 0, -2}).material->SetMainTex(texture);
     Frame();
     Save("texture.png");
     EXPECT_TRUE(IsColor(At(160, 110), 255, 0, 0)) << "the first row in memory is the top";
@@ -306,20 +306,20 @@ TEST_F(DesktopRender, TexturesShowTheirTopRowUpAndAverageOutWhenSmall) {
     EXPECT_GT(CountRow(70, [](const Pixel& p) { return p.b > 200 && p.g < 50; }), 20);
     EXPECT_GT(CountRow(70, [](const Pixel& p) { return p.g > 200 && p.b < 50; }), 20);
     // The small copy is a few pixels wide: its bottom half mixes the stripes to blue-green.
-    const Vector3 small = engine::Camera::main()->WorldToScreenPoint({6, -0.12f, -2});
+    const Vector3 small = engine::Camera::Primary()->WorldToScreen({6, -0.12f, -2});
     const Pixel mixed = At(static_cast<int>(small.x), static_cast<int>(small.y));
     EXPECT_TRUE(mixed.g > 60 && mixed.b > 60 && mixed.r < 30) << "(" << mixed.r << ", " << mixed.g << ", " << mixed.b << ")";
 }
 
 TEST_F(DesktopRender, SpritesDrawInSortingOrderWithTheirTint) {
     AddCamera({0, 0, 0, 1});
-    auto sprite = [&](Vector3 at, Color color, int order) -> SpriteRenderer& {
+    auto sprite = [&](Vector3 at, Color color, int order) -> Sprite& {
         SceneObject& o = CreateObject("sprite");
         o.transform().SetPosition(at);
-        auto& s = o.AddComponent<SpriteRenderer>();
+        auto& s = o.Add<Sprite>();
         s.size = {4, 4};
         s.color = color;
-        s.sortingOrder = order;
+        s.drawOrder = order;
         return s;
     };
     // The later-sorted one wins even though it stands further back.
@@ -337,20 +337,20 @@ class Fader : public Component {
 public:
     Color tint;
 protected:
-    void Update() override { Immediate::DrawFullScreenTexture(nullptr, tint, 0); }
+    void OnFrame() override { Immediate::DrawFullScreenTexture(nullptr, tint, 0); }
 };
 
 TEST_F(DesktopRender, FadeOverlayCoversSceneAndUiAndScreenshotIsThatFrame) {
     AddCamera({1, 1, 1, 1});
     SceneObject& canvasObject = CreateObject("Canvas");
-    canvasObject.AddComponent<ui::Canvas>().referenceResolution = {320, 180};
+    canvasObject.Add<ui::Canvas>().referenceSize = {320, 180};
     SceneObject& panel = CreateObject("Panel", &canvasObject.transform());
-    panel.AddComponent<ui::RectTransform>().sizeDelta = {100, 100};
-    panel.AddComponent<ui::Image>().color = {0, 0, 1, 1};
-    panel.AddComponent<ui::CanvasGroup>().alpha = 0.5f;
+    panel.Add<ui::UIRect>().size = {100, 100};
+    panel.Add<ui::Image>().color = {0, 0, 1, 1};
+    panel.Add<ui::CanvasGroup>().alpha = 0.5f;
     Frame();
     EXPECT_TRUE(IsColor(At(160, 90), 128, 128, 255)) << "half-faded panel over white";
-    CreateObject("fader").AddComponent<Fader>().tint = {0, 0, 0, 0.5f};
+    CreateObject("fader").Add<Fader>().tint = {0, 0, 0, 0.5f};
     Frame();
     EXPECT_TRUE(IsColor(At(5, 5), 128, 128, 128));
     EXPECT_TRUE(IsColor(At(160, 90), 64, 64, 128));
@@ -390,14 +390,14 @@ TEST_F(DesktopRender, WindowEventsBecomeTheFramesInput) {
     push(e);
     engine->Frame();
     const Input& in = engine->input();
-    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    EXPECT_TRUE(in.ButtonDown(0));
     EXPECT_NEAR(in.MousePosition().x, 10.5f, 1e-3);
     EXPECT_NEAR(in.MousePosition().y, 180 - 20 - 0.5f, 1e-3);
-    EXPECT_TRUE(in.GetBackKeyDown());
+    EXPECT_TRUE(in.BackPressed());
     ASSERT_EQ(in.TouchCount(), 1);
-    EXPECT_EQ(in.GetTouch(0).fingerId, 0) << "fingers are numbered from 0 as phones do";
-    EXPECT_NEAR(in.GetTouch(0).position.x, 80, 1e-3);
-    EXPECT_NEAR(in.GetTouch(0).position.y, 45, 1e-3);
+    EXPECT_EQ(in.TouchAt(0).fingerId, 0) << "fingers are numbered from 0 as phones do";
+    EXPECT_NEAR(in.TouchAt(0).position.x, 80, 1e-3);
+    EXPECT_NEAR(in.TouchAt(0).position.y, 45, 1e-3);
 
     e = {};
     e.type = SDL_FINGERUP;
@@ -411,9 +411,9 @@ TEST_F(DesktopRender, WindowEventsBecomeTheFramesInput) {
     e.key.repeat = 1;  // a held key repeats; the back key fires once
     push(e);
     engine->Frame();
-    EXPECT_FALSE(in.GetBackKeyDown());
+    EXPECT_FALSE(in.BackPressed());
     ASSERT_EQ(in.TouchCount(), 1);
-    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(in.TouchAt(0).phase, TouchPhase::Ended);
 
     e = {};
     e.type = SDL_QUIT;
@@ -426,7 +426,7 @@ TEST_F(DesktopRender, LosingFocusHoldsTheGameAndTellsThePauseListeners) {
     Open(320, 180, true);
     if (!engine) return;
     std::vector<bool> heard;
-    const int listener = Application::AddPauseListener([&](bool paused) { heard.push_back(paused); });
+    const int listener = App::OnPause([&](bool paused) { heard.push_back(paused); });
     auto windowEvent = [](Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -445,8 +445,8 @@ TEST_F(DesktopRender, LosingFocusHoldsTheGameAndTellsThePauseListeners) {
     back.join();
     EXPECT_GE(held, std::chrono::milliseconds(150)) << "the frame waited for the window";
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(Application::IsPaused());
-    Application::RemovePauseListener(listener);
+    EXPECT_FALSE(App::IsPaused());
+    App::RemovePauseListener(listener);
 }
 
 TEST(DesktopBackendOpen, WithoutADisplayFailsWithOneLineSayingHowToRun) {

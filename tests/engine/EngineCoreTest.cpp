@@ -18,14 +18,14 @@ public:
     explicit Recorder(std::string l = "r") : label(std::move(l)) {}
     std::string label;
 protected:
-    void Awake() override { g_events.push_back(label + ".Awake"); }
-    void OnEnable() override { g_events.push_back(label + ".OnEnable"); }
-    void Start() override { g_events.push_back(label + ".Start"); }
-    void Update() override { g_events.push_back(label + ".Update"); }
-    void LateUpdate() override { g_events.push_back(label + ".LateUpdate"); }
-    void FixedUpdate() override { g_events.push_back(label + ".FixedUpdate"); }
-    void OnDisable() override { g_events.push_back(label + ".OnDisable"); }
-    void OnDestroy() override { g_events.push_back(label + ".OnDestroy"); }
+    void OnCreate() override { g_events.push_back(label + ".OnCreate"); }
+    void OnActivate() override { g_events.push_back(label + ".OnActivate"); }
+    void OnFirstFrame() override { g_events.push_back(label + ".OnFirstFrame"); }
+    void OnFrame() override { g_events.push_back(label + ".OnFrame"); }
+    void OnLateFrame() override { g_events.push_back(label + ".OnLateFrame"); }
+    void OnPhysicsStep() override { g_events.push_back(label + ".OnPhysicsStep"); }
+    void OnDeactivate() override { g_events.push_back(label + ".OnDeactivate"); }
+    void OnDestroyed() override { g_events.push_back(label + ".OnDestroyed"); }
 };
 
 // Creates a Recorder-carrying object from inside its own Update, once.
@@ -33,11 +33,11 @@ class Spawner : public Component {
 public:
     bool spawned = false;
 protected:
-    void Update() override {
+    void OnFrame() override {
         if (spawned) return;
         spawned = true;
         auto& o = CreateObject("child");
-        o.AddComponent<Recorder>("late");
+        o.Add<Recorder>("late");
     }
 };
 
@@ -51,64 +51,64 @@ struct EngineTest : ::testing::Test {
 
 TEST_F(EngineTest, HooksRunInLifecycleOrder) {
     SceneObject& o = CreateObject("a");
-    o.AddComponent<Recorder>();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    o.Add<Recorder>();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnCreate", "r.OnActivate"}));
     engine.Frame();  // 1/60 s: no fixed step yet (0.02 s)
-    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnFirstFrame", "r.OnFrame", "r.OnLateFrame"}));
     engine.Frame();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnPhysicsStep", "r.OnFrame", "r.OnLateFrame"}));
     Destroy(o);
     engine.Frame();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"r.FixedUpdate", "r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnPhysicsStep", "r.OnFrame", "r.OnLateFrame", "r.OnDeactivate", "r.OnDestroyed"}));
     engine.Frame();
     EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(EngineTest, ObjectCreatedMidFrameStartsNextFrame) {
-    CreateObject("spawner").AddComponent<Spawner>();
+    CreateObject("spawner").Add<Spawner>();
     engine.Frame();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"late.OnCreate", "late.OnActivate"}));
     engine.Frame();
     const auto events = Take();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[0], "late.Start");  // before its first Update, and no FixedUpdate before Start
-    EXPECT_EQ(events[1], "late.Update");
+    EXPECT_EQ(events[0], "late.OnFirstFrame");  // before its first Update, and no OnPhysicsStep before Start
+    EXPECT_EQ(events[1], "late.OnFrame");
 }
 
 TEST_F(EngineTest, ActivationIsHierarchical) {
     SceneObject& parent = CreateObject("parent");
     SceneObject& child = CreateObject("child", &parent.transform());
     parent.SetActive(false);
-    child.AddComponent<Recorder>().label = "c";
+    child.Add<Recorder>().label = "c";
     EXPECT_TRUE(Take().empty());  // nothing runs on an inactive object
     engine.Frame();
     EXPECT_TRUE(Take().empty());
 
     parent.SetActive(true);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnCreate", "c.OnActivate"}));
     engine.Frame();
-    EXPECT_EQ(Take().front(), "c.Start");
+    EXPECT_EQ(Take().front(), "c.OnFirstFrame");
 
     child.SetActive(false);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDeactivate"}));
     parent.SetActive(false);
     child.SetActive(true);  // still inactive through the parent
     EXPECT_TRUE(Take().empty());
-    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_FALSE(child.IsActiveInTree());
     parent.SetActive(true);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnEnable"}));  // Awake and Start only once
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnActivate"}));  // OnCreate and Start only once
 }
 
 TEST_F(EngineTest, TemplateHooksRunAfterTheWholeHierarchyIsBuilt) {
     const Template& t = Templates::Register("Thing", [](SceneObject& root) {
-        root.AddComponent<Recorder>().label = "root";
+        root.Add<Recorder>().label = "root";
         auto& child = CreateObject("part", &root.transform());
-        child.AddComponent<Recorder>().label = "part";
+        child.Add<Recorder>().label = "part";
         g_events.push_back("built");
     });
     SceneObject& o = Instantiate(t, Vector3(1, 2, 3));
-    EXPECT_EQ(Take(), (std::vector<std::string>{"built", "root.Awake", "root.OnEnable", "part.Awake", "part.OnEnable"}));
-    EXPECT_EQ(o.transform().Find("part")->position(), Vector3(1, 2, 3));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"built", "root.OnCreate", "root.OnActivate", "part.OnCreate", "part.OnActivate"}));
+    EXPECT_EQ(o.transform().FindChild("part")->Position(), Vector3(1, 2, 3));
     EXPECT_EQ(Templates::Find("Thing"), &t);
     EXPECT_EQ(Templates::Find("Nothing"), nullptr);
 }
@@ -116,22 +116,22 @@ TEST_F(EngineTest, TemplateHooksRunAfterTheWholeHierarchyIsBuilt) {
 TEST_F(EngineTest, FindsByTagAndTypeHonourActivity) {
     SceneObject& a = CreateObject("a");
     a.SetTag("Fruit");
-    a.AddComponent<Recorder>();
+    a.Add<Recorder>();
     SceneObject& b = CreateObject("b");
     b.SetTag("Fruit");
     b.SetActive(false);
     std::vector<SceneObject*> found;
-    FindObjectsWithTag("Fruit", found);
+    FindAllByTag("Fruit", found);
     EXPECT_EQ(found, std::vector<SceneObject*>{&a});
     a.SetActive(false);
-    EXPECT_EQ(FindWithTag("Fruit"), nullptr);
-    EXPECT_EQ(FindObjectOfType<Recorder>(), nullptr);
-    EXPECT_NE(FindObjectOfType<Recorder>(true), nullptr);
+    EXPECT_EQ(FindByTag("Fruit"), nullptr);
+    EXPECT_EQ(FindFirst<Recorder>(), nullptr);
+    EXPECT_NE(FindFirst<Recorder>(true), nullptr);
 }
 
 TEST_F(EngineTest, RefReadsEmptyAfterDestroyAndThrowsOnUse) {
     SceneObject& o = CreateObject("target");
-    Recorder& r = o.AddComponent<Recorder>();
+    Recorder& r = o.Add<Recorder>();
     Ref<Recorder> ref(r);
     Ref<SceneObject> objRef(o);
     Destroy(o);
@@ -151,7 +151,7 @@ public:
     Ref<Recorder> target;
     int updates = 0;
 protected:
-    void Update() override {
+    void OnFrame() override {
         ++updates;
         target->label = "touched";  // throws once the target is gone
         g_events.push_back("after");
@@ -163,8 +163,8 @@ TEST_F(EngineTest, HookExceptionIsLoggedAndOnlyThatCallIsLost) {
     std::vector<std::string> logged;
     Log::SetSink([&](Log::Level, std::string_view line) { logged.emplace_back(line); });
     SceneObject& victim = CreateObject("victim");
-    Recorder& r = victim.AddComponent<Recorder>();
-    auto& thrower = CreateObject("thrower").AddComponent<Thrower>();
+    Recorder& r = victim.Add<Recorder>();
+    auto& thrower = CreateObject("thrower").Add<Thrower>();
     thrower.target = r;
     Destroy(victim);
     engine.Frame();
@@ -174,7 +174,7 @@ TEST_F(EngineTest, HookExceptionIsLoggedAndOnlyThatCallIsLost) {
     EXPECT_EQ(thrower.updates, 4);  // still called every frame
     EXPECT_TRUE(Take().empty());    // but never got past the missing reference
     ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged.front().find("thrower.Update"), std::string::npos);
+    EXPECT_NE(logged.front().find("thrower.OnFrame"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -187,7 +187,7 @@ public:
     Routine EveryHalfSecond(int times) {
         for (int i = 0; i < times; ++i) {
             co_await Wait::Seconds(0.5f);
-            wakes.push_back(Time::RealTimeSinceStartup());
+            wakes.push_back(Time::RealSeconds());
         }
     }
     Routine Child(int& steps) {
@@ -212,8 +212,8 @@ class RoutineTimeScale : public ::testing::TestWithParam<float> {};
 TEST_P(RoutineTimeScale, GameTimeWaitsFollowTheScale) {
     Engine engine;
     const float scale = GetParam();
-    auto& t = CreateObject("t").AddComponent<Ticker>();
-    Time::SetTimeScale(scale);
+    auto& t = CreateObject("t").Add<Ticker>();
+    Time::SetScale(scale);
     t.StartRoutine(t.EveryHalfSecond(2));
     engine.RunFrames(60 * 3);  // 3 s of real time
     if (scale == 0) {
@@ -228,8 +228,8 @@ TEST_P(RoutineTimeScale, GameTimeWaitsFollowTheScale) {
 INSTANTIATE_TEST_SUITE_P(Scales, RoutineTimeScale, ::testing::Values(0.0f, 0.5f, 1.0f));
 
 TEST_F(EngineTest, RealSecondsIgnoreTimeScale) {
-    auto& t = CreateObject("t").AddComponent<Ticker>();
-    Time::SetTimeScale(0);
+    auto& t = CreateObject("t").Add<Ticker>();
+    Time::SetScale(0);
     bool woke = false;
     auto r = [](bool& flag) -> Routine {
         co_await Wait::RealSeconds(0.25f);
@@ -243,7 +243,7 @@ TEST_F(EngineTest, RealSecondsIgnoreTimeScale) {
 }
 
 TEST_F(EngineTest, AwaitedRoutineRunsAsChild) {
-    auto& t = CreateObject("t").AddComponent<Ticker>();
+    auto& t = CreateObject("t").Add<Ticker>();
     int steps = 0;
     bool done = false;
     t.StartRoutine(t.Parent(steps, done));
@@ -258,7 +258,7 @@ TEST_F(EngineTest, AwaitedRoutineRunsAsChild) {
 
 TEST_F(EngineTest, RoutinesStopOnDeactivationAndStopAll) {
     SceneObject& o = CreateObject("t");
-    auto& t = o.AddComponent<Ticker>();
+    auto& t = o.Add<Ticker>();
     t.StartRoutine(t.EveryHalfSecond(10));
     engine.RunFrames(40);
     EXPECT_EQ(t.wakes.size(), 1u);
@@ -279,7 +279,7 @@ TEST_F(EngineTest, RoutinesStopOnDeactivationAndStopAll) {
 TEST_F(EngineTest, FailingRoutineIsLoggedAndEnds) {
     std::vector<std::string> logged;
     Log::SetSink([&](Log::Level, std::string_view line) { logged.emplace_back(line); });
-    auto& t = CreateObject("t").AddComponent<Ticker>();
+    auto& t = CreateObject("t").Add<Ticker>();
     t.StartRoutine(t.Failing());
     engine.RunFrames(3);
     Log::SetSink({});
@@ -288,13 +288,13 @@ TEST_F(EngineTest, FailingRoutineIsLoggedAndEnds) {
 }
 
 TEST_F(EngineTest, EndOfFrameWaitsFinishInTheSameFrame) {
-    auto& t = CreateObject("t").AddComponent<Ticker>();
+    auto& t = CreateObject("t").Add<Ticker>();
     long long frameSeen = -1;
     bool endStage = false;
     auto r = [](long long& f, bool& e) -> Routine {
         co_await Wait::EndOfFrame();
-        f = Time::FrameCount();
-        e = Time::InEndOfFrameStage();
+        f = Time::FrameNumber();
+        e = Time::InEndOfFrame();
     };
     engine.Frame();
     t.StartRoutine(r(frameSeen, endStage));
@@ -304,28 +304,28 @@ TEST_F(EngineTest, EndOfFrameWaitsFinishInTheSameFrame) {
 }
 
 TEST_F(EngineTest, DelayedAndRepeatingCallsRunOnGameTimeAndCancel) {
-    auto& t = CreateObject("t").AddComponent<Ticker>();
+    auto& t = CreateObject("t").Add<Ticker>();
     int once = 0, repeated = 0;
-    t.Invoke([&] { ++once; }, 0.5f);
-    const InvokeId rep = t.InvokeRepeating([&] { ++repeated; }, 0.33f, 0.33f);
+    t.CallLater([&] { ++once; }, 0.5f);
+    const CallId rep = t.CallRepeating([&] { ++repeated; }, 0.33f, 0.33f);
     engine.RunFrames(29);  // 0.483 s
     EXPECT_EQ(once, 0);
     EXPECT_EQ(repeated, 1);
     engine.RunFrames(2);
     EXPECT_EQ(once, 1);
-    Time::SetTimeScale(0);
+    Time::SetScale(0);
     engine.RunFrames(120);
     EXPECT_EQ(repeated, 1);
-    Time::SetTimeScale(1);
+    Time::SetScale(1);
     engine.RunFrames(60);  // up to 1.517 s of game time: calls at 0.66, 0.99, 1.32
     EXPECT_EQ(repeated, 4);
-    t.CancelInvoke(rep);
+    t.CancelCall(rep);
     engine.RunFrames(60);
     EXPECT_EQ(repeated, 4);
     EXPECT_EQ(once, 1);
-    t.Invoke([&] { ++once; }, 0.1f);
-    t.CancelAllInvokes();
-    EXPECT_FALSE(t.IsInvoking());
+    t.CallLater([&] { ++once; }, 0.1f);
+    t.CancelAllCalls();
+    EXPECT_FALSE(t.HasPendingCalls());
     engine.RunFrames(30);
     EXPECT_EQ(once, 1);
 }
@@ -347,40 +347,40 @@ namespace {
 struct SceneTest : EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
-        SceneManager::AddToBuildList("First", [](Scene& s) { s.CreateObject("first-object").AddComponent<Recorder>("first"); });
-        SceneManager::AddToBuildList("Second", [](Scene& s) { s.CreateObject("second-object").AddComponent<Recorder>("second"); });
+        Scenes::AddToBuildList("First", [](Scene& s) { s.CreateObject("first-object").Add<Recorder>("first"); });
+        Scenes::AddToBuildList("Second", [](Scene& s) { s.CreateObject("second-object").Add<Recorder>("second"); });
     }
 };
 }  // namespace
 
 TEST_F(SceneTest, LoadReplacesSceneAndKeepsKeptObjects) {
-    SceneManager::LoadScene("First");
+    Scenes::LoadScene("First");
     engine.Frame();
-    EXPECT_EQ(SceneManager::GetActiveScene().name(), "First");
+    EXPECT_EQ(Scenes::Active().name(), "First");
     SceneObject& kept = CreateObject("kept");
-    DontDestroyOnLoad(kept);
+    KeepAcrossScenes(kept);
     Ref<SceneObject> keptRef(kept);
     int loadedCalls = 0;
-    SceneManager::AddSceneLoadedListener([&](Scene& s, LoadSceneMode) {
+    Scenes::OnLoaded([&](Scene& s, LoadMode) {
         ++loadedCalls;
         EXPECT_EQ(s.name(), "Second");
     });
     Take();
-    SceneManager::LoadScene(1);
+    Scenes::LoadScene(1);
     engine.Frame();
     const auto events = Take();
-    EXPECT_EQ(events[0], "first.OnDisable");
-    EXPECT_EQ(events[1], "first.OnDestroy");
-    EXPECT_EQ(events[2], "second.Awake");
+    EXPECT_EQ(events[0], "first.OnDeactivate");
+    EXPECT_EQ(events[1], "first.OnDestroyed");
+    EXPECT_EQ(events[2], "second.OnCreate");
     EXPECT_EQ(loadedCalls, 1);
     EXPECT_TRUE(keptRef);
-    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
+    EXPECT_EQ(Scenes::Active().buildIndex(), 1);
 }
 
 TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
-    auto op = SceneManager::LoadSceneAsync("Second");
+    auto op = Scenes::LoadInBackground("Second");
     ASSERT_TRUE(op);
-    op->allowSceneActivation = false;
+    op->holdActivation = true;
     float last = 0;
     for (int i = 0; i < 30; ++i) {
         engine.Frame();
@@ -388,30 +388,30 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
         last = op->progress();
     }
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
-    EXPECT_FALSE(op->isDone());
-    EXPECT_EQ(FindObjectOfType<Recorder>(), nullptr);
-    op->allowSceneActivation = true;
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_EQ(FindFirst<Recorder>(), nullptr);
+    op->holdActivation = false;
     engine.Frame();
-    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->IsDone());
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
-    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Second");
+    EXPECT_EQ(Scenes::Active().name(), "Second");
 }
 
 TEST_F(SceneTest, AdditiveLoadKeepsTheActiveScene) {
-    SceneManager::LoadScene("First");
+    Scenes::LoadScene("First");
     engine.Frame();
-    SceneManager::LoadScene("Second", LoadSceneMode::Additive);
+    Scenes::LoadScene("Second", LoadMode::Additive);
     engine.Frame();
-    EXPECT_EQ(SceneManager::GetActiveScene().name(), "First");
+    EXPECT_EQ(Scenes::Active().name(), "First");
     EXPECT_EQ(engine.loadedScenes().size(), 2u);
-    EXPECT_EQ(FindObjectsOfType<Recorder>().size(), 2u);
+    EXPECT_EQ(FindAll<Recorder>().size(), 2u);
 }
 
 TEST_F(SceneTest, UnknownSceneIsLoggedAndIgnored) {
     std::vector<std::string> logged;
     Log::SetSink([&](Log::Level, std::string_view line) { logged.emplace_back(line); });
-    SceneManager::LoadScene("Nowhere");
-    EXPECT_EQ(SceneManager::LoadSceneAsync(7), nullptr);
+    Scenes::LoadScene("Nowhere");
+    EXPECT_EQ(Scenes::LoadInBackground(7), nullptr);
     Log::SetSink({});
     engine.Frame();
     EXPECT_EQ(logged.size(), 2u);

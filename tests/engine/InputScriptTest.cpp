@@ -250,13 +250,13 @@ TEST(Input, ReportsTheFrameItWasGiven) {
     frame.acceleration = {0, 0, -1};
     input.SetFrame(frame);
     ASSERT_EQ(input.TouchCount(), 2);
-    EXPECT_EQ(input.GetTouch(1), frame.touches[1]);
-    EXPECT_TRUE(input.GetMouseButtonDown(0));
-    EXPECT_TRUE(input.GetMouseButton(0));
-    EXPECT_FALSE(input.GetMouseButtonUp(0));
-    EXPECT_FALSE(input.GetMouseButton(1));  // only the primary button exists
+    EXPECT_EQ(input.TouchAt(1), frame.touches[1]);
+    EXPECT_TRUE(input.ButtonDown(0));
+    EXPECT_TRUE(input.ButtonHeld(0));
+    EXPECT_FALSE(input.ButtonUp(0));
+    EXPECT_FALSE(input.ButtonHeld(1));  // only the primary button exists
     EXPECT_EQ(input.MousePosition(), engine::Vector2(7, 8));
-    EXPECT_TRUE(input.GetBackKeyDown());
+    EXPECT_TRUE(input.BackPressed());
     EXPECT_EQ(input.Acceleration(), engine::Vector3(0, 0, -1));
 }
 
@@ -280,7 +280,7 @@ TEST(Input, WithMultiTouchOffOnlyTheFirstFingerIsSeen) {
         frame.touches = s.platform;
         input.SetFrame(frame);
         std::vector<int> seen;
-        for (int i = 0; i < input.TouchCount(); ++i) seen.push_back(input.GetTouch(i).fingerId);
+        for (int i = 0; i < input.TouchCount(); ++i) seen.push_back(input.TouchAt(i).fingerId);
         EXPECT_EQ(seen, s.seen) << "step " << index++;
     }
     input.SetMultiTouchEnabled(true);

@@ -80,17 +80,17 @@ TEST_F(Loopback, VolumeMuteAndMasterVolumeScaleWhatIsHeard) {
     const float full = Listen(4096).peak;
     ASSERT_GT(full, 0.1f);
     s.volume = 0.5f;
-    device->Update(voice, s);
+    device->Adjust(voice, s);
     Listen(2048);
     EXPECT_NEAR(Listen(4096).peak / full, 0.5f, 0.05f);
     s.mute = true;
-    device->Update(voice, s);
+    device->Adjust(voice, s);
     Listen(2048);
     EXPECT_LT(Listen(4096).peak, 1e-3f);
     EXPECT_TRUE(device->IsPlaying(voice)) << "muted is still playing";
     s.mute = false;
     s.volume = 1;
-    device->Update(voice, s);
+    device->Adjust(voice, s);
     device->SetMasterVolume(0.25f);
     Listen(2048);
     EXPECT_NEAR(Listen(4096).peak / full, 0.25f, 0.05f);
@@ -118,12 +118,12 @@ TEST_F(Loopback, SourcesPlayThroughTheEngineAndKeepTheirSettings) {
     AudioDevice::Install(std::move(device));
     {
         Engine engine;
-        auto& source = CreateObject("speaker").AddComponent<AudioSource>();
+        auto& source = CreateObject("speaker").Add<AudioSource>();
         source.clip = Tone(kRate / 2);
         source.pitch = 2;
         source.Play();
         engine.Frame();
-        EXPECT_TRUE(source.isPlaying());
+        EXPECT_TRUE(source.IsPlaying());
         std::vector<float> buffer(2 * 256);
         int lastLoud = -1;
         for (int done = 0; done < kRate; done += 256) {
@@ -133,7 +133,7 @@ TEST_F(Loopback, SourcesPlayThroughTheEngineAndKeepTheirSettings) {
         }
         EXPECT_NEAR(lastLoud, kRate / 4, 0.01 * kRate);
         engine.Frame();
-        EXPECT_FALSE(source.isPlaying());
+        EXPECT_FALSE(source.IsPlaying());
     }
     AudioDevice::Install(nullptr);
 }

@@ -12,7 +12,7 @@ public:
     int enters = 0;
     std::string lastOther;
 protected:
-    void OnTriggerEnter(Collider& other) override {
+    void OnOverlap(Collider& other) override {
         ++enters;
         lastOther = other.name();
     }
@@ -27,38 +27,38 @@ struct PhysicsComponents : ::testing::Test {
 TEST_F(PhysicsComponents, BodyFallsAndWritesItsTransform) {
     SceneObject& o = CreateObject("ball");
     o.transform().SetPosition({0, 10, 0});
-    auto& rb = o.AddComponent<Rigidbody>();
-    o.AddComponent<SphereCollider>();
+    auto& rb = o.Add<RigidBody>();
+    o.Add<SphereCollider>();
     rb.SetVelocity({3, 0, 0});
     engine.RunFrames(60);  // 50 fixed steps of 0.02 s
-    const Vector3 p = o.transform().position();
+    const Vector3 p = o.transform().Position();
     EXPECT_NEAR(p.x, 3.0f, 1e-3f);
     EXPECT_NEAR(p.y, 10 - 0.5f * 9.81f * 1.0f, 0.15f);
 }
 
 TEST_F(PhysicsComponents, TeleportedTransformMovesTheBody) {
     SceneObject& o = CreateObject("ball");
-    auto& rb = o.AddComponent<Rigidbody>();
-    rb.SetUseGravity(false);
+    auto& rb = o.Add<RigidBody>();
+    rb.SetGravityOn(false);
     o.transform().SetPosition({5, 5, 0});
     engine.RunFrames(3);
-    EXPECT_EQ(rb.position(), Vector3(5, 5, 0));
+    EXPECT_EQ(rb.Position(), Vector3(5, 5, 0));
 }
 
 TEST_F(PhysicsComponents, KinematicBladeSweepsThroughTriggerOnceAndBothSidesHear) {
     SceneObject& fruit = CreateObject("fruit");
     fruit.transform().SetPosition({10, 0, 0});
-    auto& fruitBody = fruit.AddComponent<Rigidbody>();
-    fruitBody.SetUseGravity(false);
-    fruit.AddComponent<SphereCollider>().isTrigger = true;
-    auto& fruitHears = fruit.AddComponent<ContactCounter>();
+    auto& fruitBody = fruit.Add<RigidBody>();
+    fruitBody.SetGravityOn(false);
+    fruit.Add<SphereCollider>().trigger = true;
+    auto& fruitHears = fruit.Add<ContactCounter>();
 
     SceneObject& blade = CreateObject("blade");
-    auto& bladeBody = blade.AddComponent<Rigidbody>();
+    auto& bladeBody = blade.Add<RigidBody>();
     bladeBody.SetKinematic(true);
-    auto& bladeHears = blade.AddComponent<ContactCounter>();
+    auto& bladeHears = blade.Add<ContactCounter>();
     SceneObject& edge = CreateObject("edge", &blade.transform());
-    edge.AddComponent<SphereCollider>().SetRadius(0.2f);
+    edge.Add<SphereCollider>().SetRadius(0.2f);
 
     engine.Frame();
     blade.transform().SetPosition({20, 0, 0});  // straight through the fruit within one step
@@ -75,21 +75,21 @@ TEST_F(PhysicsComponents, QueriesSeeOnlyLiveCollidersOnTheMask) {
     SceneObject& a = CreateObject("a");
     a.SetLayer(3);
     a.transform().SetPosition({0, 0, 10});
-    a.AddComponent<SphereCollider>().SetRadius(1);
+    a.Add<SphereCollider>().SetRadius(1);
     SceneObject& b = CreateObject("b");
     b.transform().SetPosition({0, 0, 20});
-    b.AddComponent<BoxCollider>().size = Vector3(2);
+    b.Add<BoxCollider>().size = Vector3(2);
     engine.Frame();
 
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100));
-    EXPECT_EQ(&hit.gameObject(), &a);
+    EXPECT_EQ(&hit.sceneObject(), &a);
     EXPECT_NEAR(hit.distance, 9, 1e-4f);
     ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100, ~physics::LayerBit(3)));
-    EXPECT_EQ(&hit.gameObject(), &b);
+    EXPECT_EQ(&hit.sceneObject(), &b);
     a.SetActive(false);
     engine.Frame();
     std::vector<Collider*> found;
-    EXPECT_EQ(Physics::OverlapSphere({0, 0, 15}, 48, found), 1);
+    EXPECT_EQ(Physics::SphereOverlap({0, 0, 15}, 48, found), 1);
     EXPECT_EQ(found[0]->name(), "b");
 }

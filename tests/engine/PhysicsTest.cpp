@@ -24,7 +24,7 @@ protected:
         desc.shape = shape;
         desc.pose = {position, rotation, scale};
         desc.layer = layer;
-        desc.isTrigger = trigger;
+        desc.trigger = trigger;
         return world.CreateCollider(desc);
     }
 
@@ -35,11 +35,11 @@ protected:
     // A body carrying one collider at its origin.
     BodyHandle Mover(const Shape& shape, Vector3 position, bool trigger = false, bool kinematic = false,
                      ColliderHandle* collider = nullptr, Quaternion rotation = engine::kIdentityRotation) {
-        const BodyHandle body = world.CreateBody({.position = position, .rotation = rotation, .isKinematic = kinematic});
+        const BodyHandle body = world.CreateBody({.position = position, .rotation = rotation, .kinematic = kinematic});
         ColliderDesc desc;
         desc.shape = shape;
         desc.body = body;
-        desc.isTrigger = trigger;
+        desc.trigger = trigger;
         const ColliderHandle c = world.CreateCollider(desc);
         if (collider) *collider = c;
         return body;
@@ -54,7 +54,7 @@ protected:
 // ---- ray casts ---------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, RaycastAgainstEachShapeKind) {
-    const Quaternion turnedY = engine::AngleAxis(90, {0, 1, 0});
+    const Quaternion turnedY = engine::RotationAbout(90, {0, 1, 0});
     struct Case {
         const char* name;
         Shape shape;
@@ -82,7 +82,7 @@ TEST_F(PhysicsTest, RaycastAgainstEachShapeKind) {
         {"capsule beside its cap", Shape::Capsule(1, 6), {0, 0, 10}, engine::kIdentityRotation, {1, 1, 1}, {0.9f, 2.9f, 0}, {0, 0, 1}, 100, false, 0, {}},
         {"capsule along z", Shape::Capsule(1, 6, 2), {0, 0, 10}, engine::kIdentityRotation, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 100, true, 7, {0, 0, -1}},
         {"capsule scaled", Shape::Capsule(1, 6), {0, 0, 10}, engine::kIdentityRotation, {2, 0.5f, 1}, {0, 0, 0}, {0, 0, 1}, 100, true, 8, {0, 0, -1}},
-        {"capsule rotated onto x", Shape::Capsule(1, 6), {0, 0, 10}, engine::AngleAxis(90, {0, 0, 1}), {1, 1, 1}, {-10, 0, 10}, {1, 0, 0}, 100, true, 7, {-1, 0, 0}},
+        {"capsule rotated onto x", Shape::Capsule(1, 6), {0, 0, 10}, engine::RotationAbout(90, {0, 0, 1}), {1, 1, 1}, {-10, 0, 10}, {1, 0, 0}, 100, true, 7, {-1, 0, 0}},
         {"box face", Shape::Box({2, 2, 2}), {0, 0, 10}, engine::kIdentityRotation, {1, 1, 1}, {0.5f, -0.5f, 0}, {0, 0, 1}, 100, true, 9, {0, 0, -1}},
         {"box scaled", Shape::Box({2, 2, 2}), {0, 0, 10}, engine::kIdentityRotation, {1, 1, 3}, {0, 0, 0}, {0, 0, 1}, 100, true, 7, {0, 0, -1}},
         {"box from the side", Shape::Box({2, 2, 2}), {0, 0, 10}, engine::kIdentityRotation, {1, 1, 1}, {5, 0, 10}, {-1, 0, 0}, 100, true, 4, {1, 0, 0}},
@@ -94,7 +94,7 @@ TEST_F(PhysicsTest, RaycastAgainstEachShapeKind) {
     for (const Case& c : cases) {
         PhysicsWorld w(WorldDesc{});
         w.CreateCollider({.shape = c.shape, .pose = {c.position, c.rotation, c.scale}});
-        RaycastHit hit;
+        RayHit hit;
         ASSERT_EQ(w.Raycast(c.origin, c.direction, c.maxDistance, kAllLayers, hit), c.hit) << c.name;
         if (!c.hit) continue;
         EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.name;
@@ -116,14 +116,14 @@ TEST_F(PhysicsTest, RaycastTakesTheNearestHitOnTheMaskedLayers) {
         {LayerBit(5), c30, 29},
     };
     for (const Case& c : cases) {
-        RaycastHit hit;
+        RayHit hit;
         ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, c.mask, hit)) << c.mask;
         EXPECT_EQ(hit.collider, c.expected);
         EXPECT_EQ(hit.distance, c.distance);
         EXPECT_EQ(hit.objectId, world.GetColliderObjectId(c.expected));
         EXPECT_EQ(hit.userData, world.GetColliderUserData(c.expected));
     }
-    RaycastHit hit;
+    RayHit hit;
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, LayerBit(4), hit));
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, 0, hit));
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 100, kAllLayers, hit));  // no direction
@@ -133,25 +133,25 @@ TEST_F(PhysicsTest, QueriesSeeOnlyEnabledCollidersOfActiveObjects) {
     const ColliderHandle front = Static(Shape::Sphere(1), {0, 0, 10});
     const ColliderHandle back = Static(Shape::Sphere(1), {0, 0, 20}, engine::kIdentityRotation, {1, 1, 1}, 0, true);
     std::vector<ColliderHandle> found;
-    RaycastHit hit;
+    RayHit hit;
     auto rayHits = [&]() { return world.Raycast({0, 0, 0}, {0, 0, 1}, 100, kAllLayers, hit) ? hit.collider : ColliderHandle{}; };
 
     world.SetColliderEnabled(front, false);
     EXPECT_EQ(rayHits(), back);  // triggers are hit by default
-    EXPECT_EQ(world.OverlapSphere({0, 0, 10}, 2, kAllLayers, found), 0);
+    EXPECT_EQ(world.SphereOverlap({0, 0, 10}, 2, kAllLayers, found), 0);
     world.SetColliderEnabled(front, true);
     world.SetColliderActive(front, false);
     EXPECT_EQ(rayHits(), back);
     world.SetColliderActive(front, true);
     EXPECT_EQ(rayHits(), front);
-    EXPECT_EQ(world.OverlapSphere({0, 0, 10}, 2, kAllLayers, found), 1);
+    EXPECT_EQ(world.SphereOverlap({0, 0, 10}, 2, kAllLayers, found), 1);
 
     world.SetColliderActive(front, false);
-    world.SetQueriesHitTriggers(false);
+    world.SetRaysHitTriggers(false);
     EXPECT_EQ(rayHits(), ColliderHandle{});
-    EXPECT_EQ(world.OverlapSphere({0, 0, 20}, 2, kAllLayers, found), 0);
+    EXPECT_EQ(world.SphereOverlap({0, 0, 20}, 2, kAllLayers, found), 0);
     world.DestroyCollider(back);
-    world.SetQueriesHitTriggers(true);
+    world.SetRaysHitTriggers(true);
     EXPECT_EQ(rayHits(), ColliderHandle{});
 }
 
@@ -159,8 +159,8 @@ TEST_F(PhysicsTest, AttachedCollidersFollowTheirBodyAtOnce) {
     const BodyHandle body = world.CreateBody({.position = {0, 0, 10}});
     // A child collider one unit to the body's right, on the body's turned axes.
     const ColliderHandle c = world.CreateCollider({.shape = Shape::Sphere(0.5f), .pose = {{1, 0, 0}}, .body = body});
-    world.SetRotation(body, engine::AngleAxis(90, {0, 1, 0}));  // right now points along -z
-    RaycastHit hit;
+    world.SetRotation(body, engine::RotationAbout(90, {0, 1, 0}));  // right now points along -z
+    RayHit hit;
     ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, kAllLayers, hit));
     EXPECT_EQ(hit.collider, c);
     EXPECT_NEAR(hit.distance, 8.5f, 1e-4f);
@@ -193,7 +193,7 @@ TEST_F(PhysicsTest, OverlapSphereCountsTheBoundaryAsInside) {
         PhysicsWorld w(WorldDesc{});
         w.CreateCollider({.shape = c.shape, .pose = {c.position}});
         std::vector<ColliderHandle> found;
-        EXPECT_EQ(w.OverlapSphere({0, 0, 0}, 48, kAllLayers, found), c.inside ? 1 : 0) << c.name;
+        EXPECT_EQ(w.SphereOverlap({0, 0, 0}, 48, kAllLayers, found), c.inside ? 1 : 0) << c.name;
     }
 }
 
@@ -204,9 +204,9 @@ TEST_F(PhysicsTest, OverlapSphereFiltersByLayerAndReusesTheBuffer) {
     std::vector<ColliderHandle> found{ColliderHandle{99, 99}};
     found.reserve(16);
     const auto capacity = found.capacity();
-    EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 5, kAllLayers, found), 2);
+    EXPECT_EQ(world.SphereOverlap({0, 0, 0}, 5, kAllLayers, found), 2);
     EXPECT_EQ(found, (std::vector<ColliderHandle>{a, b}));
-    EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 5, LayerBit(7), found), 1);
+    EXPECT_EQ(world.SphereOverlap({0, 0, 0}, 5, LayerBit(7), found), 1);
     EXPECT_EQ(found, (std::vector<ColliderHandle>{b}));
     EXPECT_EQ(found.capacity(), capacity);
 }
@@ -241,7 +241,7 @@ TEST_F(PhysicsTest, FastBodyCannotTunnelThroughTriggersOfAnyShape) {
         for (int z = 0; z < 3; ++z) {
             for (const float offset : {0.0f, 6.0f}) {  // through the middle, and well past it
                 PhysicsWorld w(WorldDesc{.gravity = {0, 0, 0}});
-                const ColliderHandle zone = w.CreateCollider({.shape = zones[z], .pose = {{0, 0, 0}, tilt}, .isTrigger = true});
+                const ColliderHandle zone = w.CreateCollider({.shape = zones[z], .pose = {{0, 0, 0}, tilt}, .trigger = true});
                 const BodyHandle body = w.CreateBody({.position = {-20, offset, 0}, .rotation = tilt, .velocity = {2000, 0, 0}});
                 w.CreateCollider({.shape = movers[m], .body = body});
                 w.Step(kDt);
@@ -263,7 +263,7 @@ TEST_F(PhysicsTest, KinematicMovesSweepButTeleportsDoNot) {
     const ColliderHandle zone = Trigger(Shape::Sphere(1), {0, 0, 0});
     ColliderHandle blade;
     const BodyHandle slicer = Mover(Shape::Sphere(0.5f), {-30, 0, 0}, true, true, &blade);
-    world.MovePosition(slicer, {30, 0.5f, 0});  // the finger crossed the arena in one frame
+    world.MoveTo(slicer, {30, 0.5f, 0});  // the finger crossed the arena in one frame
     EXPECT_EQ(world.GetPosition(slicer), Vector3(-30, 0, 0));  // moves only with the step
     const auto enters = StepEnters();
     ASSERT_EQ(enters.size(), 1u);
@@ -272,7 +272,7 @@ TEST_F(PhysicsTest, KinematicMovesSweepButTeleportsDoNot) {
 
     world.SetPosition(slicer, {-30, 0, 0});
     EXPECT_TRUE(StepEnters().empty());
-    world.MovePosition(slicer, {30, 5, 0});  // a path that misses
+    world.MoveTo(slicer, {30, 5, 0});  // a path that misses
     EXPECT_TRUE(StepEnters().empty());
 }
 
@@ -304,7 +304,7 @@ TEST_F(PhysicsTest, OnlyPairsWithATriggerAndABodyMeet) {
     Mover(Shape::Sphere(1), {-0.5f, 0, 0}, false, false, &otherSolidOnBody);  // solid with solid: never
     // Two colliders of one body never pair with each other.
     const BodyHandle pair = world.CreateBody({.position = {20, 0, 0}});
-    world.CreateCollider({.shape = Shape::Sphere(1), .body = pair, .isTrigger = true});
+    world.CreateCollider({.shape = Shape::Sphere(1), .body = pair, .trigger = true});
     world.CreateCollider({.shape = Shape::Sphere(1), .body = pair});
 
     std::vector<TriggerPair> enters = StepEnters();
@@ -340,7 +340,7 @@ TEST_F(PhysicsTest, DestroyingABodyLeavesItsCollidersInPlace) {
     const ColliderHandle c = world.CreateCollider({.shape = Shape::Sphere(1), .pose = {{0, 1, 0}}, .body = body});
     world.DestroyBody(body);
     EXPECT_FALSE(world.GetColliderBody(c));
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(world.Raycast({0, 1, 0}, {0, 0, 1}, 100, kAllLayers, hit));
     EXPECT_NEAR(hit.distance, 9, 1e-5f);
 }
@@ -351,7 +351,7 @@ TEST(PhysicsMotion, BallisticFlightMatchesTheParabolaWithinTheSemiImplicitError)
     PhysicsWorld world;  // default gravity
     const Vector3 g = world.Gravity();
     const Vector3 p0{-40, -60, 0}, v0{12, 45, 0};
-    const BodyHandle fruit = world.CreateBody({.position = p0, .velocity = v0, .angularDrag = 0});
+    const BodyHandle fruit = world.CreateBody({.position = p0, .velocity = v0, .spinDrag = 0});
     for (int n = 1; n <= 250; ++n) {
         world.Step(kDt);
         const float t = n * kDt;
@@ -371,14 +371,14 @@ TEST(PhysicsMotion, BallisticFlightMatchesTheParabolaWithinTheSemiImplicitError)
 TEST(PhysicsMotion, ForcesActForOneStepAndImpulsesAtOnce) {
     PhysicsWorld world(WorldDesc{.gravity = {0, 0, 0}});
     const BodyHandle body = world.CreateBody({.mass = 2});
-    world.AddForce(body, {10, 0, 0});
-    world.AddForce(body, {10, 0, 0});  // forces add up within a step
+    world.ApplyForce(body, {10, 0, 0});
+    world.ApplyForce(body, {10, 0, 0});  // forces add up within a step
     EXPECT_EQ(world.GetVelocity(body), Vector3(0));
     world.Step(kDt);
     EXPECT_NEAR(world.GetVelocity(body).x, 20 / 2.0f * kDt, 1e-6f);
     world.Step(kDt);
     EXPECT_NEAR(world.GetVelocity(body).x, 20 / 2.0f * kDt, 1e-6f);  // gone after its step
-    world.AddForce(body, {0, 6, 0}, ForceMode::Impulse);
+    world.ApplyImpulse(body, {0, 6, 0});
     EXPECT_NEAR(world.GetVelocity(body).y, 3, 1e-6f);
 
     world.SetDrag(body, 5);
@@ -388,7 +388,7 @@ TEST(PhysicsMotion, ForcesActForOneStepAndImpulsesAtOnce) {
     world.SetDrag(body, 0);
     world.SetBodyActive(body, false);
     const Vector3 parked = world.GetPosition(body);
-    world.AddForce(body, {100, 0, 0});
+    world.ApplyForce(body, {100, 0, 0});
     world.Step(kDt);
     EXPECT_EQ(world.GetPosition(body), parked);
     world.SetBodyActive(body, true);
@@ -398,34 +398,34 @@ TEST(PhysicsMotion, ForcesActForOneStepAndImpulsesAtOnce) {
 
 TEST(PhysicsMotion, KinematicBodiesIgnoreGravityForcesAndVelocity) {
     PhysicsWorld world;
-    const BodyHandle body = world.CreateBody({.velocity = {5, 0, 0}, .isKinematic = true});
-    world.AddForce(body, {100, 0, 0}, ForceMode::Impulse);
+    const BodyHandle body = world.CreateBody({.velocity = {5, 0, 0}, .kinematic = true});
+    world.ApplyImpulse(body, {100, 0, 0});
     world.Step(kDt);
     EXPECT_EQ(world.GetPosition(body), Vector3(0));
-    world.MovePosition(body, {1, 2, 3});
-    world.MoveRotation(body, engine::AngleAxis(30, {0, 0, 1}));
+    world.MoveTo(body, {1, 2, 3});
+    world.TurnTo(body, engine::RotationAbout(30, {0, 0, 1}));
     world.Step(kDt);
     EXPECT_EQ(world.GetPosition(body), Vector3(1, 2, 3));
-    EXPECT_NEAR(glm::dot(world.GetRotation(body), engine::AngleAxis(30, {0, 0, 1})), 1, 1e-6f);
+    EXPECT_NEAR(glm::dot(world.GetRotation(body), engine::RotationAbout(30, {0, 0, 1})), 1, 1e-6f);
 }
 
 TEST(PhysicsMotion, AngularVelocityIsRadiansPerSecondAndClamped) {
     PhysicsWorld world;
     const float quarterTurn = 1.5707963f;
-    const BodyHandle body = world.CreateBody({.angularVelocity = {0, quarterTurn, 0}, .angularDrag = 0, .useGravity = false});
+    const BodyHandle body = world.CreateBody({.spin = {0, quarterTurn, 0}, .spinDrag = 0, .gravity = false});
     for (int i = 0; i < 50; ++i) world.Step(kDt);  // one second
-    EXPECT_NEAR(std::fabs(glm::dot(world.GetRotation(body), engine::AngleAxis(90, {0, 1, 0}))), 1, 1e-5f);
+    EXPECT_NEAR(std::fabs(glm::dot(world.GetRotation(body), engine::RotationAbout(90, {0, 1, 0}))), 1, 1e-5f);
 
-    world.SetAngularVelocity(body, {360, 0, 0});  // as a launcher sets it
+    world.SetSpin(body, {360, 0, 0});  // as a launcher sets it
     world.Step(kDt);
     EXPECT_NEAR(glm::length(world.GetAngularVelocity(body)), 7, 1e-4f);
 
-    const BodyHandle free = world.CreateBody({.angularVelocity = {0, 0, 30}, .angularDrag = 0, .maxAngularSpeed = 100});
+    const BodyHandle free = world.CreateBody({.spin = {0, 0, 30}, .spinDrag = 0, .maxAngularSpeed = 100});
     for (int i = 0; i < 10; ++i) world.Step(kDt);  // 0.6 rad per step takes the exact path
     EXPECT_NEAR(std::fabs(glm::dot(world.GetRotation(free), glm::angleAxis(6.0f, Vector3(0, 0, 1)))), 1, 1e-5f);
 
-    world.SetAngularDrag(body, 10);
-    world.SetAngularVelocity(body, {0, 2, 0});
+    world.SetSpinDrag(body, 10);
+    world.SetSpin(body, {0, 2, 0});
     world.Step(kDt);
     EXPECT_NEAR(world.GetAngularVelocity(body).y, 2 / (1 + 10 * kDt), 1e-5f);
 }
@@ -433,7 +433,7 @@ TEST(PhysicsMotion, AngularVelocityIsRadiansPerSecondAndClamped) {
 TEST(PhysicsMotion, TorqueResponseFollowsTheCollidersInertia) {
     struct Case { const char* name; Shape shape; Quaternion rotation; Vector3 torque, expected; };
     // Mass 12: a ball of radius 0.5 has I = 0.4 * 12 * 0.25 = 1.2; a 1 x 2 x 3 box has I = (13, 10, 5).
-    const Quaternion turned = engine::AngleAxis(90, {0, 0, 1});  // box y axis along world -x
+    const Quaternion turned = engine::RotationAbout(90, {0, 0, 1});  // box y axis along world -x
     const Case cases[] = {
         {"ball", Shape::Sphere(0.5f), engine::kIdentityRotation, {1.2f, 0, 2.4f}, {1, 0, 2}},
         {"box", Shape::Box({1, 2, 3}), engine::kIdentityRotation, {13, 10, 5}, {1, 1, 1}},
@@ -441,14 +441,14 @@ TEST(PhysicsMotion, TorqueResponseFollowsTheCollidersInertia) {
     };
     for (const Case& c : cases) {
         PhysicsWorld world;
-        const BodyHandle body = world.CreateBody({.rotation = c.rotation, .mass = 12, .angularDrag = 0, .maxAngularSpeed = 1000});
+        const BodyHandle body = world.CreateBody({.rotation = c.rotation, .mass = 12, .spinDrag = 0, .maxAngularSpeed = 1000});
         world.CreateCollider({.shape = c.shape, .body = body});
-        world.AddTorque(body, c.torque, ForceMode::Impulse);
+        world.ApplyTorqueImpulse(body, c.torque);
         const Vector3 w = world.GetAngularVelocity(body);
         EXPECT_NEAR(glm::length(w - c.expected), 0, 1e-4f) << c.name;
         // The continuous torque over one step gives the same change spread over dt.
-        world.SetAngularVelocity(body, {0, 0, 0});
-        world.AddTorque(body, c.torque / kDt);
+        world.SetSpin(body, {0, 0, 0});
+        world.ApplyTorque(body, c.torque / kDt);
         world.Step(kDt);
         EXPECT_NEAR(glm::length(world.GetAngularVelocity(body) - c.expected), 0, 1e-3f) << c.name;
     }
@@ -458,8 +458,8 @@ TEST(PhysicsMotion, SameInputsGiveTheSameStateHash) {
     auto run = [](float nudge) {
         PhysicsWorld world;
         for (int i = 0; i < 20; ++i) {
-            const BodyHandle b = world.CreateBody({.position = {i * 3.0f, 0, 0}, .velocity = {0, 20 + nudge, 0}, .angularVelocity = {1, 2, 3}});
-            world.CreateCollider({.shape = Shape::Sphere(1), .body = b, .isTrigger = i % 2 == 0});
+            const BodyHandle b = world.CreateBody({.position = {i * 3.0f, 0, 0}, .velocity = {0, 20 + nudge, 0}, .spin = {1, 2, 3}});
+            world.CreateCollider({.shape = Shape::Sphere(1), .body = b, .trigger = i % 2 == 0});
         }
         for (int s = 0; s < 100; ++s) world.Step(kDt);
         return world.StateHash();

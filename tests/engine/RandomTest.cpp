@@ -28,11 +28,11 @@ TEST(Random, FixedSeedGivesPinnedSequenceOfEveryDrawKind) {
     EXPECT_EQ(rng.Range(-2.0f, 3.0f), -1.2675184f);
     EXPECT_EQ(rng.Range(-2.0f, 3.0f), 0.739725411f);
     EXPECT_EQ(rng.Range(-2.0f, 3.0f), -0.585241318f);
-    const engine::Vector3 p = rng.InsideUnitSphere();
+    const engine::Vector3 p = rng.PointInBall();
     EXPECT_EQ(p.x, -0.818671942f);
     EXPECT_EQ(p.y, -0.200001001f);
     EXPECT_EQ(p.z, -0.398867249f);
-    EXPECT_EQ(rng.Value(), 0.663244367f);
+    EXPECT_EQ(rng.Unit(), 0.663244367f);
 }
 
 TEST(Random, ReseedingRestartsAndSeedsDiffer) {
@@ -50,10 +50,10 @@ TEST(Random, ReseedingRestartsAndSeedsDiffer) {
 
 TEST(Random, GlobalStreamFollowsItsSeed) {
     engine::Random::Seed(99);
-    const float v = engine::Random::Value();
+    const float v = engine::Random::Unit();
     const int i = engine::Random::Range(0, 1000);
     RandomStream local(99);
-    EXPECT_EQ(local.Value(), v);
+    EXPECT_EQ(local.Unit(), v);
     EXPECT_EQ(local.Range(0, 1000), i);
 }
 
@@ -91,7 +91,7 @@ TEST(Random, FloatRangesStayClosedAndSpread) {
     RandomStream rng(3);
     float lowest = 1, highest = 0;
     for (int i = 0; i < 20000; ++i) {
-        const float v = rng.Value();
+        const float v = rng.Unit();
         ASSERT_GE(v, 0.0f);
         ASSERT_LE(v, 1.0f);
         lowest = std::min(lowest, v);
@@ -114,7 +114,7 @@ TEST(Random, InsideUnitSphereFillsTheBall) {
     int nearCentre = 0;
     const int n = 20000;
     for (int i = 0; i < n; ++i) {
-        const engine::Vector3 p = rng.InsideUnitSphere();
+        const engine::Vector3 p = rng.PointInBall();
         ASSERT_LE(glm::dot(p, p), 1.0f);
         sum += p;
         nearCentre += glm::length(p) < 0.5f;

@@ -13,21 +13,21 @@ class Thrower : public Component {
 public:
     int thrown = 0;
 protected:
-    void Update() override {
+    void OnFrame() override {
         const Input& in = GetInput();
-        if (in.GetMouseButtonDown(0)) {
+        if (in.ButtonDown(0)) {
             SceneObject& ball = CreateObject("ball");
             ball.transform().SetPosition({in.MousePosition().x * 0.01f, 0, 0});
-            auto& rb = ball.AddComponent<Rigidbody>();
-            ball.AddComponent<SphereCollider>();
+            auto& rb = ball.Add<RigidBody>();
+            ball.Add<SphereCollider>();
             rb.SetVelocity(Vector3(Random::Range(-5.0f, 5.0f), Random::Range(10.0f, 20.0f), 0));
             m_last = rb;
             ++thrown;
         }
-        if (in.GetMouseButton(0) && m_last) m_last->AddForce(Vector3(in.MousePosition().y * 0.01f, 0, 0));
+        if (in.ButtonHeld(0) && m_last) m_last->ApplyForce(Vector3(in.MousePosition().y * 0.01f, 0, 0));
     }
 private:
-    Ref<Rigidbody> m_last;
+    Ref<RigidBody> m_last;
 };
 
 struct RunResult {
@@ -39,7 +39,7 @@ struct RunResult {
 RunResult RunOnce(const InputScript* replay) {
     Engine engine;
     Random::Seed(7);
-    auto& thrower = CreateObject("thrower").AddComponent<Thrower>();
+    auto& thrower = CreateObject("thrower").Add<Thrower>();
     InputDevice& device = engine.inputDevice();
     if (replay) {
         device.StartReplay(*replay);

@@ -42,7 +42,7 @@ TextAtlas* TextLayoutTest::atlas = nullptr;
 TEST_F(TextLayoutTest, WrapsAtSpacesToFitTheWidthAndStacksLinesDownwards) {
     TextStyle style;
     style.pixelSize = 20;
-    style.alignment = ui::TextAnchor::UpperLeft;
+    style.alignment = ui::TextAlign::UpperLeft;
     const ScreenRect rect{10, 100, 120, 200};
     const int lines = layout.Layout(*atlas, "slice every fruit before it falls", style, rect, quads);
     EXPECT_GE(lines, 3);
@@ -68,7 +68,7 @@ TEST_F(TextLayoutTest, EveryAlignmentPlacesTheBlockInItsPartOfTheRectangle) {
         SCOPED_TRACE("alignment " + std::to_string(a));
         TextStyle style;
         style.pixelSize = 24;
-        style.alignment = static_cast<ui::TextAnchor>(a);
+        style.alignment = static_cast<ui::TextAlign>(a);
         quads.clear();
         layout.Layout(*atlas, "GAMEOVER", style, rect, quads);
         ASSERT_FALSE(quads.empty());

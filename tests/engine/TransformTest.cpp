@@ -37,19 +37,19 @@ TEST(TransformHierarchy, WorldAndLocalPoses) {
     parent.transform().SetLocalScale({2, 2, 2});
     SceneObject& child = CreateObject("c", &parent.transform());
     child.transform().SetLocalPosition({0, 0, 1});
-    ExpectNear(child.transform().position(), {12, 0, 0});  // scaled by 2, then +z turned to +x
+    ExpectNear(child.transform().Position(), {12, 0, 0});  // scaled by 2, then +z turned to +x
     child.transform().SetPosition({10, 4, 0});
-    ExpectNear(child.transform().localPosition(), {0, 2, 0});
-    ExpectNear(child.transform().lossyScale(), {2, 2, 2});
+    ExpectNear(child.transform().LocalPosition(), {0, 2, 0});
+    ExpectNear(child.transform().WorldScale(), {2, 2, 2});
 
     // Re-parenting keeps the world pose by default.
     child.transform().SetParent(nullptr);
-    ExpectNear(child.transform().position(), {10, 4, 0});
-    ExpectNear(child.transform().lossyScale(), {2, 2, 2});
+    ExpectNear(child.transform().Position(), {10, 4, 0});
+    ExpectNear(child.transform().WorldScale(), {2, 2, 2});
     child.transform().SetParent(&parent.transform());
-    ExpectNear(child.transform().position(), {10, 4, 0});
-    EXPECT_EQ(parent.transform().Find("c"), &child.transform());
-    EXPECT_EQ(parent.transform().Find("nope"), nullptr);
+    ExpectNear(child.transform().Position(), {10, 4, 0});
+    EXPECT_EQ(parent.transform().FindChild("c"), &child.transform());
+    EXPECT_EQ(parent.transform().FindChild("nope"), nullptr);
 }
 
 TEST(TransformHierarchy, RefusesCycles) {
@@ -58,5 +58,5 @@ TEST(TransformHierarchy, RefusesCycles) {
     SceneObject& b = CreateObject("b", &a.transform());
     a.transform().SetParent(&b.transform());
     EXPECT_EQ(a.transform().parent(), nullptr);
-    EXPECT_EQ(a.transform().Find("b"), &b.transform());
+    EXPECT_EQ(a.transform().FindChild("b"), &b.transform());
 }

@@ -24,7 +24,7 @@ namespace {
 TEST(UILayout, RectFollowsAnchorsPivotPositionAndSize) {
     struct Case {
         const char* what;
-        Vector2 anchorMin, anchorMax, pivot, position, size;
+        Vector2 anchorLow, anchorHigh, pivot, position, size;
         Rect expected;
     };
     const Rect parent{100, 50, 400, 300};
@@ -39,9 +39,9 @@ TEST(UILayout, RectFollowsAnchorsPivotPositionAndSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Engine engine;
-        auto& rt = CreateObject("e").AddComponent<RectTransform>();
-        rt.anchorMin = c.anchorMin, rt.anchorMax = c.anchorMax, rt.pivot = c.pivot;
-        rt.anchoredPosition = c.position, rt.sizeDelta = c.size;
+        auto& rt = CreateObject("e").Add<UIRect>();
+        rt.anchorLow = c.anchorLow, rt.anchorHigh = c.anchorHigh, rt.pivot = c.pivot;
+        rt.offset = c.position, rt.size = c.size;
         EXPECT_TRUE(RectNear(ComputeRect(rt, parent), c.expected));
     }
 }
@@ -57,26 +57,26 @@ struct UiScene {
 
     SceneObject& MakeCanvas(int sortingOrder = 0, bool hitTestable = true) {
         SceneObject& o = CreateObject("Canvas");
-        auto& canvas = o.AddComponent<Canvas>();
-        canvas.referenceResolution = {1280, 720};
+        auto& canvas = o.Add<Canvas>();
+        canvas.referenceSize = {1280, 720};
         canvas.sortingOrder = sortingOrder;
-        if (hitTestable) o.AddComponent<GraphicRaycaster>();
+        if (hitTestable) o.Add<PointerTargets>();
         return o;
     }
 
     static SceneObject& Element(SceneObject& parent, const char* name, Vector2 anchor, Vector2 size, Vector2 position = {0, 0}) {
         SceneObject& o = CreateObject(name, &parent.transform());
-        auto& rt = o.AddComponent<RectTransform>();
-        rt.anchorMin = rt.anchorMax = anchor;
-        rt.sizeDelta = size;
-        rt.anchoredPosition = position;
+        auto& rt = o.Add<UIRect>();
+        rt.anchorLow = rt.anchorHigh = anchor;
+        rt.size = size;
+        rt.offset = position;
         return o;
     }
 
     static Button& MakeButton(SceneObject& parent, const char* name, Vector2 position, int& clicks) {
         SceneObject& o = Element(parent, name, {0.5f, 0.5f}, {200, 80}, position);
-        o.AddComponent<Image>();
-        auto& b = o.AddComponent<Button>();
+        o.Add<Image>();
+        auto& b = o.Add<Button>();
         b.AddListener([&clicks] { ++clicks; });
         return b;
     }
@@ -108,7 +108,7 @@ TEST(UILayout, ScreenSizeScalesTheCanvasWithoutStretchingElements) {
         UiScene s(c.w, c.h);
         SceneObject& canvas = s.MakeCanvas();
         SceneObject& corner = UiScene::Element(canvas, "corner", {1, 1}, {100, 50});
-        corner.GetComponent<RectTransform>()->pivot = {1, 1};
+        corner.Get<UIRect>()->pivot = {1, 1};
         const UIElement* e = s.Find("corner");
         ASSERT_NE(e, nullptr);
         EXPECT_NEAR(e->scale, c.scale, 1e-4);
@@ -121,10 +121,10 @@ TEST(UILayout, LocalScaleScalesChildrenAboutThePivotAndGroupsMultiplyAlpha) {
     SceneObject& canvas = s.MakeCanvas();
     SceneObject& panel = UiScene::Element(canvas, "panel", {0.5f, 0.5f}, {200, 100});
     panel.transform().SetLocalScale({2, 2, 1});
-    panel.AddComponent<CanvasGroup>().alpha = 0.5f;
+    panel.Add<CanvasGroup>().alpha = 0.5f;
     SceneObject& child = UiScene::Element(panel, "child", {0, 0}, {20, 10});
-    child.GetComponent<RectTransform>()->pivot = {0, 0};
-    child.AddComponent<CanvasGroup>().alpha = 0.5f;
+    child.Get<UIRect>()->pivot = {0, 0};
+    child.Add<CanvasGroup>().alpha = 0.5f;
     SceneObject& hidden = UiScene::Element(panel, "hidden", {0, 0}, {20, 10});
     hidden.SetActive(false);
 
@@ -141,16 +141,16 @@ TEST(UILayout, CanvasesComeInSortingOrderAndHitTestingTakesTheTopmost) {
     SceneObject& top = s.MakeCanvas(5);
     SceneObject& bottom = s.MakeCanvas(-1);
     SceneObject& off = s.MakeCanvas(9, false);  // hit-testing switched off: never hit
-    UiScene::Element(bottom, "under", {0.5f, 0.5f}, {300, 300}).AddComponent<Image>();
-    UiScene::Element(top, "over", {0.5f, 0.5f}, {100, 100}).AddComponent<Image>();
-    UiScene::Element(off, "ghost", {0.5f, 0.5f}, {1000, 1000}).AddComponent<Image>();
+    UiScene::Element(bottom, "under", {0.5f, 0.5f}, {300, 300}).Add<Image>();
+    UiScene::Element(top, "over", {0.5f, 0.5f}, {100, 100}).Add<Image>();
+    UiScene::Element(off, "ghost", {0.5f, 0.5f}, {1000, 1000}).Add<Image>();
     SceneObject& glass = UiScene::Element(top, "glass", {0.5f, 0.5f}, {1000, 1000});
-    glass.AddComponent<Image>();
-    glass.AddComponent<CanvasGroup>().blocksRaycasts = false;  // drawn on top, passes pointers on
+    glass.Add<Image>();
+    glass.Add<CanvasGroup>().blocksPointer = false;  // drawn on top, passes pointers on
 
     const UILayout& layout = s.Layout();
     ASSERT_EQ(layout.CanvasCount(), 3u);
-    EXPECT_EQ(layout.Canvases()[0].canvas->gameObject().name(), "Canvas");
+    EXPECT_EQ(layout.Canvases()[0].canvas->sceneObject().name(), "Canvas");
     EXPECT_EQ(layout.Canvases()[0].canvas->sortingOrder, -1);
     EXPECT_EQ(layout.Canvases()[2].canvas->sortingOrder, 9);
 
@@ -167,7 +167,7 @@ TEST(UILayout, CanvasesComeInSortingOrderAndHitTestingTakesTheTopmost) {
 class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        CreateObject("EventSystem").AddComponent<EventSystem>();
+        CreateObject("EventSystem").Add<EventSystem>();
         canvas = &s.MakeCanvas();
     }
     void Click(Vector2 down, Vector2 up) {
@@ -212,7 +212,7 @@ TEST_F(Dispatch, GroupsAndSwitchesDecideWhoGetsThePress) {
     int under = 0, over = 0;
     UiScene::MakeButton(*canvas, "under", {0, 0}, under);
     SceneObject& panel = UiScene::Element(*canvas, "panel", {0.5f, 0.5f}, {400, 400});
-    auto& group = panel.AddComponent<CanvasGroup>();
+    auto& group = panel.Add<CanvasGroup>();
     UiScene::MakeButton(panel, "over", {0, 0}, over);
 
     Click(centre, centre);
@@ -224,21 +224,21 @@ TEST_F(Dispatch, GroupsAndSwitchesDecideWhoGetsThePress) {
     EXPECT_EQ(over, 1);
     EXPECT_EQ(under, 0);
 
-    group.blocksRaycasts = false;  // now the pointer passes through to the button below
+    group.blocksPointer = false;  // now the pointer passes through to the button below
     Click(centre, centre);
     EXPECT_EQ(over, 1);
     EXPECT_EQ(under, 1);
 
-    canvas->GetComponent<GraphicRaycaster>()->SetEnabled(false);
+    canvas->Get<PointerTargets>()->SetEnabled(false);
     Click(centre, centre);
     EXPECT_EQ(under, 1);
 
-    canvas->GetComponent<GraphicRaycaster>()->SetEnabled(true);
-    auto& second = CreateObject("another EventSystem").AddComponent<EventSystem>();
+    canvas->Get<PointerTargets>()->SetEnabled(true);
+    auto& second = CreateObject("another EventSystem").Add<EventSystem>();
     Click(centre, centre);
     EXPECT_EQ(under, 2) << "a second event system does not click again";
-    FindObjectOfType<EventSystem>()->SetEnabled(false);
-    EXPECT_EQ(EventSystem::current(), &second);
+    FindFirst<EventSystem>()->SetEnabled(false);
+    EXPECT_EQ(EventSystem::Current(), &second);
     second.SetEnabled(false);
     Click(centre, centre);
     EXPECT_EQ(under, 2) << "no event system, no UI input";
@@ -248,8 +248,8 @@ TEST_F(Dispatch, TouchTapsClickAndDragsMoveASlider) {
     int clicks = 0;
     UiScene::MakeButton(*canvas, "ok", {0, 200}, clicks);
     SceneObject& sliderObject = UiScene::Element(*canvas, "volume", {0.5f, 0.5f}, {400, 40}, {0, -200});
-    sliderObject.AddComponent<Image>();
-    auto& slider = sliderObject.AddComponent<Slider>();
+    sliderObject.Add<Image>();
+    auto& slider = sliderObject.Add<Slider>();
     std::vector<float> heard;
     slider.AddListener([&](float v) { heard.push_back(v); });
 
@@ -276,10 +276,10 @@ TEST_F(Dispatch, TouchTapsClickAndDragsMoveASlider) {
 
     // The fill reaches the value and the handle stands on it.
     SceneObject& fill = UiScene::Element(sliderObject, "fill", {0, 0}, {0, 0});
-    fill.GetComponent<RectTransform>()->anchorMax = {0, 1};
+    fill.Get<UIRect>()->anchorHigh = {0, 1};
     SceneObject& handle = UiScene::Element(sliderObject, "handle", {0, 0.5f}, {20, 40});
-    slider.fillRect = fill.GetComponent<RectTransform>();
-    slider.handleRect = handle.GetComponent<RectTransform>();
+    slider.fillBar = fill.Get<UIRect>();
+    slider.handle = handle.Get<UIRect>();
     slider.SetValue(0.75f);
     EXPECT_TRUE(RectNear(s.Find("fill")->screen, {440, 140, 300, 40}));
     EXPECT_TRUE(RectNear(s.Find("handle")->screen, {730, 140, 20, 40}));
@@ -288,20 +288,20 @@ TEST_F(Dispatch, TouchTapsClickAndDragsMoveASlider) {
 TEST_F(Dispatch, PointerOverUiIsReportedForTheGameToIgnoreIt) {
     int clicks = 0;
     UiScene::MakeButton(*canvas, "ok", {0, 0}, clicks);
-    EventSystem* events = EventSystem::current();
+    EventSystem* events = EventSystem::Current();
     ASSERT_NE(events, nullptr);
     s.engine.inputDevice().MoveMouse(centre);
     s.engine.Frame();
-    EXPECT_TRUE(events->IsPointerOverGameObject());
+    EXPECT_TRUE(events->IsPointerOverUI());
     s.engine.inputDevice().MoveMouse({5, 5});
     s.engine.Frame();
-    EXPECT_FALSE(events->IsPointerOverGameObject());
+    EXPECT_FALSE(events->IsPointerOverUI());
 }
 
 TEST_F(Dispatch, ListenerThatDestroysItsButtonIsSafe) {
     int clicks = 0;
     Button& button = UiScene::MakeButton(*canvas, "close", {0, 0}, clicks);
-    button.AddListener([&] { Destroy(button.gameObject()); });
+    button.AddListener([&] { Destroy(button.sceneObject()); });
     Click(centre, centre);
     EXPECT_EQ(clicks, 1);
     Click(centre, centre);

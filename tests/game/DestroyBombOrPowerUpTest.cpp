@@ -32,7 +32,7 @@ struct EffectWorld {
     engine::SceneObject* twoTimesText = nullptr;
     FrenzyEffect* frenzy = nullptr;
     FreezeEffect* freeze = nullptr;
-    engine::SpriteRenderer* banner = nullptr;
+    engine::Sprite* banner = nullptr;
     engine::SceneObject* snow = nullptr;
     SimpleCameraShake* shake = nullptr;
     ChromaticAberration* fringe = nullptr;
@@ -45,22 +45,22 @@ struct EffectWorld {
         engine::Templates::Register("Particles", nullptr);
         round = std::make_unique<roundtest::RoundWorld>(roundtest::RoundOptions{.mode = mode});
         engine::Engine::ConstructionScope scope(engine);
-        shake = &round->camera->gameObject().AddComponent<SimpleCameraShake>();
-        fringe = &round->camera->gameObject().AddComponent<ChromaticAberration>();
-        sounds = &engine::CreateObject("Sounds").AddComponent<SoundManager>();
+        shake = &round->camera->sceneObject().Add<SimpleCameraShake>();
+        fringe = &round->camera->sceneObject().Add<ChromaticAberration>();
+        sounds = &engine::CreateObject("Sounds").Add<SoundManager>();
         sounds->m_IsNeedDestroy = true;
         sounds->m_listSound = {{"impact", SoundType::BombImpact, {impactClip}}, {"slow", SoundType::SlowMotion, {slowClip}}};
         if (!withEffects) {
             for (engine::Component* effect : std::initializer_list<engine::Component*>{round->freeze, round->frenzy, round->twoTimes})
-                engine::Destroy(effect->gameObject());
+                engine::Destroy(effect->sceneObject());
             return;
         }
 
         twoTimes = round->twoTimes;
         twoTimesText = twoTimes->twoTimesScoreText.Get();
         frenzy = round->frenzy;
-        auto& flash = engine::CreateObject("Flash").AddComponent<engine::SpriteRenderer>();
-        banner = &engine::CreateObject("Banner").AddComponent<engine::SpriteRenderer>();
+        auto& flash = engine::CreateObject("Flash").Add<engine::Sprite>();
+        banner = &engine::CreateObject("Banner").Add<engine::Sprite>();
         banner->color.a = 0;
         auto& particles = engine::CreateObject("FrenzyParticles");
         particles.SetActive(false);
@@ -79,8 +79,8 @@ struct EffectWorld {
         snow = &engine::CreateObject("Snow");
         snow->SetActive(false);
         freeze->snowEffect = *snow;
-        auto& freezeBanner = engine::CreateObject("FreezeBanner").AddComponent<engine::SpriteRenderer>();
-        auto& border = engine::CreateObject("FrostBorder").AddComponent<engine::SpriteRenderer>();
+        auto& freezeBanner = engine::CreateObject("FreezeBanner").Add<engine::Sprite>();
+        auto& border = engine::CreateObject("FrostBorder").Add<engine::Sprite>();
         freeze->freezeScreenSprites = {freezeBanner, border};
         freeze->textFadeInSpeed = 0.5f;
         freeze->textFadeOutSpeed = 0.5f;
@@ -96,8 +96,8 @@ struct EffectWorld {
         o.SetTag(std::string(DestroyBombOrPowerUp::kBombOrPowerUpTag));
         o.SetLayer(content::Layers::kSliceable);
         o.transform().SetPosition(at);
-        o.AddComponent<engine::Rigidbody>().SetUseGravity(false);
-        auto& cut = o.AddComponent<DestroyBombOrPowerUp>();
+        o.Add<engine::RigidBody>().SetGravityOn(false);
+        auto& cut = o.Add<DestroyBombOrPowerUp>();
         cut.oType = type;
         const engine::Template* debris = engine::Templates::Find("Debris");
         const engine::Template* particles = engine::Templates::Find("Particles");
@@ -113,9 +113,9 @@ struct EffectWorld {
         o.SetTag(std::string(Tags::fruitTag));
         o.SetLayer(content::Layers::kSliceable);
         o.transform().SetPosition(at);
-        o.AddComponent<engine::Rigidbody>().SetUseGravity(false);
-        o.AddComponent<engine::SphereCollider>().SetRadius(radius);
-        auto& cut = o.AddComponent<DestroyFruit>();
+        o.Add<engine::RigidBody>().SetGravityOn(false);
+        o.Add<engine::SphereCollider>().SetRadius(radius);
+        auto& cut = o.Add<DestroyFruit>();
         cut.inGameScene = true;
         return cut;
     }
@@ -123,7 +123,7 @@ struct EffectWorld {
 
 Vector3 PositionOf(std::string_view name) {
     for (const auto& o : engine::Engine::Current().objects())
-        if (o->name() == name && !o->IsDestroyPending()) return o->transform().position();
+        if (o->name() == name && !o->IsDestroyPending()) return o->transform().Position();
     ADD_FAILURE() << "no object named " << name;
     return Vector3(-1e9f);
 }
@@ -141,7 +141,7 @@ TEST_P(MinusTenBomb, TakesTenPointsButNeverBelowZero) {
     GameVariables::ArcadeModeScore = GetParam().before;
     bomb.ActivateDestructionPerObjecType();
     EXPECT_EQ(GameVariables::ArcadeModeScore, GetParam().after);
-    EXPECT_FALSE(bomb.gameObject().activeSelf());
+    EXPECT_FALSE(bomb.sceneObject().IsActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, MinusTenBomb,
@@ -155,15 +155,15 @@ TEST(DestroyBombOrPowerUp, MinusTenBombShakesAndLeavesDebris) {
     const Vector3 at(6, 4, 0);
     DestroyBombOrPowerUp& bomb = world.Thrown(ObjectType::MinusTenBomb, at);
     world.engine.Frame();
-    const Vector3 cameraStart = world.round->camera->transform().position();
+    const Vector3 cameraStart = world.round->camera->transform().Position();
     bomb.ActivateDestructionPerObjecType();
     EXPECT_EQ(PositionOf("Debris"), at);
     EXPECT_EQ(PositionOf("Particles"), at - Vector3(0, 0, 20));
     world.engine.RunFrames(20);
-    EXPECT_NE(world.round->camera->transform().position(), cameraStart);
+    EXPECT_NE(world.round->camera->transform().Position(), cameraStart);
     EXPECT_GT(world.fringe->elapsed, world.fringe->minTime);
     world.engine.RunFrames(12);  // past 0.5 s
-    EXPECT_EQ(world.round->camera->transform().position(), cameraStart);
+    EXPECT_EQ(world.round->camera->transform().Position(), cameraStart);
 }
 
 // In Classic every marker turns red at once and the round ends on the next frame.
@@ -171,29 +171,29 @@ TEST(DestroyBombOrPowerUp, GameOverBombEndsTheClassicRound) {
     EffectWorld world(GameModes::Classic);
     DestroyBombOrPowerUp& bomb = world.Thrown(ObjectType::GameOverBomb);
     world.engine.Frame();
-    for (auto* m : world.round->blue) ASSERT_TRUE(m->activeSelf());
-    const Vector3 cameraStart = world.round->camera->transform().position();
+    for (auto* m : world.round->blue) ASSERT_TRUE(m->IsActive());
+    const Vector3 cameraStart = world.round->camera->transform().Position();
 
     bomb.ActivateDestructionPerObjecType();
 
     EXPECT_EQ(GameVariables::FruitMissed, GameController::kGameOverMisses);
-    for (auto* m : world.round->blue) EXPECT_FALSE(m->activeSelf());
-    for (auto* m : world.round->red) EXPECT_TRUE(m->activeSelf());
-    EXPECT_FALSE(world.round->slicer->activeSelf());
+    for (auto* m : world.round->blue) EXPECT_FALSE(m->IsActive());
+    for (auto* m : world.round->red) EXPECT_TRUE(m->IsActive());
+    EXPECT_FALSE(world.round->slicer->IsActive());
     EXPECT_TRUE(world.round->controller->gameIsRunning);
-    EXPECT_FALSE(bomb.gameObject().activeSelf());
+    EXPECT_FALSE(bomb.sceneObject().IsActive());
     EXPECT_EQ(world.sounds->m_audioSource->clip, world.impactClip);
     EXPECT_EQ(slicetest::CountNamed("Debris"), 1);
 
     world.engine.Frame();
     EXPECT_FALSE(world.round->controller->gameIsRunning);
-    EXPECT_TRUE(world.round->panel->activeSelf());
+    EXPECT_TRUE(world.round->panel->IsActive());
 
     // A three-second shake: still going at 2.5 s, over at 3 s.
     world.engine.RunFrames(150);
-    EXPECT_NE(world.round->camera->transform().position(), cameraStart);
+    EXPECT_NE(world.round->camera->transform().Position(), cameraStart);
     world.engine.RunFrames(32);
-    EXPECT_EQ(world.round->camera->transform().position(), cameraStart);
+    EXPECT_EQ(world.round->camera->transform().Position(), cameraStart);
 }
 
 // Farther fruit are pushed harder; a fruit whose nearest point lies beyond the blast is not,
@@ -207,25 +207,25 @@ TEST(DestroyBombOrPowerUp, BlastPushesFruitByTheirDistance) {
     DestroyFruit& beyond = world.Fruit(at + Vector3(-49, 0, 0), 0.5f);  // surface 48.5 away
     engine::SceneObject& rock = engine::CreateObject("Rock");
     rock.transform().SetPosition(at + Vector3(5, 0, 0));
-    rock.AddComponent<engine::Rigidbody>().SetUseGravity(false);
-    rock.AddComponent<engine::SphereCollider>();
+    rock.Add<engine::RigidBody>().SetGravityOn(false);
+    rock.Add<engine::SphereCollider>();
     world.engine.Frame();
 
     bomb.ActivateDestructionPerObjecType();
 
-    auto speed = [](DestroyFruit& f) { return glm::length(f.GetComponent<engine::Rigidbody>()->velocity()); };
+    auto speed = [](DestroyFruit& f) { return glm::length(f.Get<engine::RigidBody>()->velocity()); };
     EXPECT_NEAR(speed(near), 3 * 4, 1e-3f);
     EXPECT_NEAR(speed(far), 3 * 40, 1e-2f);
     EXPECT_EQ(speed(beyond), 0);
-    EXPECT_EQ(glm::length(rock.GetComponent<engine::Rigidbody>()->velocity()), 0);
-    EXPECT_LT(far.GetComponent<engine::Rigidbody>()->velocity().y, 0);  // away from the bomb
+    EXPECT_EQ(glm::length(rock.Get<engine::RigidBody>()->velocity()), 0);
+    EXPECT_LT(far.Get<engine::RigidBody>()->velocity().y, 0);  // away from the bomb
 }
 
 // Double score lasts 10 s from its first start, even when a second banana is cut meanwhile.
 TEST(TwoTimesScoreEffect, ArcadeFruitCountTwoForTenSeconds) {
     EffectWorld world(GameModes::Arcade);
     world.engine.RunSeconds(GameController::kLeadInSeconds + 0.1f);  // the round has zeroed its score
-    ASSERT_FALSE(world.twoTimesText->activeSelf());
+    ASSERT_FALSE(world.twoTimesText->IsActive());
     auto cutFruitAndGetPoints = [&] {
         DestroyFruit& fruit = world.Fruit({0, 0, 0});
         world.engine.Frame();
@@ -237,16 +237,16 @@ TEST(TwoTimesScoreEffect, ArcadeFruitCountTwoForTenSeconds) {
 
     DestroyBombOrPowerUp& first = world.Thrown(ObjectType::TwoTimesScoreBanana);
     first.ActivateDestructionPerObjecType();
-    EXPECT_FALSE(first.gameObject().activeSelf());
+    EXPECT_FALSE(first.sceneObject().IsActive());
     EXPECT_TRUE(world.twoTimes->twoTimesScoreIsOn);
-    EXPECT_TRUE(world.twoTimesText->activeSelf());
+    EXPECT_TRUE(world.twoTimesText->IsActive());
     world.engine.RunSeconds(5);
     world.Thrown(ObjectType::TwoTimesScoreBanana).ActivateDestructionPerObjecType();
     world.engine.RunSeconds(4.8f);
     EXPECT_EQ(cutFruitAndGetPoints(), 2);
     world.engine.RunSeconds(0.3f);
     EXPECT_FALSE(world.twoTimes->twoTimesScoreIsOn);
-    EXPECT_FALSE(world.twoTimesText->activeSelf());
+    EXPECT_FALSE(world.twoTimesText->IsActive());
     EXPECT_EQ(cutFruitAndGetPoints(), 1);
 }
 
@@ -263,9 +263,9 @@ TEST(FrenzyEffect, BringsTwoSideSalvosAndEndsAfterItsParticles) {
                 for (const auto& o : pool->pooledObjects) {
                     const engine::SceneObject* fruit = o.Get();
                     if (!fruit) continue;
-                    if (!fruit->activeSelf()) {
+                    if (!fruit->IsActive()) {
                         active.erase(fruit);
-                    } else if (active.insert(fruit).second && std::abs(fruit->transform().position().x) > 15) {
+                    } else if (active.insert(fruit).second && std::abs(fruit->transform().Position().x) > 15) {
                         ++sideLaunches;
                     }
                 }
@@ -278,7 +278,7 @@ TEST(FrenzyEffect, BringsTwoSideSalvosAndEndsAfterItsParticles) {
     step(6);  // the first salvo's waits are at most 5 s
     EXPECT_EQ(sideLaunches, 3);
     EXPECT_GT(world.banner->color.a, 0.9f);
-    EXPECT_TRUE(world.frenzy->frenzyParticleSystem->activeSelf());
+    EXPECT_TRUE(world.frenzy->frenzyParticleSystem->IsActive());
     EXPECT_EQ(world.frenzy->changingColorSprite->color, world.frenzy->startAndEndColor);
     EXPECT_EQ(world.frenzy->backgroundColorCount, 1);  // four steps through three colours
     step(3.9);
@@ -288,7 +288,7 @@ TEST(FrenzyEffect, BringsTwoSideSalvosAndEndsAfterItsParticles) {
     EXPECT_EQ(world.banner->color.a, 0);
     step(0.4);  // past 0.5 + 1 + 10 + 1 s
     EXPECT_FALSE(world.frenzy->frenzyEffectIsOn);
-    EXPECT_FALSE(world.frenzy->frenzyParticleSystem->activeSelf());
+    EXPECT_FALSE(world.frenzy->frenzyParticleSystem->IsActive());
     step(3.5);  // the second salvo's waits ran from 10 s to at most 15 s
     EXPECT_EQ(sideLaunches, 6);
 }
@@ -304,10 +304,10 @@ TEST(FreezeEffect, HalvesGameSpeedForItsDuration) {
     EXPECT_EQ(FreezeEffect::instance.Get(), world.freeze);
 
     world.engine.RunFrames(24);  // 0.4 s
-    EXPECT_EQ(engine::Time::TimeScale(), 1);
+    EXPECT_EQ(engine::Time::Scale(), 1);
     world.engine.RunFrames(12);  // 0.6 s
-    EXPECT_EQ(engine::Time::TimeScale(), FreezeEffect::kSlowTimeScale);
-    EXPECT_TRUE(world.snow->activeSelf());
+    EXPECT_EQ(engine::Time::Scale(), FreezeEffect::kSlowTimeScale);
+    EXPECT_TRUE(world.snow->IsActive());
     const float clock = world.round->timer->timeLeft;
     world.engine.RunFrames(60);
     EXPECT_NEAR(clock - world.round->timer->timeLeft, 0.5f, 1e-3f);
@@ -317,8 +317,8 @@ TEST(FreezeEffect, HalvesGameSpeedForItsDuration) {
     EXPECT_TRUE(world.freeze->freezeEffectIsOn);
     world.engine.RunFrames(12);  // 8.6 s
     EXPECT_FALSE(world.freeze->freezeEffectIsOn);
-    EXPECT_EQ(engine::Time::TimeScale(), 1);
-    EXPECT_FALSE(world.snow->activeSelf());
+    EXPECT_EQ(engine::Time::Scale(), 1);
+    EXPECT_FALSE(world.snow->IsActive());
 }
 
 // Without effect objects in the scene a banana cut still does the rest and goes back.
@@ -329,31 +329,31 @@ TEST(DestroyBombOrPowerUp, BananasWithoutTheirEffectStillGoBack) {
         DestroyBombOrPowerUp& banana = world.Thrown(type);
         world.engine.Frame();
         banana.ActivateDestructionPerObjecType();
-        EXPECT_FALSE(banana.gameObject().activeSelf()) << ToString(type);
+        EXPECT_FALSE(banana.sceneObject().IsActive()) << ToString(type);
     }
     EXPECT_EQ(slicetest::CountNamed("Particles"), 3);
-    EXPECT_EQ(engine::Time::TimeScale(), 1);
+    EXPECT_EQ(engine::Time::Scale(), 1);
 }
 
 // Effects whose dressing is missing from the scene still end: game speed comes back and the
 // flags go off, so the launcher offers those power-ups again.
 TEST(PowerUpEffects, EndEvenWithoutTheirDressing) {
     engine::Engine e;
-    auto& freeze = engine::CreateObject("Freeze").AddComponent<FreezeEffect>();
+    auto& freeze = engine::CreateObject("Freeze").Add<FreezeEffect>();
     freeze.textFadeInSpeed = 0.5f;
     freeze.borderFreezeDuration = 1;
-    auto& frenzy = engine::CreateObject("Frenzy").AddComponent<FrenzyEffect>();
+    auto& frenzy = engine::CreateObject("Frenzy").Add<FrenzyEffect>();
     frenzy.loopThruColorAmt = 3;
-    auto& twoTimes = engine::CreateObject("TwoTimes").AddComponent<TwoTimesScoreEffect>();
+    auto& twoTimes = engine::CreateObject("TwoTimes").Add<TwoTimesScoreEffect>();
     e.Frame();
     freeze.StartEffect();
     frenzy.StartEffect();
     twoTimes.StartEffect();
     e.RunSeconds(1);
-    EXPECT_EQ(engine::Time::TimeScale(), FreezeEffect::kSlowTimeScale);
+    EXPECT_EQ(engine::Time::Scale(), FreezeEffect::kSlowTimeScale);
     e.RunSeconds(4);  // real seconds while slowed: the freeze's 2 s of game time are over
     EXPECT_FALSE(freeze.freezeEffectIsOn);
-    EXPECT_EQ(engine::Time::TimeScale(), 1);
+    EXPECT_EQ(engine::Time::Scale(), 1);
     e.RunSeconds(TwoTimesScoreEffect::kDurationSeconds);
     EXPECT_FALSE(frenzy.frenzyEffectIsOn);
     EXPECT_FALSE(twoTimes.twoTimesScoreIsOn);

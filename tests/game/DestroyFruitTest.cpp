@@ -25,15 +25,15 @@ TEST(DestroyFruit, SwipeThroughAnAppleScoresAndLeavesTheHorizontalCut) {
     content::RegisterGameplayTemplates();
     slicetest::StandInRound(GameModes::Classic);
     engine::SceneObject& apple = engine::Instantiate(*engine::Templates::Find("Fruit/Apple"), {0, 0, 0});
-    apple.GetComponent<engine::Rigidbody>()->SetUseGravity(false);
+    apple.Get<engine::RigidBody>()->SetGravityOn(false);
     world.engine.Frame();
 
     world.Stroke(SliceWorld::Line({-20, 0.5f, 0}, {20, 0.5f, 0}, 5));
 
     EXPECT_EQ(GameVariables::ClassicModeScore, 1);
-    EXPECT_FALSE(apple.activeSelf());
-    EXPECT_EQ(apple.transform().position(), Vector3(0));
-    EXPECT_EQ(apple.GetComponent<engine::Rigidbody>()->velocity(), Vector3(0));
+    EXPECT_FALSE(apple.IsActive());
+    EXPECT_EQ(apple.transform().Position(), Vector3(0));
+    EXPECT_EQ(apple.Get<engine::RigidBody>()->velocity(), Vector3(0));
     for (int o = 0; o < 4; ++o) {
         const int expected = o == 1 ? 1 : 0;
         EXPECT_EQ(slicetest::CountNamed("Fruit/Apple/Pieces/" + std::to_string(o)), expected) << o;
@@ -62,20 +62,20 @@ TEST_P(PointsPerMode, ScoreTheRunningModeAndPulseTheIcon) {
     slicetest::StandInRound(GetParam().mode);
     auto& effect = engine::CreateObject("TwoTimesScore");
     effect.SetTag(std::string(Tags::twoTimesScoreEffectGameObjectTag));
-    effect.AddComponent<TwoTimesScoreEffect>().twoTimesScoreIsOn = GetParam().doubleScore;
+    effect.Add<TwoTimesScoreEffect>().twoTimesScoreIsOn = GetParam().doubleScore;
     auto& icon = engine::CreateObject("ScoreIcon");
     icon.SetTag(std::string(Tags::PineappleTweenIcon));
-    auto& pulse = icon.AddComponent<engine::Animator>();
+    auto& pulse = icon.Add<engine::Animator>();
     pulse.AddTrigger(Tags::cutFruitAnimationTrigger, {0.3f, nullptr});
     engine::SceneObject& fruit = world.Fruit({0, 0, 0});
     world.engine.Frame();
 
-    fruit.GetComponent<DestroyFruit>()->CutFruit(0);
+    fruit.Get<DestroyFruit>()->CutFruit(0);
 
     EXPECT_EQ(GameVariables::ClassicModeScore, GetParam().classic);
     EXPECT_EQ(GameVariables::ArcadeModeScore, GetParam().arcade);
     EXPECT_EQ(GameVariables::RelaxModeScore, GetParam().relax);
-    EXPECT_EQ(pulse.CurrentStateHash(), engine::Animator::StringToHash(Tags::cutFruitAnimationTrigger));
+    EXPECT_EQ(pulse.CurrentStateHash(), engine::Animator::HashOf(Tags::cutFruitAnimationTrigger));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PointsPerMode,
@@ -94,14 +94,14 @@ TEST(DestroyFruit, BareCutStillScoresAndReturnsToThePool) {
     engine::SceneObject& fruit = world.Fruit({-3, 2, 0});
     world.engine.Frame();
 
-    bare.GetComponent<DestroyFruit>()->CutFruit(2);
-    fruit.GetComponent<DestroyFruit>()->CutFruit(2);
+    bare.Get<DestroyFruit>()->CutFruit(2);
+    fruit.Get<DestroyFruit>()->CutFruit(2);
 
     EXPECT_EQ(GameVariables::ArcadeModeScore, 2);
-    EXPECT_FALSE(bare.activeSelf());
+    EXPECT_FALSE(bare.IsActive());
     const engine::SceneObject* slice = slicetest::FindNamed("Slice2");
     ASSERT_NE(slice, nullptr);
-    const Vector3 p = slice->transform().position();
+    const Vector3 p = slice->transform().Position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     EXPECT_FLOAT_EQ(p.x, -3);
     EXPECT_FLOAT_EQ(p.y, 2);
@@ -112,18 +112,18 @@ TEST(DestroyFruit, BareCutStillScoresAndReturnsToThePool) {
 TEST(DestroyFruit, MenuFruitLoadsItsSceneOnce) {
     engine::Engine e;
     std::map<std::string, int> built;
-    engine::SceneManager::AddToBuildList("MainMenuScene", content::BuildMainMenuScene);
+    engine::Scenes::AddToBuildList("MainMenuScene", content::BuildMainMenuScene);
     for (const char* mode : {"ClassicModeScene", "ArcadeModeScene", "RelaxModeScene"})
-        engine::SceneManager::AddToBuildList(mode, [&built, mode](engine::Scene&) { ++built[mode]; });
-    engine::SceneManager::LoadScene("MainMenuScene");
+        engine::Scenes::AddToBuildList(mode, [&built, mode](engine::Scene&) { ++built[mode]; });
+    engine::Scenes::LoadScene("MainMenuScene");
     e.Frame();
-    engine::Camera* camera = engine::Camera::main();
+    engine::Camera* camera = engine::Camera::Primary();
     ASSERT_NE(camera, nullptr);
     auto screen = [&](Vector3 p) {
-        const Vector3 s = camera->WorldToScreenPoint(p);
+        const Vector3 s = camera->WorldToScreen(p);
         return engine::Vector2(s.x, s.y);
     };
-    std::vector<DestroyFruit*> menu = engine::FindObjectsOfType<DestroyFruit>();
+    std::vector<DestroyFruit*> menu = engine::FindAll<DestroyFruit>();
     ASSERT_EQ(menu.size(), 3u);
     DestroyFruit* classic = nullptr;
     for (DestroyFruit* f : menu)
@@ -131,7 +131,7 @@ TEST(DestroyFruit, MenuFruitLoadsItsSceneOnce) {
     ASSERT_NE(classic, nullptr);
 
     // From left of the Classic fruit to past the Arcade fruit, in one update.
-    const Vector3 left = classic->transform().position() - Vector3(8, 0, 0);
+    const Vector3 left = classic->transform().Position() - Vector3(8, 0, 0);
     e.inputDevice().PressMouse(screen(left));
     e.Frame();
     e.inputDevice().MoveMouse(screen(left + Vector3(40, 0, 0)));
@@ -142,11 +142,11 @@ TEST(DestroyFruit, MenuFruitLoadsItsSceneOnce) {
         for (const auto& c : f->fruitCollidersInScene) EXPECT_FALSE(c->enabled());
     }
     for (const auto& r : classic->fruitChildMeshRenderers) EXPECT_FALSE(r->enabled());
-    EXPECT_TRUE(classic->gameObject().activeSelf());
+    EXPECT_TRUE(classic->sceneObject().IsActive());
 
     // The change goes through the fade overlay: it switches at full black, well within a second.
-    for (int i = 0; i < 60 && engine::SceneManager::GetActiveScene().name() != "ClassicModeScene"; ++i) e.Frame();
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "ClassicModeScene");
+    for (int i = 0; i < 60 && engine::Scenes::Active().name() != "ClassicModeScene"; ++i) e.Frame();
+    EXPECT_EQ(engine::Scenes::Active().name(), "ClassicModeScene");
     EXPECT_EQ(built["ClassicModeScene"], 1);
     EXPECT_EQ(built["ArcadeModeScene"], 0);
     EXPECT_EQ(built["RelaxModeScene"], 0);
@@ -156,17 +156,17 @@ TEST(SplatterFade, HoldsFadesOverASecondThenGoes) {
     engine::Engine e;
     auto& splat = engine::CreateObject("Splat");
     auto& quad = engine::CreateObject("Quad", &splat.transform());
-    auto& renderer = quad.AddComponent<engine::MeshRenderer>();
-    renderer.material().SetColor({1, 0.5f, 0, 0.8f});
-    splat.AddComponent<SplatterFade>().timeBeforeFadeStarts = 3;
+    auto& renderer = quad.Add<engine::MeshRenderer>();
+    renderer.OwnMaterial().SetColor({1, 0.5f, 0, 0.8f});
+    splat.Add<SplatterFade>().timeBeforeFadeStarts = 3;
     const engine::Ref<engine::SceneObject> handle(splat);
 
     e.RunFrames(174);  // 2.9 s
-    EXPECT_FLOAT_EQ(renderer.material().color().a, 0.8f);
+    EXPECT_FLOAT_EQ(renderer.OwnMaterial().color().a, 0.8f);
     e.RunFrames(36);  // 3.5 s
-    EXPECT_NEAR(renderer.material().color().a, 0.4f, 0.03f);
+    EXPECT_NEAR(renderer.OwnMaterial().color().a, 0.4f, 0.03f);
     e.RunFrames(30);  // 4 s
-    EXPECT_LT(renderer.material().color().a, 0.03f);
+    EXPECT_LT(renderer.OwnMaterial().color().a, 0.03f);
     e.RunFrames(54);  // 4.9 s
     EXPECT_TRUE(handle);
     e.RunFrames(7);  // 5.0 s and the frame's end
@@ -183,8 +183,8 @@ class CutFruitHints : public ::testing::TestWithParam<HintCase> {};
 TEST_P(CutFruitHints, OnlyTheRunningModesTextsShow) {
     engine::Engine e;
     slicetest::StandInRound(GetParam().mode);
-    auto text = [](const char* name) { return &engine::CreateObject(name).AddComponent<engine::ui::Text>(); };
-    auto& hints = engine::CreateObject("Hints").AddComponent<ShowCutFruitUI>();
+    auto text = [](const char* name) { return &engine::CreateObject(name).Add<engine::ui::Text>(); };
+    auto& hints = engine::CreateObject("Hints").Add<ShowCutFruitUI>();
     engine::ui::Text* classic[] = {text("c0"), text("c1")};
     engine::ui::Text* arcade = text("a0");
     engine::ui::Text* relax = text("r0");

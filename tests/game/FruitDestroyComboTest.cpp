@@ -21,25 +21,25 @@ struct ComboDisplay {
     engine::ui::Text* number = nullptr;
     engine::ui::CanvasGroup* group = nullptr;
     engine::Animator* anim = nullptr;
-    engine::ui::RectTransform* rect = nullptr;
+    engine::ui::UIRect* rect = nullptr;
     engine::SceneObject* leftAnchor = nullptr;
     engine::SceneObject* rightAnchor = nullptr;
 
     explicit ComboDisplay(float window = 0.5f) {
         engine::Engine::ConstructionScope scope(engine::Engine::Current());
         auto& canvas = engine::CreateObject("ComboCanvasRoot");
-        canvas.AddComponent<engine::ui::Canvas>();
+        canvas.Add<engine::ui::Canvas>();
         auto& holder = engine::CreateObject("Combo", &canvas.transform());
         holder.SetTag(std::string(Tags::comboCanvasTag));
-        holder.AddComponent<engine::ui::RectTransform>().Stretch();
-        group = &holder.AddComponent<engine::ui::CanvasGroup>();
-        combo = &holder.AddComponent<FruitDestroyCombo>();
+        holder.Add<engine::ui::UIRect>().Stretch();
+        group = &holder.Add<engine::ui::CanvasGroup>();
+        combo = &holder.Add<FruitDestroyCombo>();
         combo->comboAmountOfTime = window;
         auto& text = engine::CreateObject("ComboText", &holder.transform());
         text.SetTag(std::string(Tags::comboNumTag));
-        rect = &text.AddComponent<engine::ui::RectTransform>();
-        number = &text.AddComponent<engine::ui::Text>();
-        anim = &text.AddComponent<engine::Animator>();
+        rect = &text.Add<engine::ui::UIRect>();
+        number = &text.Add<engine::ui::Text>();
+        anim = &text.Add<engine::Animator>();
         anim->AddTrigger(Tags::comboAnimStringToHash, {0.5f, nullptr});
         for (float x : {-20.0f, 20.0f}) {
             auto& anchor = engine::CreateObject("Anchor");
@@ -145,11 +145,11 @@ TEST(FruitDestroyCombo, TextGoesToTheNearestAnchorAndSkipsMissingOnes) {
     display.Cuts(3, {-19, 0, 0});  // nearer the destroyed anchor than the live one
 
     EXPECT_EQ(display.combo->selectedComboTextPoint.Get(), display.rightAnchor);
-    const Vector3 v = world.camera->WorldToViewportPoint(display.rightAnchor->transform().position());
+    const Vector3 v = world.camera->WorldToViewport(display.rightAnchor->transform().Position());
     const engine::Vector2 size = display.combo->comboRectParent->RectSize();
-    EXPECT_NEAR(display.rect->anchoredPosition.x, v.x * size.x - size.x / 2, 1e-3f);
-    EXPECT_NEAR(display.rect->anchoredPosition.y, v.y * size.y - size.y / 2, 1e-3f);
-    EXPECT_GT(display.rect->anchoredPosition.x, 0);
+    EXPECT_NEAR(display.rect->offset.x, v.x * size.x - size.x / 2, 1e-3f);
+    EXPECT_NEAR(display.rect->offset.y, v.y * size.y - size.y / 2, 1e-3f);
+    EXPECT_GT(display.rect->offset.x, 0);
 }
 
 // Three fruit in one stroke: three points and the combo bonus of the third.
@@ -175,10 +175,10 @@ class RoundStartTexts : public ::testing::TestWithParam<StartTextCase> {};
 TEST_P(RoundStartTexts, ShowTheRoundLengthAndShrinkAway) {
     engine::Engine e;
     slicetest::StandInRound(GetParam().mode);
-    auto& timer = engine::CreateObject("Duration").AddComponent<engine::ui::Text>();
-    auto& go = engine::CreateObject("Go").AddComponent<engine::ui::Text>();
+    auto& timer = engine::CreateObject("Duration").Add<engine::ui::Text>();
+    auto& go = engine::CreateObject("Go").Add<engine::ui::Text>();
     go.text = "GO!";
-    auto& fade = engine::CreateObject("RoundStart").AddComponent<GenericUIElementFade>();
+    auto& fade = engine::CreateObject("RoundStart").Add<GenericUIElementFade>();
     fade.m_timerText = timer;
     fade.m_goText = go;
     fade.fadeOutDelayTime = 1;
@@ -190,11 +190,11 @@ TEST_P(RoundStartTexts, ShowTheRoundLengthAndShrinkAway) {
     e.Frame();
     EXPECT_EQ(timer.text, GetParam().duration);
     e.RunFrames(60);  // 1 s: nothing has shrunk yet
-    EXPECT_EQ(timer.transform().localScale().x, 1);
-    EXPECT_EQ(go.transform().localScale().x, 1);
+    EXPECT_EQ(timer.transform().LocalScale().x, 1);
+    EXPECT_EQ(go.transform().LocalScale().x, 1);
     e.RunFrames(120);  // 3 s
-    EXPECT_EQ(timer.transform().localScale().x, GetParam().durationShrinks ? 0 : 1);
-    EXPECT_EQ(go.transform().localScale().x, 0);
+    EXPECT_EQ(timer.transform().LocalScale().x, GetParam().durationShrinks ? 0 : 1);
+    EXPECT_EQ(go.transform().LocalScale().x, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RoundStartTexts,

@@ -22,7 +22,7 @@ struct Round : ::testing::Test {
     }
     std::vector<bool> Shown(const std::vector<engine::SceneObject*>& markers) const {
         std::vector<bool> shown;
-        for (auto* m : markers) shown.push_back(m->activeSelf());
+        for (auto* m : markers) shown.push_back(m->IsActive());
         return shown;
     }
     /// Ends a round the way its mode ends: the third miss, or the clock after the lead-in.
@@ -49,7 +49,7 @@ TEST_F(Round, StartUpResetsTheRoundAndOpensTheHud) {
     EXPECT_EQ(GameController::GameControllerInstance.Get(), world->controller);
     EXPECT_EQ(world->controller->roundTimer.Get(), world->timer);
     EXPECT_TRUE(world->controller->gameIsRunning);
-    EXPECT_FALSE(world->panel->activeSelf());
+    EXPECT_FALSE(world->panel->IsActive());
     EXPECT_EQ(GameVariables::FruitMissed, 0);
     EXPECT_EQ(GameVariables::ArcadeModeScore + GameVariables::ClassicModeScore + GameVariables::RelaxModeScore, 0);
     engine->Frame();
@@ -77,8 +77,8 @@ TEST_F(Round, ClassicTurnsOneMarkerRedPerMissAndEndsOnTheThird) {
         EXPECT_EQ(Shown(world->blue), b);
         EXPECT_EQ(world->controller->gameIsRunning, misses < 3);
     }
-    EXPECT_TRUE(world->panel->activeSelf());
-    EXPECT_FALSE(world->slicer->activeSelf());
+    EXPECT_TRUE(world->panel->IsActive());
+    EXPECT_FALSE(world->slicer->IsActive());
 }
 
 TEST_F(Round, GameOverBombEndsClassicOnTheNextFrameAndOnlyCountsElsewhere) {
@@ -96,7 +96,7 @@ TEST_F(Round, GameOverBombEndsClassicOnTheNextFrameAndOnlyCountsElsewhere) {
         const bool classic = mode == GameModes::Classic;
         EXPECT_EQ(Shown(world->red), (std::vector<bool>(3, classic)));
         EXPECT_EQ(Shown(world->blue), (std::vector<bool>(3, false)));
-        EXPECT_EQ(world->slicer->activeSelf(), !classic);
+        EXPECT_EQ(world->slicer->IsActive(), !classic);
         engine->Frame();
         EXPECT_EQ(world->controller->gameIsRunning, !classic);
         // Start the next case from a fresh scene.
@@ -162,15 +162,15 @@ TEST_P(TimedRound, LeadInClockFlashingEndAndGameOverMenu) {
     while (round.gameIsRunning) {
         before = clock.timeLeft;
         engine->Frame();
-        ASSERT_LT(engine::Time::GameTime(), 200.0f);
+        ASSERT_LT(engine::Time::GameSeconds(), 200.0f);
     }
     EXPECT_GT(before, 0.01f);
     EXPECT_LE(clock.timeLeft, 0.01f);
-    EXPECT_TRUE(world->panel->activeSelf());
-    EXPECT_FALSE(world->slicer->activeSelf());
+    EXPECT_TRUE(world->panel->IsActive());
+    EXPECT_FALSE(world->slicer->IsActive());
     const std::string_view bestKey = c.mode == GameModes::Arcade ? Tags::highestArcadeScore : Tags::highestRelaxScore;
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(bestKey), 23);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(Tags::experience), 23);
+    EXPECT_EQ(engine::Preferences::GetInt(bestKey), 23);
+    EXPECT_EQ(engine::Preferences::GetInt(Tags::experience), 23);
 
     score = 99;  // the score texts freeze at the end
     engine->RunSeconds(1);
@@ -211,8 +211,8 @@ TEST_P(BestScore, OnlyAHigherScoreIsStoredAndExperienceAlwaysGrows) {
     const std::string_view key = c.mode == GameModes::Classic  ? Tags::highestClassicScore
                                  : c.mode == GameModes::Arcade ? Tags::highestArcadeScore
                                                                : Tags::highestRelaxScore;
-    if (c.storedBest >= 0) engine::PlayerPrefs::SetInt(key, c.storedBest);
-    engine::PlayerPrefs::SetInt(Tags::experience, 480);
+    if (c.storedBest >= 0) engine::Preferences::SetInt(key, c.storedBest);
+    engine::Preferences::SetInt(Tags::experience, 480);
     GameVariables::Reload();
 
     Build(c.mode);
@@ -224,9 +224,9 @@ TEST_P(BestScore, OnlyAHigherScoreIsStoredAndExperienceAlwaysGrows) {
     score = c.score;
     PlayToTheEnd(c.mode);
 
-    EXPECT_EQ(engine::PlayerPrefs::HasKey(key), c.storedBest >= 0 || c.bestAfter > 0);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(key), c.bestAfter);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(Tags::experience), 480 + c.score);
+    EXPECT_EQ(engine::Preferences::Has(key), c.storedBest >= 0 || c.bestAfter > 0);
+    EXPECT_EQ(engine::Preferences::GetInt(key), c.bestAfter);
+    EXPECT_EQ(engine::Preferences::GetInt(Tags::experience), 480 + c.score);
     EXPECT_EQ(GameVariables::Experience, 480 + c.score);
     EXPECT_EQ(GameVariables::Level(), (480 + c.score) / 500);
 }
@@ -246,10 +246,10 @@ TEST_F(Round, BestScoreAndExperienceSurviveARestart) {
     // A new process: a fresh engine and a store opened from the same file.
     world.reset();
     engine.reset();
-    engine::PlayerPrefs::Close();
+    engine::Preferences::Close();
     GameVariables::Experience = 0;
     GameVariables::ClassicModeHighestScore = 0;
-    engine::PlayerPrefs::Open(file);
+    engine::Preferences::Open(file);
     GameVariables::Reload();
     EXPECT_EQ(GameVariables::Experience, 620);
     EXPECT_EQ(GameVariables::ClassicModeHighestScore, 620);
@@ -263,8 +263,8 @@ TEST_F(Round, BestScoreAndExperienceSurviveARestart) {
     EXPECT_EQ(world->scoreTexts[3]->text, "620") << "the best score shows in the HUD";
     GameVariables::ClassicModeScore = 100;
     PlayToTheEnd(GameModes::Classic);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(Tags::highestClassicScore), 620);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(Tags::experience), 720);
+    EXPECT_EQ(engine::Preferences::GetInt(Tags::highestClassicScore), 620);
+    EXPECT_EQ(engine::Preferences::GetInt(Tags::experience), 720);
 }
 
 TEST_F(Round, ExperienceGivesOneLevelPer500) {

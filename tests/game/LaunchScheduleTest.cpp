@@ -208,10 +208,10 @@ TEST_F(ScheduleWorld, SideFruitGoRoundTheSideLaunchersInOrder) {
         engine.Frame();
         for (auto* pool : world->fruitPools)
             for (const auto& fruit : pool->pooledObjects) {
-                const bool active = fruit->activeSelf();
+                const bool active = fruit->IsActive();
                 if (active && !wasActive[fruit.Get()]) {
                     ++fired;
-                    if (fruit->transform().position().x < 0) ++fromLeft;
+                    if (fruit->transform().Position().x < 0) ++fromLeft;
                 }
                 wasActive[fruit.Get()] = active;
             }
@@ -247,28 +247,28 @@ TEST_F(ScheduleWorld, AFullPoolThatMayNotGrowSkipsOnlyThatLaunch) {
 TEST_F(ScheduleWorld, LaunchesSetSpeedAndSpinByKind) {
     Build(GameModes::Arcade);
     FruitLauncher& bottom = *world->bottomLaunchers[0];
-    const engine::Vector3 at = bottom.transform().position();
+    const engine::Vector3 at = bottom.transform().Position();
 
     for (int i = 0; i < 20; ++i) {
         engine::SceneObject* fruit = nullptr;
         bottom.LoadAndFireRandomFruit();
         for (auto* pool : world->fruitPools)
             for (const auto& o : pool->pooledObjects)
-                if (o->activeSelf() && o->transform().position() == at) fruit = o.Get();
+                if (o->IsActive() && o->transform().Position() == at) fruit = o.Get();
         ASSERT_NE(fruit, nullptr);
-        auto* body = fruit->GetComponent<engine::Rigidbody>();
+        auto* body = fruit->Get<engine::RigidBody>();
         const engine::Vector3 v = body->velocity();
         EXPECT_NEAR(v.y, bottom.force, 1e-4f);
         EXPECT_GE(bottom.force, bottom.forceMin);
         EXPECT_LE(bottom.force, bottom.forceMax);
         EXPECT_LE(std::abs(v.x / v.y), 0.1f + 1e-5f);
-        const engine::Vector3 w = body->angularVelocity();
+        const engine::Vector3 w = body->spin();
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_GE(w[axis], 0);
             EXPECT_LE(w[axis], 2 * 3.14159274f);
         }
         EXPECT_GT(glm::length(w), 0);
-        EXPECT_EQ(fruit->transform().rotation(), engine::kIdentityRotation);
+        EXPECT_EQ(fruit->transform().Rotation(), engine::kIdentityRotation);
         fruit->SetActive(false);
     }
 
@@ -280,8 +280,8 @@ TEST_F(ScheduleWorld, LaunchesSetSpeedAndSpinByKind) {
         ASSERT_EQ(RoundWorld::ActiveCount(pool), 1);
         engine::SceneObject* other = nullptr;
         for (const auto& o : pool.pooledObjects)
-            if (o->activeSelf()) other = o.Get();
-        const engine::Vector3 w = other->GetComponent<engine::Rigidbody>()->angularVelocity();
+            if (o->IsActive()) other = o.Get();
+        const engine::Vector3 w = other->Get<engine::RigidBody>()->spin();
         const bool bomb = kind == static_cast<int>(ObjectType::MinusTenBomb) || kind == static_cast<int>(ObjectType::GameOverBomb);
         EXPECT_FLOAT_EQ(w.x, 0);
         EXPECT_FLOAT_EQ(w.y, 0);
@@ -299,10 +299,10 @@ TEST_F(ScheduleWorld, SideLaunchersThrowAlongTheirRotation) {
         engine::SceneObject* fruit = nullptr;
         for (auto* pool : world->fruitPools)
             for (const auto& o : pool->pooledObjects)
-                if (o->activeSelf() && o->transform().position() == side->transform().position()) fruit = o.Get();
+                if (o->IsActive() && o->transform().Position() == side->transform().Position()) fruit = o.Get();
         ASSERT_NE(fruit, nullptr);
-        const engine::Vector3 v = fruit->GetComponent<engine::Rigidbody>()->velocity();
+        const engine::Vector3 v = fruit->Get<engine::RigidBody>()->velocity();
         EXPECT_GT(v.y, 0);
-        EXPECT_LT(v.x * side->transform().position().x, 0) << "towards the middle of the arena";
+        EXPECT_LT(v.x * side->transform().Position().x, 0) << "towards the middle of the arena";
     }
 }

@@ -9,7 +9,7 @@
 #include "content/scenes/ModeScenes.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/Time.h"
 #include "shell/UIHud.h"
 
@@ -38,20 +38,20 @@ struct ModeScene : ::testing::Test {
         content::RegisterContent();
         // The page handler comes from the game loader and outlives the scenes.
         auto& pages = engine::CreateObject("Pages");
-        engine::CreateObject("UIHud", &pages.transform()).AddComponent<UIHud>();
-        engine::CreateObject("UIPause", &pages.transform()).AddComponent<UIPause>();
-        pages.AddComponent<UIHandler>();
-        engine::SceneManager::LoadScene(std::string(ToString(scene)));
+        engine::CreateObject("UIHud", &pages.transform()).Add<UIHud>();
+        engine::CreateObject("UIPause", &pages.transform()).Add<UIPause>();
+        pages.Add<UIHandler>();
+        engine::Scenes::LoadScene(std::string(ToString(scene)));
         engine.Frame();
     }
     GameController& Round() const { return *GameController::GameControllerInstance; }
     std::vector<ObjectPoolScript*> Pools(std::string_view holderTag) const {
         std::vector<ObjectPoolScript*> pools;
-        engine::FindWithTag(holderTag)->GetComponentsInChildren(pools, true);
+        engine::FindByTag(holderTag)->GetAllInChildren(pools, true);
         return pools;
     }
     engine::Vector3 ViewCorner(float vx, float vy) const {
-        return engine::Camera::main()->ViewportToWorldPoint({vx, vy, content::kArenaCameraDistance});
+        return engine::Camera::Primary()->ViewportToWorld({vx, vy, content::kArenaCameraDistance});
     }
 };
 
@@ -61,10 +61,10 @@ struct EachModeScene : ModeScene, ::testing::WithParamInterface<Scene> {};
 
 TEST_F(ModeScene, BuildListFollowsTheSceneEnumeration) {
     content::RegisterContent();
-    ASSERT_EQ(engine::SceneManager::SceneCountInBuildSettings(), kSceneCount);
+    ASSERT_EQ(engine::Scenes::BuildListSize(), kSceneCount);
     for (int i = 0; i < kSceneCount; ++i) {
         const Scene scene = static_cast<Scene>(i);
-        EXPECT_EQ(engine::SceneManager::NameOfBuildIndex(i), ToString(scene));
+        EXPECT_EQ(engine::Scenes::NameOfBuildIndex(i), ToString(scene));
         EXPECT_EQ(SceneFromName(ToString(scene)), scene);
     }
     EXPECT_EQ(SceneFromName("ClassicMode"), std::nullopt);
@@ -102,8 +102,8 @@ TEST_P(EachModeScene, HoldsWhatTheRoundLooksUp) {
     for (std::string_view tag : {Tags::cameraTag, Tags::comboCanvasTag, Tags::comboNumTag, Tags::comboTextLocations,
                                  Tags::freezeEffectGameObjectTag, Tags::frenzyEffectGameObjectTag,
                                  Tags::twoTimesScoreEffectGameObjectTag, Tags::PineappleTweenIcon, Tags::GameSfxAudio})
-        EXPECT_NE(engine::FindWithTag(tag), nullptr) << tag;
-    EXPECT_NE(engine::FindObjectOfType<DojoBoundaryController>(), nullptr);
+        EXPECT_NE(engine::FindByTag(tag), nullptr) << tag;
+    EXPECT_NE(engine::FindFirst<DojoBoundaryController>(), nullptr);
     EXPECT_NE(SettingsAndPauseMenu::instance.Get(), nullptr);
     EXPECT_TRUE(errors->lines.empty()) << errors->lines.front();
 }
@@ -132,18 +132,18 @@ TEST_F(ModeScene, ThrowsPeakInTheUpperHalfOfTheViewAndComeBack) {
                 l->LoadAndFireRandomFruit();
                 for (auto* pool : Pools(Tags::FruitPools))
                     for (const auto& fruit : pool->pooledObjects)
-                        if (fruit->activeSelf() && !flights.count(fruit.Get())) flights[fruit.Get()] = {};
+                        if (fruit->IsActive() && !flights.count(fruit.Get())) flights[fruit.Get()] = {};
             }
         ASSERT_EQ(flights.size(), 6 * launchers.size());
         for (int frame = 0; frame < 4 * 60; ++frame) {
             engine.Frame();
             for (auto& [fruit, f] : flights) {
                 if (f.done) continue;
-                if (!fruit->activeSelf()) {
+                if (!fruit->IsActive()) {
                     f.done = true;
                     continue;
                 }
-                const engine::Vector3 p = fruit->transform().position();
+                const engine::Vector3 p = fruit->transform().Position();
                 if (p.y > f.apexY) f = {p.y, p.x, false};
             }
         }
@@ -170,15 +170,15 @@ TEST_P(EachModeScene, ARoundRunsToItsEndUnattended) {
         int inFlight = 0;
         for (auto* pool : Pools(Tags::FruitPools))
             for (const auto& fruit : pool->pooledObjects) {
-                const bool active = fruit->activeSelf();
+                const bool active = fruit->IsActive();
                 if (active && !wasActive[fruit.Get()]) ++launched;
                 wasActive[fruit.Get()] = active;
                 inFlight += active;
             }
         mostInFlight = std::max(mostInFlight, inFlight);
-        ASSERT_LT(engine::Time::GameTime(), 120.0f);
+        ASSERT_LT(engine::Time::GameSeconds(), 120.0f);
     }
-    const float end = engine::Time::GameTime();
+    const float end = engine::Time::GameSeconds();
     if (scene == Scene::ClassicModeScene) {
         EXPECT_EQ(GameVariables::FruitMissed, 3);
         EXPECT_LT(end, 20.0f);

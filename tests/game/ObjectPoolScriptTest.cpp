@@ -12,7 +12,7 @@ struct Pool : ::testing::Test {
 
     void Make(int amount, bool grow, const char* templateName = "Test/Plum") {
         engine::Templates::Register("Test/Plum", [](engine::SceneObject&) {});
-        pool = &engine::CreateObject("PlumPool").AddComponent<ObjectPoolScript>();
+        pool = &engine::CreateObject("PlumPool").Add<ObjectPoolScript>();
         pool->pooledObject = engine::Templates::Find(templateName);
         pool->pooledAmount = amount;
         pool->willGrow = grow;
@@ -26,7 +26,7 @@ struct Pool : ::testing::Test {
 TEST_F(Pool, FirstFrameMakesInactiveInstancesAndHandsOutTheFirstFreeOne) {
     Make(3, false);
     ASSERT_EQ(pool->pooledObjects.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(At(i).activeSelf());
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(At(i).IsActive());
     EXPECT_EQ(pool->GetPooledObject(), &At(0));
     At(0).SetActive(true);
     EXPECT_EQ(pool->GetPooledObject(), &At(1));
@@ -43,7 +43,7 @@ TEST_F(Pool, AllBusyGrowsByOneOrGivesNothing) {
         engine::SceneObject* extra = pool->GetPooledObject();
         if (grow) {
             ASSERT_NE(extra, nullptr);
-            EXPECT_FALSE(extra->activeSelf());
+            EXPECT_FALSE(extra->IsActive());
             ASSERT_EQ(pool->pooledObjects.size(), 3u);
             EXPECT_EQ(&At(2), extra);
         } else {
@@ -66,7 +66,7 @@ TEST_F(Pool, ADestroyedSlotIsReplacedBeforeALaterFreeInstance) {
         EXPECT_NE(fresh, &later);
         EXPECT_EQ(pool->pooledObjects.size(), 3u);
         EXPECT_EQ(pool->pooledObjects[0].Get(), fresh);
-        EXPECT_FALSE(fresh->activeSelf());
+        EXPECT_FALSE(fresh->IsActive());
         EXPECT_FALSE(fresh->IsDestroyPending());
         EXPECT_EQ(fresh->name(), "Test/Plum");
         engine.Frame();

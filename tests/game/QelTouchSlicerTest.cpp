@@ -65,7 +65,7 @@ TEST_P(StrokeOrientation, PiecesAndSliceMatchTheStroke) {
     const Vector3 d = glm::normalize(GetParam().direction);
     world.Stroke(SliceWorld::Line(-12.0f * d, 12.0f * d, 3));
 
-    EXPECT_FALSE(fruit.activeSelf());
+    EXPECT_FALSE(fruit.IsActive());
     EXPECT_NEAR(world.slicer->angle, GetParam().angle, 0.01f);
     for (int o = 0; o < 4; ++o) {
         const int expected = o == GetParam().orientation ? 1 : 0;
@@ -74,7 +74,7 @@ TEST_P(StrokeOrientation, PiecesAndSliceMatchTheStroke) {
     }
     const engine::SceneObject* slice = slicetest::FindNamed("Slice" + std::to_string(GetParam().orientation));
     ASSERT_NE(slice, nullptr);
-    const Vector3 p = slice->transform().position();
+    const Vector3 p = slice->transform().Position();
     EXPECT_NEAR(p.x, 4 * d.x, 1e-3f);
     EXPECT_NEAR(p.y, 4 * d.y, 1e-3f);
     EXPECT_GE(p.z, -10.0f);
@@ -93,7 +93,7 @@ TEST(QelTouchSlicer, PressWithoutMovementCutsNothing) {
     engine::SceneObject& fruit = world.Fruit({0, 0, 0}, 2);
     world.engine.Frame();
     world.Stroke({Vector3(0), Vector3(0), Vector3(0)}, false);
-    EXPECT_TRUE(fruit.activeSelf());
+    EXPECT_TRUE(fruit.IsActive());
     EXPECT_EQ(GameVariables::ClassicModeScore, 0);
 }
 
@@ -113,7 +113,7 @@ TEST(QelTouchSlicer, FastStrokeCastsRaysEveryFiveUnitsAndAtItsEnd) {
 
     world.Stroke({start, start + Vector3(12, 0, 0)});
 
-    for (const Probe& p : probes) EXPECT_EQ(!p.fruit->activeSelf(), p.cut) << "probe at " << p.along;
+    for (const Probe& p : probes) EXPECT_EQ(!p.fruit->IsActive(), p.cut) << "probe at " << p.along;
     EXPECT_EQ(GameVariables::RelaxModeScore, 3);
 }
 
@@ -156,10 +156,10 @@ public:
     std::vector<long long>* plays;
     explicit CountingAudioDevice(std::vector<long long>* out) : plays(out) {}
     uint32_t Play(const engine::AudioClipPtr&, const VoiceSettings& settings) override {
-        if (settings.positional && settings.position == QelTouchSlicer::kSwipeSoundPoint) plays->push_back(engine::Time::FrameCount());
+        if (settings.positional && settings.position == QelTouchSlicer::kSwipeSoundPoint) plays->push_back(engine::Time::FrameNumber());
         return ++m_next;
     }
-    void Update(uint32_t, const VoiceSettings&) override {}
+    void Adjust(uint32_t, const VoiceSettings&) override {}
     void Stop(uint32_t) override {}
     bool IsPlaying(uint32_t) const override { return false; }
     void SetPaused(bool) override {}
@@ -221,8 +221,8 @@ TEST(QelTouchSlicer, TwoFingersMoveTheSameBladeInTurn) {
     input.MoveTouch(1, world.Screen({-10, 8, 0}));
     input.MoveTouch(2, world.Screen({10, 8, 0}));
     world.engine.Frame();
-    EXPECT_FALSE(underFirst.activeSelf());
-    const Vector3 blade = world.blade->transform().position();
+    EXPECT_FALSE(underFirst.IsActive());
+    const Vector3 blade = world.blade->transform().Position();
     EXPECT_NEAR(blade.x, 10, 1e-3f);
     EXPECT_NEAR(blade.y, 8, 1e-3f);
 }
@@ -233,7 +233,7 @@ TEST(QelTouchSlicer, NewStrokeRestartsTheTrail) {
     auto* helper = world.slicer->m_trailHelper.Get();
     ASSERT_NE(helper, nullptr);
     engine::TrailRenderer& trail = *helper->m_trailRenderer;
-    const float lifetime = helper->gameObject().GetComponent<TrailRendererHelper>()->mTime;
+    const float lifetime = helper->sceneObject().Get<TrailRendererHelper>()->mTime;
     ASSERT_GT(lifetime, 0);
     world.Stroke({{-30, 0, 0}, {-25, 0, 0}, {-20, 0, 0}});
     world.engine.inputDevice().PressMouse(world.Screen({30, 10, 0}));
@@ -241,14 +241,14 @@ TEST(QelTouchSlicer, NewStrokeRestartsTheTrail) {
     world.engine.Frame();
     for (const auto& p : trail.points()) EXPECT_GT(p.position.x, 0) << "a point of the previous stroke survived";
     world.engine.RunFrames(2);
-    EXPECT_EQ(trail.time, lifetime);
+    EXPECT_EQ(trail.lifetime, lifetime);
 }
 
 TEST(TrailRendererHelper, WithoutATrailItLogsAndStaysIdle) {
     engine::Engine e;
     std::vector<std::string> lines;
     engine::Log::SetSink([&](engine::Log::Level, std::string_view line) { lines.emplace_back(line); });
-    engine::CreateObject("NoTrail").AddComponent<TrailRendererHelper>();
+    engine::CreateObject("NoTrail").Add<TrailRendererHelper>();
     e.Frame();
     engine::Log::SetSink({});
     ASSERT_EQ(lines.size(), 1u);

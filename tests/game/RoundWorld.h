@@ -11,7 +11,7 @@
 #include "content/Layers.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -47,8 +47,8 @@ inline void RegisterStandIns() {
         return [tag](engine::SceneObject& root) {
             root.SetTag(tag);
             root.SetLayer(content::Layers::kSliceable);
-            root.AddComponent<engine::Rigidbody>();
-            root.AddComponent<engine::SphereCollider>().radius = 0.5f;
+            root.Add<engine::RigidBody>();
+            root.Add<engine::SphereCollider>().radius = 0.5f;
         };
     };
     engine::Templates::Register("Test/Apple", thrown(std::string(Tags::fruitTag)));
@@ -99,63 +99,63 @@ public:
 
         auto& cam = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
         cam.transform().SetPosition({0, 0, -kCameraDistance});
-        camera = &cam.AddComponent<engine::Camera>();
+        camera = &cam.Add<engine::Camera>();
         camera->fieldOfView = kFieldOfView;
 
         // The handler's pages are its direct children.
         auto& pageHolder = scene.CreateObject("Pages");
-        scene.CreateObject("UIHud", "Untagged", &pageHolder.transform()).AddComponent<UIHud>();
-        scene.CreateObject("UIPause", "Untagged", &pageHolder.transform()).AddComponent<UIPause>();
-        pages = &pageHolder.AddComponent<UIHandler>();
-        menu = &scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+        scene.CreateObject("UIHud", "", &pageHolder.transform()).Add<UIHud>();
+        scene.CreateObject("UIPause", "", &pageHolder.transform()).Add<UIPause>();
+        pages = &pageHolder.Add<UIHandler>();
+        menu = &scene.CreateObject("SettingsAndPauseMenu").Add<SettingsAndPauseMenu>();
 
         auto& canvas = scene.CreateObject("HUD");
-        canvas.AddComponent<engine::ui::Canvas>();
+        canvas.Add<engine::ui::Canvas>();
         auto text = [&](const char* label) {
-            auto& o = scene.CreateObject(label, "Untagged", &canvas.transform());
-            o.AddComponent<engine::ui::RectTransform>();
-            return &o.AddComponent<engine::ui::Text>();
+            auto& o = scene.CreateObject(label, "", &canvas.transform());
+            o.Add<engine::ui::UIRect>();
+            return &o.Add<engine::ui::Text>();
         };
         clockText = text("Clock");
         const char* labels[] = {"ClassicScore", "ArcadeScore", "RelaxScore", "ClassicBest", "ArcadeBest", "RelaxBest"};
         for (size_t i = 0; i < scoreTexts.size(); ++i) scoreTexts[i] = text(labels[i]);
         for (int i = 0; i < 3; ++i) {
-            blue.push_back(&scene.CreateObject("Blue" + std::to_string(i), "Untagged", &canvas.transform()));
-            red.push_back(&scene.CreateObject("Red" + std::to_string(i), "Untagged", &canvas.transform()));
+            blue.push_back(&scene.CreateObject("Blue" + std::to_string(i), "", &canvas.transform()));
+            red.push_back(&scene.CreateObject("Red" + std::to_string(i), "", &canvas.transform()));
             missMarkers.push_back(&scene.CreateObject("MissMarker" + std::to_string(i)));
             blue.back()->SetActive(false);
             red.back()->SetActive(false);
             missMarkers.back()->SetActive(false);
         }
-        panel = &scene.CreateObject("GameOverPanel", "Untagged", &canvas.transform());
+        panel = &scene.CreateObject("GameOverPanel", "", &canvas.transform());
         slicer = &scene.CreateObject("Slicer");
 
         if (options.withLaunchers) BuildLaunchers(scene, options.pooledAmount);
 
-        freeze = &scene.CreateObject("Freeze", std::string(Tags::freezeEffectGameObjectTag)).AddComponent<FreezeEffect>();
-        frenzy = &scene.CreateObject("Frenzy", std::string(Tags::frenzyEffectGameObjectTag)).AddComponent<FrenzyEffect>();
+        freeze = &scene.CreateObject("Freeze", std::string(Tags::freezeEffectGameObjectTag)).Add<FreezeEffect>();
+        frenzy = &scene.CreateObject("Frenzy", std::string(Tags::frenzyEffectGameObjectTag)).Add<FrenzyEffect>();
         auto& twoTimesObject = scene.CreateObject("TwoTimes", std::string(Tags::twoTimesScoreEffectGameObjectTag));
-        twoTimes = &twoTimesObject.AddComponent<TwoTimesScoreEffect>();
-        twoTimes->twoTimesScoreText = &scene.CreateObject("TwoTimesText", "Untagged", &canvas.transform());
+        twoTimes = &twoTimesObject.Add<TwoTimesScoreEffect>();
+        twoTimes->twoTimesScoreText = &scene.CreateObject("TwoTimesText", "", &canvas.transform());
 
         auto& floor = scene.CreateObject("Boundary");
         floor.SetLayer(content::Layers::kBoundary);
         floor.transform().SetPosition({0, -20, 0});
-        auto& box = floor.AddComponent<engine::BoxCollider>();
-        box.isTrigger = true;
+        auto& box = floor.Add<engine::BoxCollider>();
+        box.trigger = true;
         box.size = {200, 10, 50};
-        boundary = &floor.AddComponent<DojoBoundaryController>();
+        boundary = &floor.Add<DojoBoundaryController>();
         for (auto* m : missMarkers) boundary->fruitMissedX.emplace_back(m);
         boundary->redXHeight = 72;
 
         auto& round = scene.CreateObject("GameController", std::string(Tags::gameControllerTag));
-        timer = &round.AddComponent<CountdownTimer>();
+        timer = &round.Add<CountdownTimer>();
         timer->timeTextStartsFlashing = 10;
         timer->timeBetweenTimerTextFlashes = 0.25f;
         timer->uiText = clockText;
         timer->startColor = kStart;
         timer->flashingColor = kFlash;
-        launcher = &round.AddComponent<LauncherController>();
+        launcher = &round.Add<LauncherController>();
         launcher->bottomLauncherSalvoAmount = 3;
         launcher->sideLauncherSalvoAmount = 3;
         launcher->minWaitTime = 0.05f;
@@ -169,7 +169,7 @@ public:
         launcher->freezeBananaPowerUpCount = 1;
         launcher->frenzyBananaPowerUpCount = 1;
         launcher->twoTimesScoreBananaPowerUpCount = 1;
-        controller = &round.AddComponent<GameController>();
+        controller = &round.Add<GameController>();
         controller->gameModes = options.mode;
         controller->gameOverPanel = panel;
         for (auto* m : blue) controller->blueXClassicMode.emplace_back(m);
@@ -196,7 +196,7 @@ public:
     static int ActiveCount(const ObjectPoolScript& pool) {
         int n = 0;
         for (const auto& o : pool.pooledObjects)
-            if (o && o->activeSelf()) ++n;
+            if (o && o->IsActive()) ++n;
         return n;
     }
     int ActiveFruit() const {
@@ -214,7 +214,7 @@ private:
     void BuildLaunchers(engine::Scene& scene, int pooledAmount) {
         auto& fruitHolder = scene.CreateObject("FruitPools", std::string(Tags::FruitPools));
         for (const char* name : {"Test/Apple", "Test/Pear"}) {
-            auto& pool = scene.CreateObject(name, "Untagged", &fruitHolder.transform()).AddComponent<ObjectPoolScript>();
+            auto& pool = scene.CreateObject(name, "", &fruitHolder.transform()).Add<ObjectPoolScript>();
             pool.pooledObject = engine::Templates::Find(name);
             pool.pooledAmount = pooledAmount;
             fruitPools.push_back(&pool);
@@ -222,7 +222,7 @@ private:
         auto& otherHolder = scene.CreateObject("OtherPools", std::string(Tags::OtherPools));
         for (int kind = 0; kind < kObjectTypeCount; ++kind) {
             const std::string name = "Test/" + std::string(ToString(static_cast<ObjectType>(kind)));
-            auto& pool = scene.CreateObject(name, "Untagged", &otherHolder.transform()).AddComponent<ObjectPoolScript>();
+            auto& pool = scene.CreateObject(name, "", &otherHolder.transform()).Add<ObjectPoolScript>();
             pool.pooledObject = engine::Templates::Find(name);
             pool.pooledAmount = pooledAmount;
             otherPools.push_back(&pool);
@@ -230,7 +230,7 @@ private:
         for (float x : {-5.0f, 5.0f}) {
             auto& o = scene.CreateObject("BottomLauncher", std::string(Tags::bottomFruitLaunchers));
             o.transform().SetPosition({x, -11, 0});
-            auto& l = o.AddComponent<FruitLauncher>();
+            auto& l = o.Add<FruitLauncher>();
             l.forceMin = 22;
             l.forceMax = 26;
             l.minXValue = -0.1f;
@@ -241,7 +241,7 @@ private:
             auto& o = scene.CreateObject("SideLauncher", std::string(Tags::sideFruitLaunchers));
             o.transform().SetPosition({x, -6, 0});
             o.transform().SetEulerAngles({0, 0, x < 0 ? -35.0f : 35.0f});
-            auto& l = o.AddComponent<FruitLauncher>();
+            auto& l = o.Add<FruitLauncher>();
             l.forceMin = 22;
             l.forceMax = 24;
             sideLaunchers.push_back(&l);

@@ -23,7 +23,7 @@ namespace slicetest {
 inline GameController& StandInRound(GameModes mode) {
     engine::SceneObject& o = engine::CreateObject("StandInRound");
     o.SetActive(false);
-    GameController& round = o.AddComponent<GameController>();
+    GameController& round = o.Add<GameController>();
     round.gameModes = mode;
     GameController::GameControllerInstance = round;
     GameVariables::ClassicModeScore = GameVariables::ArcadeModeScore = GameVariables::RelaxModeScore = 0;
@@ -63,10 +63,10 @@ struct SliceWorld {
         engine::Scene& scene = engine.activeScene();
         auto& cam = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
         cam.transform().SetPosition({0, 0, -content::kArenaCameraDistance});
-        camera = &cam.AddComponent<engine::Camera>();
+        camera = &cam.Add<engine::Camera>();
         camera->fieldOfView = content::kArenaFieldOfView;
         blade = &content::BuildSlicer(scene);
-        slicer = blade->GetComponent<QelTouchSlicer>();
+        slicer = blade->Get<QelTouchSlicer>();
         slicer->maxQueueSize = maxQueueSize;
     }
 
@@ -76,12 +76,12 @@ struct SliceWorld {
         o.SetTag(std::string(Tags::fruitTag));
         o.SetLayer(content::Layers::kSliceable);
         o.transform().SetPosition(at);
-        auto& body = o.AddComponent<engine::Rigidbody>();
-        body.SetUseGravity(false);
-        auto& ball = o.AddComponent<engine::SphereCollider>();
-        ball.isTrigger = true;
+        auto& body = o.Add<engine::RigidBody>();
+        body.SetGravityOn(false);
+        auto& ball = o.Add<engine::SphereCollider>();
+        ball.trigger = true;
         ball.SetRadius(radius);
-        auto& cut = o.AddComponent<DestroyFruit>();
+        auto& cut = o.Add<DestroyFruit>();
         cut.inGameScene = true;
         if (withTemplates) {
             cut.gibsForVerticalCuts = engine::Templates::Find("Gibs0");
@@ -97,7 +97,7 @@ struct SliceWorld {
     }
 
     engine::Vector2 Screen(const engine::Vector3& world) const {
-        const engine::Vector3 s = camera->WorldToScreenPoint(world);
+        const engine::Vector3 s = camera->WorldToScreen(world);
         return {s.x, s.y};
     }
 

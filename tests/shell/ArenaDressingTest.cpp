@@ -13,9 +13,9 @@
 #include "content/Content.h"
 #include "content/procedural/Textures.h"
 #include "engine/Engine.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/Random.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UILayout.h"
@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kKey = "BGint";
 
 void Store(int index) {
-    engine::PlayerPrefs::SetInt(kKey, index);
+    engine::Preferences::SetInt(kKey, index);
     GameVariables::Reload();
 }
 
@@ -51,16 +51,16 @@ struct Backgrounds : ::testing::Test {
     /// The background and its selector, past their first frame.
     UIDojoSelector& Build(engine::Scene& scene) {
         auto& plane = scene.CreateObject("ArenaPlane");
-        plane.AddComponent<engine::MeshRenderer>().sharedMaterial = material;
-        plane.AddComponent<SelectDojoBackground>().bgToUse = textures;
-        auto& selector = scene.CreateObject("Selector").AddComponent<UIDojoSelector>();
+        plane.Add<engine::MeshRenderer>().material = material;
+        plane.Add<SelectDojoBackground>().bgToUse = textures;
+        auto& selector = scene.CreateObject("Selector").Add<UIDojoSelector>();
         engine.Frame();
         return selector;
     }
     /// Which of the textures the background shows; -1 for none of them.
     int Shown() const {
         for (size_t i = 0; i < textures.size(); ++i)
-            if (material->mainTexture() == textures[i]) return static_cast<int>(i);
+            if (material->MainTex() == textures[i]) return static_cast<int>(i);
         return -1;
     }
 };
@@ -87,7 +87,7 @@ TEST_P(BackgroundSteps, OpensOnTheStoredChoiceAndStepsWithWrapAround) {
         selector.RunChangeNext();
     else
         selector.RunChangePrevious();
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(kKey, -99), c.after);
+    EXPECT_EQ(engine::Preferences::GetInt(kKey, -99), c.after);
     EXPECT_EQ(GameVariables::dojoBGNum, c.after);
     EXPECT_EQ(Shown(), c.after);
     GameVariables::Reload();
@@ -99,26 +99,26 @@ INSTANTIATE_TEST_SUITE_P(Wrap, BackgroundSteps,
                                            Step{7, +1, 1, 2}, Step{-1, -1, 2, 1}));
 
 TEST_F(Backgrounds, TheFirstSceneOfTheBuildListHasNoChoice) {
-    engine::SceneManager::AddToBuildList("First", [](engine::Scene&) {});
-    engine::SceneManager::AddToBuildList("Second", [](engine::Scene&) {});
+    engine::Scenes::AddToBuildList("First", [](engine::Scene&) {});
+    engine::Scenes::AddToBuildList("Second", [](engine::Scene&) {});
     for (const int index : {0, 1}) {
-        engine::SceneManager::LoadScene(index);
+        engine::Scenes::LoadScene(index);
         engine.Frame();
         ASSERT_EQ(engine.activeScene().buildIndex(), index);
         Store(0);
         Build(engine.activeScene()).RunChangeNext();
-        EXPECT_EQ(engine::PlayerPrefs::GetInt(kKey), index == 0 ? 0 : 1) << "scene " << index;
+        EXPECT_EQ(engine::Preferences::GetInt(kKey), index == 0 ? 0 : 1) << "scene " << index;
         EXPECT_EQ(Shown(), index == 0 ? 0 : 1) << "scene " << index;
     }
 }
 
 TEST_F(Backgrounds, ASelectorWithoutABackgroundIgnoresTheClick) {
     Store(1);
-    auto& selector = engine::CreateObject("Selector").AddComponent<UIDojoSelector>();
+    auto& selector = engine::CreateObject("Selector").Add<UIDojoSelector>();
     engine.Frame();
     selector.RunChangeNext();
     selector.RunChangePrevious();
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(kKey), 1);
+    EXPECT_EQ(engine::Preferences::GetInt(kKey), 1);
 }
 
 namespace {
@@ -143,13 +143,13 @@ TEST_P(BackgroundTilt, LeansTowardsTheDeviceTiltAtAQuarterStep) {
         engine::Engine::ConstructionScope scope(engine);
         auto& plane = engine::CreateObject("ArenaPlane");
         plane.transform().SetLocalEulerAngles({10, -5, 0});
-        tilt = &plane.AddComponent<BGAccelerometer>();
+        tilt = &plane.Add<BGAccelerometer>();
         tilt->m_maxDeltaRot = {8, 6, 0};
     }
     engine::Transform& t = tilt->transform();
     engine.inputDevice().SetAcceleration(c.acceleration);
     auto angles = [&] {
-        const Vector3 e = t.localEulerAngles();
+        const Vector3 e = t.LocalEulerAngles();
         return engine::Vector2(e.x > 180 ? e.x - 360 : e.x, e.y > 180 ? e.y - 360 : e.y);
     };
     const engine::Vector2 target(c.x, c.y);
@@ -163,7 +163,7 @@ TEST_P(BackgroundTilt, LeansTowardsTheDeviceTiltAtAQuarterStep) {
     }
     EXPECT_NEAR(before.x, target.x, 0.01f);
     EXPECT_NEAR(before.y, target.y, 0.01f);
-    EXPECT_NEAR(t.localEulerAngles().z, 0, 1e-3f);
+    EXPECT_NEAR(t.LocalEulerAngles().z, 0, 1e-3f);
     const float far = std::max(std::fabs(target.x - 10), std::fabs(target.y + 5));
     EXPECT_LE(fastest, 22.5f / 60 + 1e-4f);
     if (far > 2) {
@@ -185,24 +185,24 @@ struct ArenaScenes : ::testing::Test {
     ArenaScenes() {
         engine::Random::Seed(5);
         content::RegisterContent();
-        if (!engine::FindObjectOfType<UIHandler>(true)) {
+        if (!engine::FindFirst<UIHandler>(true)) {
             auto& pages = engine::CreateObject("Pages");
-            engine::CreateObject("UIHud", &pages.transform()).AddComponent<UIHud>();
-            engine::CreateObject("UIPause", &pages.transform()).AddComponent<UIPause>();
-            pages.AddComponent<UIHandler>();
+            engine::CreateObject("UIHud", &pages.transform()).Add<UIHud>();
+            engine::CreateObject("UIPause", &pages.transform()).Add<UIPause>();
+            pages.Add<UIHandler>();
         }
     }
     void Load(Scene scene) {
-        engine::SceneManager::LoadScene(std::string(ToString(scene)));
+        engine::Scenes::LoadScene(std::string(ToString(scene)));
         engine.Frame();
         engine.Frame();
     }
     static engine::SceneObject& Background() {
         SelectDojoBackground* choice = SelectDojoBackground::instance.Get();
         if (!choice) throw std::runtime_error("no background in the scene");
-        return choice->gameObject();
+        return choice->sceneObject();
     }
-    static const engine::Texture& Shown() { return *Background().GetComponent<engine::MeshRenderer>()->sharedMaterial->mainTexture(); }
+    static const engine::Texture& Shown() { return *Background().Get<engine::MeshRenderer>()->material->MainTex(); }
     /// Presses and releases the mouse over a UI element, as a player's tap does.
     void Tap(const engine::SceneObject& target) {
         engine::ui::UILayout layout;
@@ -227,14 +227,14 @@ struct ArenaScenes : ::testing::Test {
 TEST_F(ArenaScenes, TheBackgroundChosenInTheMenuDressesEveryArena) {
     Load(Scene::MainMenuScene);
     EXPECT_EQ(Shown().name, "bg_wood");
-    EXPECT_NE(Background().GetComponent<BGAccelerometer>(), nullptr);
+    EXPECT_NE(Background().Get<BGAccelerometer>(), nullptr);
     engine::SceneObject* next = nullptr;
     for (const auto& o : engine.objects())
         if (o->name() == "NextBackground") next = o.get();
     ASSERT_NE(next, nullptr);
     Tap(*next);
     Tap(*next);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(kKey), 2);
+    EXPECT_EQ(engine::Preferences::GetInt(kKey), 2);
     EXPECT_EQ(Shown().name, "bg_bamboo");
     EXPECT_FALSE(Shown().rgba.empty()) << "painted before it is drawn";
 
@@ -242,9 +242,9 @@ TEST_F(ArenaScenes, TheBackgroundChosenInTheMenuDressesEveryArena) {
         Load(round);
         EXPECT_EQ(Shown().name, "bg_bamboo") << ToString(round);
         EXPECT_FALSE(Shown().rgba.empty());
-        EXPECT_NE(Background().GetComponent<BGAccelerometer>(), nullptr);
+        EXPECT_NE(Background().Get<BGAccelerometer>(), nullptr);
         // Behind everything that flies: pieces leave at up to 35 units a second away from the camera.
-        EXPECT_GE(Background().transform().position().z, 60.0f);
+        EXPECT_GE(Background().transform().Position().z, 60.0f);
     }
 }
 
@@ -257,31 +257,31 @@ TEST_F(ArenaScenes, ARoundWhoseAssetsWereMadeAheadShowsTheStoredBackground) {
     EXPECT_EQ(Shown().name, "bg_stone");
     EXPECT_EQ(Shown().rgba, content::procedural::MakeBackground(content::procedural::BackgroundKind::DarkStone).rgba);
     std::vector<ObjectPoolScript*> pools;
-    engine::FindWithTag(Tags::OtherPools)->GetComponentsInChildren(pools, true);
+    engine::FindByTag(Tags::OtherPools)->GetAllInChildren(pools, true);
     EXPECT_EQ(pools.size(), static_cast<size_t>(kObjectTypeCount));
 }
 
 TEST_F(ArenaScenes, ABombInTheRoundShakesAndFringesTheMainCamera) {
     Load(Scene::ArcadeModeScene);
-    engine::Camera* camera = engine::Camera::main();
+    engine::Camera* camera = engine::Camera::Primary();
     ASSERT_NE(camera, nullptr);
-    const ChromaticAberration* fringe = camera->GetComponent<ChromaticAberration>();
+    const ChromaticAberration* fringe = camera->Get<ChromaticAberration>();
     ASSERT_NE(fringe, nullptr);
-    const Vector3 rest = camera->transform().position();
+    const Vector3 rest = camera->transform().Position();
     // From its pool, as the launchers take it: pooled bombs were made with the scene.
     std::vector<ObjectPoolScript*> pools;
-    engine::FindWithTag(Tags::OtherPools)->GetComponentsInChildren(pools, true);
+    engine::FindByTag(Tags::OtherPools)->GetAllInChildren(pools, true);
     ASSERT_EQ(pools.size(), static_cast<size_t>(kObjectTypeCount));
     engine::SceneObject* bomb = pools[static_cast<size_t>(ObjectType::MinusTenBomb)]->GetPooledObject();
     ASSERT_NE(bomb, nullptr);
     bomb->transform().SetPosition({0, 5, 0});
     bomb->SetActive(true);
     engine.Frame();
-    bomb->GetComponent<DestroyBombOrPowerUp>()->ActivateDestructionPerObjecType();
+    bomb->Get<DestroyBombOrPowerUp>()->ActivateDestructionPerObjecType();
     engine.RunFrames(10);
-    EXPECT_NE(camera->transform().position(), rest) << "the camera shakes";
+    EXPECT_NE(camera->transform().Position(), rest) << "the camera shakes";
     EXPECT_GT(fringe->ChromaticAberation, 0) << "the fringe swells";
     engine.RunSeconds(1);
-    EXPECT_EQ(camera->transform().position(), rest) << "and comes back";
+    EXPECT_EQ(camera->transform().Position(), rest) << "and comes back";
     EXPECT_EQ(fringe->ChromaticAberation, 0);
 }

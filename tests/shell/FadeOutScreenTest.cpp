@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ShellWorld.h"
-#include "engine/Resources.h"
+#include "engine/Assets.h"
 #include "engine/render/Camera.h"
 
 using namespace shelltest;
@@ -53,14 +53,14 @@ struct FadeOverlay : ::testing::Test {
     }
 
     explicit FadeOverlay(bool withTexture = true) {
-        engine::Resources::RegisterTexture(std::string(FadeOutScreen::kTexturePath), withTexture ? Black() : nullptr);
-        engine::SceneManager::AddToBuildList("First", [](engine::Scene&) {});
-        engine::SceneManager::AddToBuildList("Second", [this](engine::Scene&) { ++secondBuilt; });
-        engine::SceneManager::LoadScene("First");
+        engine::Assets::RegisterTexture(std::string(FadeOutScreen::kTexturePath), withTexture ? Black() : nullptr);
+        engine::Scenes::AddToBuildList("First", [](engine::Scene&) {});
+        engine::Scenes::AddToBuildList("Second", [this](engine::Scene&) { ++secondBuilt; });
+        engine::Scenes::LoadScene("First");
         engine.Frame();
         fader = FadeOutScreen::Instance();
     }
-    ~FadeOverlay() override { engine::Resources::RegisterTexture(std::string(FadeOutScreen::kTexturePath), Black()); }
+    ~FadeOverlay() override { engine::Assets::RegisterTexture(std::string(FadeOutScreen::kTexturePath), Black()); }
 
     Frame Step() {
         engine.Frame();
@@ -88,7 +88,7 @@ constexpr float kStep = 2.5f / 60.0f;     // alpha per frame at factor 1
 TEST_F(FadeOverlay, SwitchesOnlyAtFullBlackAndRevealsTheNewSceneInFourTenths) {
     for (const float start : {0.0f, 0.5f, 1.0f}) {
         SCOPED_TRACE(start);
-        engine::SceneManager::LoadScene("First");
+        engine::Scenes::LoadScene("First");
         engine.Frame();
         fader->Reset(start);
         const int builtBefore = secondBuilt;
@@ -122,16 +122,16 @@ TEST_F(FadeOverlay, SwitchesOnlyAtFullBlackAndRevealsTheNewSceneInFourTenths) {
 TEST_F(FadeOverlay, StandsStillAtTimeScaleZeroAndGoesOnAtOne) {
     fader->Reset(0.3f);
     fader->LoadScene("Second", 1.0f);
-    engine::Time::SetTimeScale(0);
+    engine::Time::SetScale(0);
     for (int i = 0; i < 120; ++i) {
         const Frame f = Step();
         ASSERT_EQ(f.scene, "First") << "frame " << i;
         ASSERT_FLOAT_EQ(f.alpha, 0.3f) << "frame " << i;
     }
     ASSERT_TRUE(fader->m_async);
-    EXPECT_FALSE(fader->m_async->allowSceneActivation);
+    EXPECT_TRUE(fader->m_async->holdActivation);
 
-    engine::Time::SetTimeScale(1);
+    engine::Time::SetScale(1);
     const std::vector<Frame> frames = UntilSwitched(kFullFadeFrames + 4);
     EXPECT_EQ(frames.back().scene, "Second");
     EXPECT_GT(frames.front().alpha, 0.3f) << "the ready load turns the overlay to black";
@@ -204,13 +204,13 @@ struct FadeOverlayWithoutTexture : FadeOverlay {
 // the overlay draws nothing, and the scene changes go on all the same.
 TEST_F(FadeOverlayWithoutTexture, LooksForItsTextureOnceMoreAndOtherwiseDrawsNothing) {
     ASSERT_FALSE(fader->m_fadeOutTexture);
-    engine::Resources::RegisterTexture(std::string(FadeOutScreen::kTexturePath), Black());
+    engine::Assets::RegisterTexture(std::string(FadeOutScreen::kTexturePath), Black());
     const Frame first = Step();
     EXPECT_TRUE(fader->m_fadeOutTexture);
     EXPECT_EQ(first.drawn.size(), 1u);
 
     fader->m_fadeOutTexture.reset();
-    engine::Resources::RegisterTexture(std::string(FadeOutScreen::kTexturePath), nullptr);
+    engine::Assets::RegisterTexture(std::string(FadeOutScreen::kTexturePath), nullptr);
     fader->LoadScene("Second", 1);
     const std::vector<Frame> frames = UntilSwitched(60);
     EXPECT_EQ(frames.back().scene, "Second");

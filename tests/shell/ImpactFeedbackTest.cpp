@@ -23,13 +23,13 @@ const Vector3 kCameraPlace{3, -2, -75};
 struct ShakeWorld : ::testing::Test {
     engine::Engine engine;
     engine::SceneObject& camera = engine::CreateObject("Main Camera");
-    SimpleCameraShake& shake = camera.AddComponent<SimpleCameraShake>();
+    SimpleCameraShake& shake = camera.Add<SimpleCameraShake>();
 
     ShakeWorld() {
         engine::Random::Seed(11);
         camera.transform().SetPosition(kCameraPlace);
     }
-    Vector3 Place() const { return camera.transform().position(); }
+    Vector3 Place() const { return camera.transform().Position(); }
 
     /// Frames until the camera stands at its place again, and the sideways step of each frame.
     int FramesUntilBack(std::vector<Vector3>* steps = nullptr, int limit = 1000) {
@@ -128,10 +128,10 @@ namespace {
 struct FringeWorld : ::testing::Test {
     engine::Engine engine;
     engine::SceneObject& camera = engine::CreateObject("Main Camera");
-    ChromaticAberration& fringe = camera.AddComponent<ChromaticAberration>();
+    ChromaticAberration& fringe = camera.Add<ChromaticAberration>();
 
     FringeWorld() {
-        camera.AddComponent<engine::Camera>();
+        camera.Add<engine::Camera>();
         fringe.chromeAbShader = "ChromaticAberration";
         fringe.minTime = 0.1f;
         fringe.duration = 1.1f;
@@ -140,7 +140,7 @@ struct FringeWorld : ::testing::Test {
     }
     /// The offset the renderer reads this frame; -1 when the camera draws no fringe pass.
     float Drawn() const {
-        const engine::PostEffect* pass = camera.GetComponent<engine::PostEffect>();
+        const engine::PostEffect* pass = camera.Get<engine::PostEffect>();
         if (!pass || !pass->material) return -1;
         EXPECT_EQ(pass->material->shader(), "ChromaticAberration");
         return pass->material->GetFloat("_AberrationOffset");

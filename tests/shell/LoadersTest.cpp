@@ -10,7 +10,7 @@
 #include "ShellWorld.h"
 #include "content/templates/ShellTemplates.h"
 #include "core/theLocalizer.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "shell/FaderCaller.h"
 #include "shell/GameLoader.h"
 #include "shell/LoadingGame.h"
@@ -30,12 +30,12 @@ struct Loaders : ::testing::Test {
     std::optional<engine::Engine> engine;
 
     /// A new engine (one runs at a time) with the game's build list, in the logo scene.
-    engine::Engine& Start(const std::function<Builder(Scene)>& build) {
+    engine::Engine& Boot(const std::function<Builder(Scene)>& build) {
         engine.reset();
         engine.emplace();
         content::RegisterShellTemplates();
         AddGameBuildList(build);
-        engine::SceneManager::LoadScene(static_cast<int>(Scene::LogoScene));
+        engine::Scenes::LoadScene(static_cast<int>(Scene::LogoScene));
         engine->Frame();
         return *engine;
     }
@@ -63,17 +63,17 @@ TEST_F(Loaders, EachLogoDriverReachesTheLoadingScene) {
         std::vector<std::string> open;
     };
     const Case cases[] = {
-        {"first loader", [](engine::Scene& s) { s.CreateObject("Loader").AddComponent<ZvFirstLoader>(); }, 0.5,
+        {"first loader", [](engine::Scene& s) { s.CreateObject("Loader").Add<ZvFirstLoader>(); }, 0.5,
          {"LogoScene", "LoadingScene"}},
         {"logo handler",
-         [](engine::Scene& s) { s.CreateObject("Logo").AddComponent<ZvLogoHandler>().m_nextScene = "LoadingScene"; }, 1.0,
+         [](engine::Scene& s) { s.CreateObject("Logo").Add<ZvLogoHandler>().m_nextScene = "LoadingScene"; }, 1.0,
          {"LoadingScene"}},
-        {"screen fader", [](engine::Scene& s) { s.CreateObject("Caller").AddComponent<FaderCaller>(); }, 3.2,
+        {"screen fader", [](engine::Scene& s) { s.CreateObject("Caller").Add<FaderCaller>(); }, 3.2,
          {"LoadingScene"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Engine& e = Start(Only(Scene::LogoScene, c.logo));
+        engine::Engine& e = Boot(Only(Scene::LogoScene, c.logo));
         ASSERT_EQ(OpenScenes(), std::vector<std::string>{"LogoScene"});
         EXPECT_TRUE(RunUntil(e, [] { return OpenScenes().back() == "LoadingScene"; }, c.within));
         e.Frame();
@@ -90,10 +90,10 @@ TEST_F(Loaders, LoadingScreenLoadsItsNextSceneOrTheFallback) {
         SCOPED_TRACE(next);
         LogCapture reported;
         LoadingGame::IsGameLoaded = false;
-        engine::Engine& e = Start(Only(Scene::LoadingScene, [next](engine::Scene& s) {
-            s.CreateObject("Loading").AddComponent<LoadingGame>().m_nextScene = next;
+        engine::Engine& e = Boot(Only(Scene::LoadingScene, [next](engine::Scene& s) {
+            s.CreateObject("Loading").Add<LoadingGame>().m_nextScene = next;
         }));
-        engine::SceneManager::LoadScene("LoadingScene");
+        engine::Scenes::LoadScene("LoadingScene");
         e.RunFrames(10);
         if (*next) {
             EXPECT_EQ(ActiveScene(), "MainMenuScene");
@@ -107,7 +107,7 @@ TEST_F(Loaders, LoadingScreenLoadsItsNextSceneOrTheFallback) {
 }
 
 TEST_F(Loaders, CheckLoadGameLoadsTheLoadingSceneOnlyBeforeAGameWasLoaded) {
-    engine::Engine& e = Start({});
+    engine::Engine& e = Boot({});
     LoadingGame::IsGameLoaded = true;
     EXPECT_FALSE(LoadingGame::CheckLoadGame());
     e.Frame();
@@ -124,21 +124,21 @@ TEST_F(Loaders, LogoJinglePlaysOnlyWithSoundOnAndASource) {
         bool soundOn, source, plays;
     };
     for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
-        engine::Engine& e = Start({});
+        engine::Engine& e = Boot({});
         ZvMusicSave::SoundIsOn = c.soundOn;
         engine::AudioSource* jingle = nullptr;
         {
             engine::Engine::ConstructionScope scope(e);
             auto& logo = engine::CreateObject("Logo");
             if (c.source) {
-                jingle = &logo.AddComponent<engine::AudioSource>();
+                jingle = &logo.Add<engine::AudioSource>();
                 jingle->clip = content::CatalogClip("logo_jingle");
             }
-            logo.AddComponent<VennorLogo>();
+            logo.Add<VennorLogo>();
         }
         e.Frame();
         if (jingle) {
-            EXPECT_EQ(jingle->isPlaying(), c.plays) << "sound on " << c.soundOn;
+            EXPECT_EQ(jingle->IsPlaying(), c.plays) << "sound on " << c.soundOn;
         }
     }
     EXPECT_TRUE(errors.lines.empty());
@@ -148,7 +148,7 @@ TEST_F(Loaders, LogoJinglePlaysOnlyWithSoundOnAndASource) {
 // multi-touch off, sets the frame rate and the logging, and pauses the audio as the stored sound
 // switch says.
 TEST_F(Loaders, ALaterGameLoaderCreatesNothingNewButReappliesItsSettings) {
-    engine::Engine& e = Start([](Scene s) -> Builder {
+    engine::Engine& e = Boot([](Scene s) -> Builder {
         if (s != Scene::LogoScene && s != Scene::MainMenuScene) return {};
         return [](engine::Scene& scene) { content::AddGameLoader(scene); };
     });
@@ -160,22 +160,22 @@ TEST_F(Loaders, ALaterGameLoaderCreatesNothingNewButReappliesItsSettings) {
     EXPECT_FALSE(pages->m_menus.empty());
 
     engine::GetInput().SetMultiTouchEnabled(true);
-    engine::Time::SetTargetFrameRate(30);
+    engine::Time::SetTargetFps(30);
     engine::Log::SetEnabled(true);
-    engine::PlayerPrefs::SetInt("SOUND_ON", 0);
-    engine::SceneManager::LoadScene("MainMenuScene");
+    engine::Preferences::SetInt("SOUND_ON", 0);
+    engine::Scenes::LoadScene("MainMenuScene");
     e.Frame();
 
     ASSERT_EQ(ActiveScene(), "MainMenuScene");
-    EXPECT_EQ(engine::FindObjectsOfType<SoundManager>().size(), 1u);
-    EXPECT_EQ(engine::FindObjectsOfType<UIHandler>().size(), 1u);
-    EXPECT_EQ(engine::FindObjectsOfType<theLocalizer>().size(), 1u);
+    EXPECT_EQ(engine::FindAll<SoundManager>().size(), 1u);
+    EXPECT_EQ(engine::FindAll<UIHandler>().size(), 1u);
+    EXPECT_EQ(engine::FindAll<theLocalizer>().size(), 1u);
     EXPECT_EQ(SoundManager::Instance(), sounds);
     EXPECT_EQ(UIHandler::I().Get(), pages);
     EXPECT_FALSE(engine::GetInput().MultiTouchEnabled());
-    EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+    EXPECT_EQ(engine::Time::TargetFps(), 60);
     EXPECT_FALSE(engine::Log::Enabled());
     EXPECT_FALSE(ZvMusicSave::SoundIsOn);
-    EXPECT_TRUE(engine::AudioListener::Paused());
+    EXPECT_TRUE(engine::Audio::Paused());
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
 }

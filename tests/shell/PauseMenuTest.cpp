@@ -15,7 +15,7 @@
 #include "ShellWorld.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/ShellTemplates.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/ui/UI.h"
 #include "game/FreezeEffect.h"
 #include "game/QelTouchSlicer.h"
@@ -44,7 +44,7 @@ struct PauseMenu : ::testing::Test {
             if (s == Scene::MainMenuScene)
                 return [](engine::Scene& scene) {
                     content::AddGameLoader(scene);
-                    scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+                    scene.CreateObject("SettingsAndPauseMenu").Add<SettingsAndPauseMenu>();
                 };
             if (s == Scene::ClassicModeScene) return [this](engine::Scene& scene) { BuildArena(scene); };
             return {};
@@ -57,36 +57,36 @@ struct PauseMenu : ::testing::Test {
         content::AddGameLoader(scene);
         auto& camera = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
         camera.transform().SetPosition({0, 0, -content::kArenaCameraDistance});
-        camera.AddComponent<engine::Camera>().fieldOfView = content::kArenaFieldOfView;
+        camera.Add<engine::Camera>().fieldOfView = content::kArenaFieldOfView;
         content::BuildSlicer(scene);
         if (freeze != Freeze::None)
-            scene.CreateObject("Freeze").AddComponent<FreezeEffect>().freezeEffectIsOn = freeze == Freeze::On;
+            scene.CreateObject("Freeze").Add<FreezeEffect>().freezeEffectIsOn = freeze == Freeze::On;
 
         auto& canvas = scene.CreateObject("PauseMenu");
-        canvas.AddComponent<engine::ui::Canvas>();
-        auto& dim = scene.CreateObject("Dim", "Untagged", &canvas.transform());
-        dim.AddComponent<engine::ui::RectTransform>().Stretch();
-        dim.AddComponent<engine::ui::Image>().color = {0, 0, 0, 0.5f};
+        canvas.Add<engine::ui::Canvas>();
+        auto& dim = scene.CreateObject("Dim", "", &canvas.transform());
+        dim.Add<engine::ui::UIRect>().Stretch();
+        dim.Add<engine::ui::Image>().color = {0, 0, 0, 0.5f};
         dim.SetActive(false);
-        auto& panel = scene.CreateObject("Panel", "Untagged", &canvas.transform());
-        panel.AddComponent<engine::ui::RectTransform>();
-        auto& menu = scene.CreateObject("SettingsAndPauseMenu").AddComponent<SettingsAndPauseMenu>();
+        auto& panel = scene.CreateObject("Panel", "", &canvas.transform());
+        panel.Add<engine::ui::UIRect>();
+        auto& menu = scene.CreateObject("SettingsAndPauseMenu").Add<SettingsAndPauseMenu>();
         menu.tintedColorBG = dim;
         menu.pauseMenu = panel;
         menu.ignoreGameTime = slideOnRealTime;
         menu.slideFromPosition = {0, -700, 0};
         menu.moveSpeed = 1;
-        auto& music = scene.CreateObject("Music").AddComponent<engine::AudioSource>();
+        auto& music = scene.CreateObject("Music").Add<engine::AudioSource>();
         music.clip = content::CatalogClip("click");
         menu.musicASource = music;
-        auto& slider = scene.CreateObject("MuteSlider", "Untagged", &canvas.transform()).AddComponent<engine::ui::Slider>();
+        auto& slider = scene.CreateObject("MuteSlider", "", &canvas.transform()).Add<engine::ui::Slider>();
         menu.musicOnOffSlider = slider;
     }
 
     /// A fresh arena with the HUD page open, as a round starts.
     void OpenArena(Freeze f = Freeze::None) {
         freeze = f;
-        engine::SceneManager::LoadScene(std::string(ToString(Scene::ClassicModeScene)));
+        engine::Scenes::LoadScene(std::string(ToString(Scene::ClassicModeScene)));
         engine.Frame();
         UIHandler::I()->HideAllMenus();
         UIHandler::I()->GotoMenu(typeid(UIHud), false, false);
@@ -101,9 +101,9 @@ struct PauseMenu : ::testing::Test {
     }
     /// An object of the HUD page or of the pause page by its path under the page.
     static engine::SceneObject& OnPage(const UIPage& page, const char* path) {
-        engine::Transform* t = page.transform().Find(path);
+        engine::Transform* t = page.transform().FindChild(path);
         if (!t) throw std::runtime_error(std::string("no ") + path);
-        return t->gameObject();
+        return t->sceneObject();
     }
     engine::SceneObject& Button(const char* path) const {
         if (std::string_view(path) == "PauseButton") return OnPage(*UIHandler::I()->GetMenu<UIHud>(), path);
@@ -137,28 +137,28 @@ TEST_F(PauseMenu, PauseAndResumeRestoreTheTimeScaleOfTheFreeze) {
                 else
                     PressBack();
                 ASSERT_TRUE(Menu().isPaused);
-                EXPECT_EQ(engine::Time::TimeScale(), 0);
+                EXPECT_EQ(engine::Time::Scale(), 0);
                 EXPECT_EQ(Current(), typeid(UIPause));
                 EXPECT_EQ(PausePage().m_titleText->text, "PAUSED");
-                EXPECT_TRUE(Button("ExitButton").activeSelf());
+                EXPECT_TRUE(Button("ExitButton").IsActive());
                 EXPECT_FALSE(SlicerOn());
-                EXPECT_TRUE(engine::AudioListener::Paused());
+                EXPECT_TRUE(engine::Audio::Paused());
                 engine.RunFrames(60);
                 EXPECT_FLOAT_EQ(Menu().step, 1) << "the panel slides in on real time";
-                EXPECT_TRUE(Menu().tintedColorBG->activeSelf());
+                EXPECT_TRUE(Menu().tintedColorBG->IsActive());
 
                 if (resumeByButton)
                     Click(engine, Button("ExitButton"));
                 else
                     PressBack();
                 EXPECT_FALSE(Menu().isPaused);
-                EXPECT_FLOAT_EQ(engine::Time::TimeScale(), f.resumed);
+                EXPECT_FLOAT_EQ(engine::Time::Scale(), f.resumed);
                 EXPECT_EQ(Current(), typeid(UIHud));
                 EXPECT_TRUE(SlicerOn());
-                EXPECT_FALSE(engine::AudioListener::Paused());
+                EXPECT_FALSE(engine::Audio::Paused());
                 engine.RunFrames(70);
                 EXPECT_EQ(Menu().step, 0);
-                EXPECT_FALSE(Menu().tintedColorBG->activeSelf());
+                EXPECT_FALSE(Menu().tintedColorBG->IsActive());
             }
         }
     }
@@ -177,7 +177,7 @@ TEST_F(PauseMenu, BackKeyPausesOnlyARunningRound) {
         {"playing", [](PauseMenu& t) { t.OpenArena(); }, true},
         {"main menu",
          [](PauseMenu& t) {
-             engine::SceneManager::LoadScene(std::string(ToString(Scene::MainMenuScene)));
+             engine::Scenes::LoadScene(std::string(ToString(Scene::MainMenuScene)));
              t.engine.RunFrames(2);
          },
          false},
@@ -200,11 +200,11 @@ TEST_F(PauseMenu, BackKeyPausesOnlyARunningRound) {
         if (!SettingsAndPauseMenu::instance) continue;  // the replay's new scene came in
         EXPECT_EQ(Menu().isPaused, c.pauses);
         EXPECT_EQ(Menu().readyToMove, c.pauses ? !ready : ready);
-        EXPECT_EQ(engine::Time::TimeScale(), c.pauses ? 0 : 1);
+        EXPECT_EQ(engine::Time::Scale(), c.pauses ? 0 : 1);
         if (!c.pauses) {
             EXPECT_EQ(Current(), page);
         }
-        engine::Time::SetTimeScale(1);
+        engine::Time::SetScale(1);
         engine.RunSeconds(1.5);  // let a pending change finish
     }
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
@@ -215,7 +215,7 @@ TEST_F(PauseMenu, BackKeyPausesOnlyARunningRound) {
 TEST_F(PauseMenu, GameOverPageAndHome) {
     GameVariables::Experience = 1234;
     OpenArena();
-    engine::Time::SetTimeScale(0.5f);  // a freeze still on when the round ended
+    engine::Time::SetScale(0.5f);  // a freeze still on when the round ended
     GameVariables::FruitMissed = 3;
     Menu().CallMenuOnly();
     engine.Frame();
@@ -223,14 +223,14 @@ TEST_F(PauseMenu, GameOverPageAndHome) {
     EXPECT_EQ(PausePage().m_titleText->text, "GAMEOVER");
     EXPECT_EQ(PausePage().m_scoreText->text, "1234");
     EXPECT_EQ(PausePage().m_levelText->text, "2");
-    EXPECT_FALSE(Button("ExitButton").activeSelf());
+    EXPECT_FALSE(Button("ExitButton").IsActive());
     EXPECT_FALSE(Menu().isPaused);
     EXPECT_TRUE(Menu().onlyMenuIsUp);
-    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 0.5f);
     EXPECT_FLOAT_EQ(PausePage().TransitionFactor(), 1) << "shown at once";
 
     Click(engine, Button("HomeButton"));
-    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
     EXPECT_EQ(GameVariables::FruitMissed, 0);
     EXPECT_FALSE(Menu().onlyMenuIsUp);
     EXPECT_FALSE(Menu().readyToMove);
@@ -246,24 +246,24 @@ TEST_F(PauseMenu, ReplayRestartsTheSceneAtFullSpeedWithNoMisses) {
         OpenArena();
         GameVariables::FruitMissed = 2;
         if (gameOver) {
-            engine::Time::SetTimeScale(0.5f);  // a freeze still on when the round ended
+            engine::Time::SetScale(0.5f);  // a freeze still on when the round ended
             Menu().CallMenuOnly();
             engine.Frame();
         } else {
             Click(engine, Button("PauseButton"));
             ASSERT_TRUE(Menu().isPaused);
         }
-        const int handle = engine::SceneManager::GetActiveScene().handle();
+        const int handle = engine::Scenes::Active().handle();
 
         Click(engine, Button("ReplayButton"));
-        EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
+        EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
         EXPECT_EQ(GameVariables::FruitMissed, 0);
         EXPECT_FALSE(Menu().isPaused);
         EXPECT_FALSE(Menu().onlyMenuIsUp);
         EXPECT_TRUE(Menu().theGameIsResetting);
         ASSERT_NE(FadeOutScreen::Instance(), nullptr);
         EXPECT_TRUE(FadeOutScreen::Instance()->m_async);
-        EXPECT_TRUE(RunUntil(engine, [&] { return engine::SceneManager::GetActiveScene().handle() != handle; }, 1.0));
+        EXPECT_TRUE(RunUntil(engine, [&] { return engine::Scenes::Active().handle() != handle; }, 1.0));
         EXPECT_EQ(ActiveScene(), ToString(Scene::ClassicModeScene));
         EXPECT_EQ(GameVariables::FruitMissed, 0);
         EXPECT_FALSE(Menu().isPaused);
@@ -279,8 +279,8 @@ TEST_F(PauseMenu, PanelSlidesOnRealTimeOnlyWhenToldTo) {
         Menu().CallPauseAndMenu();
         engine.RunFrames(30);
         EXPECT_NEAR(Menu().step, realTime ? 0.5f : 0.0f, 0.02f);
-        EXPECT_NEAR(Menu().pauseMenu->transform().localPosition().y, realTime ? -350.0f : -700.0f, 15.0f);
-        EXPECT_TRUE(Menu().tintedColorBG->activeSelf());
+        EXPECT_NEAR(Menu().pauseMenu->transform().LocalPosition().y, realTime ? -350.0f : -700.0f, 15.0f);
+        EXPECT_TRUE(Menu().tintedColorBG->IsActive());
         Menu().CallPauseAndMenu();
     }
 }
@@ -291,27 +291,27 @@ TEST_F(PauseMenu, SwitchesReachTheMusicAndTheStore) {
     OpenArena();
     SettingsAndPauseMenu& menu = Menu();
     menu.MuteAudio();
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("mutedAudio", -1), 1);
+    EXPECT_EQ(engine::Preferences::GetInt("mutedAudio", -1), 1);
     EXPECT_TRUE(menu.musicASource->mute);
     EXPECT_FLOAT_EQ(menu.musicOnOffSlider->value(), 1);
     menu.MuteAudio();
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("mutedAudio", -1), 0);
+    EXPECT_EQ(engine::Preferences::GetInt("mutedAudio", -1), 0);
     EXPECT_FALSE(menu.musicASource->mute);
     EXPECT_FLOAT_EQ(menu.musicOnOffSlider->value(), 0);
 
     Click(engine, Button("PauseButton"));
     Click(engine, Button("MusicButton"));
     EXPECT_FALSE(ZvMusicSave::MusicIsOn);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("MUSIC_ON", -1), 0);
+    EXPECT_EQ(engine::Preferences::GetInt("MUSIC_ON", -1), 0);
     EXPECT_TRUE(menu.musicASource->mute);
-    EXPECT_TRUE(Button("MusicButton/MusicOff").activeSelf());
+    EXPECT_TRUE(Button("MusicButton/MusicOff").IsActive());
 
     Click(engine, Button("SoundButton"));
     EXPECT_FALSE(ZvMusicSave::SoundIsOn);
-    EXPECT_TRUE(Button("SoundButton/SoundOff").activeSelf());
+    EXPECT_TRUE(Button("SoundButton/SoundOff").IsActive());
     Click(engine, Button("ExitButton"));
     EXPECT_FALSE(menu.isPaused);
-    EXPECT_TRUE(engine::AudioListener::Paused()) << "sound is off";
+    EXPECT_TRUE(engine::Audio::Paused()) << "sound is off";
 
     // The next round's music starts muted.
     OpenArena();

@@ -33,13 +33,13 @@ struct World : ::testing::Test {
 
     /// A blade whose latest update moved `speedFactor` x MAX_DIS units.
     void Blade(float speedFactor) {
-        auto& slicer = engine::CreateObject("Blade").AddComponent<QelTouchSlicer>();
+        auto& slicer = engine::CreateObject("Blade").Add<QelTouchSlicer>();
         slicer.m_oldVec = Vector3(0);
         slicer.newVec = Vector3(speedFactor * QelTouchSlicer::MAX_DIS, 0, 0);
     }
     static engine::SceneObject& Body(const char* name) {
         auto& o = engine::CreateObject(name);
-        o.AddComponent<engine::Rigidbody>();
+        o.Add<engine::RigidBody>();
         return o;
     }
 };
@@ -65,21 +65,21 @@ class PieceLaunch : public World, public ::testing::WithParamInterface<Launch> {
 TEST_P(PieceLaunch, FliesAlongItsDirectionAtTheBladesSpeed) {
     const Launch c = GetParam();
     if (c.blade) Blade(c.speedFactor);
-    engine::Rigidbody* made = nullptr;
+    engine::RigidBody* made = nullptr;
     {
         engine::Engine::ConstructionScope scope(engine);  // as a template builds a piece
         auto& piece = engine::CreateObject("Piece");
-        piece.transform().SetRotation(engine::AngleAxis(90, {0, 1, 0}));  // forward along +x
-        made = &piece.AddComponent<engine::Rigidbody>();
-        piece.AddComponent<RandomForce>().m_dir = {0, 3, 0};  // its length does not count
+        piece.transform().SetRotation(engine::RotationAbout(90, {0, 1, 0}));  // forward along +x
+        made = &piece.Add<engine::RigidBody>();
+        piece.Add<RandomForce>().m_dir = {0, 3, 0};  // its length does not count
     }
-    const engine::Rigidbody& body = *made;
+    const engine::RigidBody& body = *made;
 
     const Vector3 along = glm::normalize(Vector3(0.25f, 1, 0));
     const Vector3 v = body.velocity();
     EXPECT_NEAR(glm::length(v), c.speed, 1e-3f);
     EXPECT_NEAR(glm::dot(glm::normalize(v), along), 1, 1e-5f);
-    const Vector3 w = body.angularVelocity();
+    const Vector3 w = body.spin();
     if (!c.blade) {
         EXPECT_EQ(w, Vector3(0));
         return;
@@ -95,16 +95,16 @@ INSTANTIATE_TEST_SUITE_P(BladeSpeeds, PieceLaunch,
 TEST_F(World, APushWithoutABodyDoesNothing) {
     Blade(1);
     auto& piece = engine::CreateObject("Piece");
-    piece.AddComponent<RandomForce>().m_dir = {1, 0, 0};
+    piece.Add<RandomForce>().m_dir = {1, 0, 0};
     engine.RunFrames(3);
-    EXPECT_EQ(piece.transform().position(), Vector3(0));
+    EXPECT_EQ(piece.transform().Position(), Vector3(0));
 }
 
 // A quarter turn a second for a second, whatever carries the turn. Started from a quarter turn
 // about y, turning about the own z axis and about the world's z axis end differently.
 TEST_F(World, SpinsAtItsRateAboutTheChosenAxes) {
-    const Quaternion start = engine::AngleAxis(90, {0, 1, 0});
-    const Quaternion turn = engine::AngleAxis(90, {0, 0, 1});
+    const Quaternion start = engine::RotationAbout(90, {0, 1, 0});
+    const Quaternion turn = engine::RotationAbout(90, {0, 0, 1});
     struct Case {
         const char* name;
         RotateObject::Space space;
@@ -121,14 +121,14 @@ TEST_F(World, SpinsAtItsRateAboutTheChosenAxes) {
     for (const Case& c : cases) {
         auto& o = engine::CreateObject(c.name);
         o.transform().SetRotation(start);
-        if (c.body > 0) o.AddComponent<engine::Rigidbody>().SetKinematic(c.body == 1);
-        auto& spin = o.AddComponent<RotateObject>();
+        if (c.body > 0) o.Add<engine::RigidBody>().SetKinematic(c.body == 1);
+        auto& spin = o.Add<RotateObject>();
         spin.rotation = {0, 0, 90};
         spin.space = c.space;
         engine.RunSeconds(1);
         engine.Frame();  // carries out the last frame's turn
         // One frame's turn is 1.5 degrees; dropping the frames between steps would miss 15.
-        EXPECT_LT(AngleBetween(o.transform().rotation(), c.expected), 4.0f) << c.name;
+        EXPECT_LT(AngleBetween(o.transform().Rotation(), c.expected), 4.0f) << c.name;
         engine::Destroy(o);
     }
 }
@@ -144,16 +144,16 @@ TEST_F(World, ScattersItsChildrenAndGoesAfterItsDelay) {
         right.transform().SetParent(&burst.transform());
         right.transform().SetLocalPosition({2, 0, 0});
         const engine::Ref<engine::SceneObject> leftRef = left, rightRef = right, burstRef = burst;
-        auto& scatter = burst.AddComponent<DestroyOwnObject>();
+        auto& scatter = burst.Add<DestroyOwnObject>();
         scatter.delay = 0.5f;
         scatter.pushChildAmount = 3;
         scatter.destroyChildren = destroyChildren;
 
         engine.RunFrames(3);
         ASSERT_TRUE(leftRef && rightRef);
-        EXPECT_LT(leftRef->GetComponent<engine::Rigidbody>()->velocity().x, 0) << "pushed away from the centre";
-        EXPECT_GT(rightRef->GetComponent<engine::Rigidbody>()->velocity().x,
-                  -leftRef->GetComponent<engine::Rigidbody>()->velocity().x) << "harder the farther it is";
+        EXPECT_LT(leftRef->Get<engine::RigidBody>()->velocity().x, 0) << "pushed away from the centre";
+        EXPECT_GT(rightRef->Get<engine::RigidBody>()->velocity().x,
+                  -leftRef->Get<engine::RigidBody>()->velocity().x) << "harder the farther it is";
         EXPECT_EQ(leftRef->transform().parent() == nullptr, !destroyChildren);
         engine.RunSeconds(0.5);
         EXPECT_FALSE(burstRef);
@@ -171,39 +171,39 @@ TEST_F(World, SwitchesItselfOffAfterItsDelayOfGameTime) {
     {
         engine::Engine::ConstructionScope scope(engine);
         made = &engine::CreateObject("Banner");
-        made->AddComponent<DisableOwnObject>().delay = 1;
+        made->Add<DisableOwnObject>().delay = 1;
     }
     engine::SceneObject& banner = *made;
     engine.RunSeconds(0.6);
-    ASSERT_TRUE(banner.activeSelf());
+    ASSERT_TRUE(banner.IsActive());
     banner.SetActive(false);
     banner.SetActive(true);
     engine.RunSeconds(0.6);
-    EXPECT_TRUE(banner.activeSelf()) << "the first activation's call was cancelled";
+    EXPECT_TRUE(banner.IsActive()) << "the first activation's call was cancelled";
     // At half speed the last 0.4 s of game time take 48 frames.
-    engine::Time::SetTimeScale(0.5f);
+    engine::Time::SetScale(0.5f);
     engine.RunFrames(44);
-    EXPECT_TRUE(banner.activeSelf());
+    EXPECT_TRUE(banner.IsActive());
     engine.RunFrames(6);
-    EXPECT_FALSE(banner.activeSelf());
-    engine::Time::SetTimeScale(1);
+    EXPECT_FALSE(banner.IsActive());
+    engine::Time::SetScale(1);
 }
 
 TEST_F(World, GlowBreathesTurnsAndPulsesWithGameTime) {
     auto& glow = engine::CreateObject("Glow");
     glow.transform().SetLocalScale({2, 2, 1});
-    auto& image = glow.AddComponent<engine::ui::Image>();
+    auto& image = glow.Add<engine::ui::Image>();
     image.color = {1, 0.5f, 0.25f, 1};
-    glow.AddComponent<GlowEffect>();
+    glow.Add<GlowEffect>();
     float lowest = 1, highest = 0;
     for (int frame = 0; frame < 150; ++frame) {
         engine.Frame();
-        const float t = engine::Time::GameTime();
+        const float t = engine::Time::GameSeconds();
         const float wave = std::sin(kPi * t);
         EXPECT_NEAR(image.color.a, wave * 0.2f + 0.8f, 1e-4f);
         EXPECT_EQ(image.color.g, 0.5f) << "the colour itself is kept";
-        EXPECT_NEAR(glow.transform().localScale().x, 2 * (wave * 0.1f + 0.9f), 1e-4f);
-        EXPECT_LT(AngleBetween(glow.transform().localRotation(), engine::AngleAxis(-45 * t, {0, 0, 1})), 0.05f);
+        EXPECT_NEAR(glow.transform().LocalScale().x, 2 * (wave * 0.1f + 0.9f), 1e-4f);
+        EXPECT_LT(AngleBetween(glow.transform().LocalRotation(), engine::RotationAbout(-45 * t, {0, 0, 1})), 0.05f);
         lowest = std::min(lowest, image.color.a);
         highest = std::max(highest, image.color.a);
     }

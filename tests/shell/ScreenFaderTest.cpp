@@ -25,10 +25,10 @@ struct ScreenFader : ::testing::Test {
         AddGameBuildList({});
     }
     void Open(Scene scene) {
-        engine::SceneManager::LoadScene(static_cast<int>(scene));
+        engine::Scenes::LoadScene(static_cast<int>(scene));
         engine.Frame();
     }
-    static int ActiveIndex() { return engine::SceneManager::GetActiveScene().buildIndex(); }
+    static int ActiveIndex() { return engine::Scenes::Active().buildIndex(); }
     static float CoverAlpha() {
         const ScreenFaderSingleton* fader = ScreenFaderSingleton::Instance();
         return fader && fader->screenFadeTexture ? fader->screenFadeTexture->color.a : -1;
@@ -62,12 +62,12 @@ TEST_F(ScreenFader, SceneStepsMoveOneStepFromTheScenesTheyName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open(c.from);
-        const int handle = engine::SceneManager::GetActiveScene().handle();
+        const int handle = engine::Scenes::Active().handle();
         (fader.*c.step)();
         engine.RunFrames(3);
         EXPECT_EQ(ActiveIndex(), static_cast<int>(c.to));
         if (c.step == &ScreenFaderSingleton::ReloadCurrentLevel) {
-            EXPECT_NE(engine::SceneManager::GetActiveScene().handle(), handle);
+            EXPECT_NE(engine::Scenes::Active().handle(), handle);
         }
     }
 }
@@ -89,9 +89,9 @@ TEST_F(ScreenFader, AdvancesOutOfTheFirstSceneOnItsOwn) {
         {3.1, Scene::LoadingScene, 1}, {3.9, Scene::LoadingScene, 1}, {4.4, Scene::LoadingScene, -1},
         {4.9, Scene::LoadingScene, 0},
     };
-    const double start = engine::Time::GameTimeAsDouble();
+    const double start = engine::Time::GameSecondsExact();
     for (const Check& c : checks) {
-        engine.RunSeconds(c.at - (engine::Time::GameTimeAsDouble() - start));
+        engine.RunSeconds(c.at - (engine::Time::GameSecondsExact() - start));
         SCOPED_TRACE(c.at);
         EXPECT_EQ(ActiveIndex(), static_cast<int>(c.scene));
         if (c.alpha >= 0)
@@ -120,9 +120,9 @@ TEST_F(ScreenFader, ASecondFaderTemplateRemovesItsImageAndTheFirstKeepsFading) {
     ASSERT_NE(t, nullptr);
     engine::SceneObject& first = engine::Instantiate(*t);
     engine::SceneObject& second = engine::Instantiate(*t);
-    FaderReferenceSetup* firstReference = first.GetComponentInChildren<FaderReferenceSetup>(true);
+    FaderReferenceSetup* firstReference = first.GetInChildren<FaderReferenceSetup>(true);
     ASSERT_NE(firstReference, nullptr);
-    const engine::Ref<engine::SceneObject> secondImage = &second.transform().GetChild(0).gameObject();
+    const engine::Ref<engine::SceneObject> secondImage = &second.transform().Child(0).sceneObject();
     engine.Frame();
 
     EXPECT_FALSE(secondImage) << "the second image object destroys itself";
@@ -132,7 +132,7 @@ TEST_F(ScreenFader, ASecondFaderTemplateRemovesItsImageAndTheFirstKeepsFading) {
 
     ScreenFaderSingleton& fader = *ScreenFaderSingleton::Instance();
     EXPECT_EQ(fader.screenFadeTexture.Get(), firstReference->faderRawImage.Get());
-    engine::Time::SetTimeScale(0);
+    engine::Time::SetScale(0);
     fader.FadeOut();
     engine.RunFrames(30);  // half a second of real time
     EXPECT_NEAR(CoverAlpha(), 0.5f / 0.95f, 0.03f);

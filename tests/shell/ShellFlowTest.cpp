@@ -34,7 +34,7 @@ std::vector<std::string> Names(const nlohmann::json& list) {
 }
 
 engine::Vector2 OnScreen(const engine::Vector3& world) {
-    const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(world);
+    const engine::Vector3 s = engine::Camera::Primary()->WorldToScreen(world);
     return {s.x, s.y};
 }
 
@@ -52,8 +52,8 @@ TEST(ShellFlow, FromTheLogoThroughAMenuFruitToGameOverAndAReplay) {
     engine::Random::Seed(5);
     content::RegisterContent();
     std::vector<std::string> loaded;
-    engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& s, engine::LoadSceneMode) { loaded.push_back(s.name()); });
-    engine::SceneManager::LoadScene(0);
+    engine::Scenes::OnLoaded([&](engine::Scene& s, engine::LoadMode) { loaded.push_back(s.name()); });
+    engine::Scenes::LoadScene(0);
 
     // Logo, loading scene, main menu; the cover lifts and the home page is up.
     ASSERT_TRUE(RunUntil(engine, [] { return ActiveScene() == "MainMenuScene"; }, 6.0));
@@ -71,10 +71,10 @@ TEST(ShellFlow, FromTheLogoThroughAMenuFruitToGameOverAndAReplay) {
 
     // A stroke of the mouse across the Classic fruit.
     DestroyFruit* classic = nullptr;
-    for (DestroyFruit* f : engine::FindObjectsOfType<DestroyFruit>())
+    for (DestroyFruit* f : engine::FindAll<DestroyFruit>())
         if (!f->inGameScene && f->m_sceneToLoad == Scene::ClassicModeScene) classic = f;
     ASSERT_NE(classic, nullptr);
-    const engine::Vector3 centre = classic->transform().position();
+    const engine::Vector3 centre = classic->transform().Position();
     engine.inputDevice().PressMouse(OnScreen(centre - engine::Vector3(10, 1, 0)));
     engine.Frame();
     for (int i = 1; i <= 10; ++i) {
@@ -89,10 +89,10 @@ TEST(ShellFlow, FromTheLogoThroughAMenuFruitToGameOverAndAReplay) {
 
     // Nothing is cut: the round is lost, and the game-over page comes up after waitForMenuAtEnd.
     ASSERT_TRUE(RunUntil(engine, [] { return !GameController::GameControllerInstance->gameIsRunning; }, 40.0));
-    const double ended = engine::Time::GameTimeAsDouble();
+    const double ended = engine::Time::GameSecondsExact();
     const float wait = GameController::GameControllerInstance->waitForMenuAtEnd;
     ASSERT_TRUE(RunUntil(engine, [] { return CurrentPageIs(typeid(UIPause)); }, 3.0));
-    EXPECT_NEAR(engine::Time::GameTimeAsDouble() - ended, wait, 0.05);
+    EXPECT_NEAR(engine::Time::GameSecondsExact() - ended, wait, 0.05);
     const nlohmann::json report = content::ShellReport();
     EXPECT_EQ(report["active_scene"], "ClassicModeScene");
     EXPECT_EQ(Names(report["page_stack"]), (std::vector<std::string>{"UIHud", "UIPause"}));
@@ -104,7 +104,7 @@ TEST(ShellFlow, FromTheLogoThroughAMenuFruitToGameOverAndAReplay) {
 
     // Replay: the same mode again, fresh, with no misses and the HUD up.
     UIPause& page = *UIHandler::I()->GetMenu<UIPause>();
-    Click(engine, page.transform().Find("Box/ReplayButton")->gameObject());
+    Click(engine, page.transform().FindChild("Box/ReplayButton")->sceneObject());
     const engine::Ref<GameController> lost = GameController::GameControllerInstance;
     ASSERT_TRUE(RunUntil(engine, [&] { return !lost && GameController::GameControllerInstance; }, 1.5));
     EXPECT_EQ(ActiveScene(), "ClassicModeScene");

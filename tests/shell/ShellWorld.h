@@ -11,9 +11,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
@@ -38,7 +38,7 @@ public:
 private:
     static void Restore() {
         engine::Log::SetEnabled(true);
-        engine::AudioListener::SetPause(false);
+        engine::Audio::SetPaused(false);
         ZvMusicSave::SoundIsOn = ZvMusicSave::MusicIsOn = true;
         UIPause::m_paused = false;
         LoadingGame::IsGameLoaded = false;
@@ -71,13 +71,13 @@ inline void AddGameBuildList(const std::function<Builder(Scene)>& build) {
     for (int i = 0; i < kSceneCount; ++i) {
         const Scene scene = static_cast<Scene>(i);
         Builder builder = build ? build(scene) : Builder{};
-        engine::SceneManager::AddToBuildList(std::string(ToString(scene)), [builder](engine::Scene& s) {
+        engine::Scenes::AddToBuildList(std::string(ToString(scene)), [builder](engine::Scene& s) {
             if (builder) builder(s);
         });
     }
 }
 
-inline std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name(); }
+inline std::string ActiveScene() { return engine::Scenes::Active().name(); }
 
 /// Runs frames until `done` holds or `maxSeconds` of frame time have passed; true when it held.
 inline bool RunUntil(engine::Engine& e, const std::function<bool()>& done, double maxSeconds) {

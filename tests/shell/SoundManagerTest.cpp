@@ -25,7 +25,7 @@ struct Sounds : ::testing::Test {
 
     Sounds() {
         engine::Random::Seed(11);
-        sounds = &engine::CreateObject("Sounds").AddComponent<SoundManager>();
+        sounds = &engine::CreateObject("Sounds").Add<SoundManager>();
         sounds->m_listSound = {
             {"throws", SoundType::WhooshThrow, {Clip("a"), Clip("b"), Clip("c")}},
             {"fail", SoundType::Fail, {Clip("fail")}},
@@ -36,7 +36,7 @@ struct Sounds : ::testing::Test {
     }
     std::string Playing() const {
         const engine::AudioSource& source = *sounds->m_audioSource;
-        return source.isPlaying() && source.clip ? source.clip->name : "";
+        return source.IsPlaying() && source.clip ? source.clip->name : "";
     }
 };
 

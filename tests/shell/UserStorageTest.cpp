@@ -17,7 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "engine/audio/Audio.h"
 #include "shell/SaveData.h"
 #include "shell/ZvMusicSave.h"
@@ -36,12 +36,12 @@ const Clock::time_point kT0 = std::chrono::sys_days(std::chrono::year(2024) / 3 
 class UserStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousFolder = engine::PersistentDataPath();
+        m_previousFolder = engine::App::DataFolder();
         std::string folder = (fs::path(::testing::TempDir()) / "userstorage-XXXXXX").string();
         ASSERT_NE(nullptr, mkdtemp(folder.data()));
         m_folder = folder;
-        engine::SetPersistentDataPath(m_folder);
-        engine::PlayerPrefs::Open(PrefsPath());
+        engine::App::SetDataFolder(m_folder);
+        engine::Preferences::Open(PrefsPath());
         engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { m_log.emplace_back(line); });
         ZvMusicSave::SoundIsOn = ZvMusicSave::MusicIsOn = true;
         UserStorage::ShowTextPopup = [this](const std::string& text, bool dontHide) { m_popups.emplace_back(text, dontHide); };
@@ -52,10 +52,10 @@ protected:
         m_engine.reset();
         UserStorage::ShowTextPopup = nullptr;
         ZvMusicSave::SoundIsOn = ZvMusicSave::MusicIsOn = true;
-        engine::AudioListener::SetPause(false);
+        engine::Audio::SetPaused(false);
         engine::Log::SetSink({});
-        engine::PlayerPrefs::Close();
-        engine::SetPersistentDataPath(m_previousFolder);
+        engine::Preferences::Close();
+        engine::App::SetDataFolder(m_previousFolder);
         fs::remove_all(m_folder);
     }
 
@@ -63,7 +63,7 @@ protected:
 
     // A storage component past its first frame, reading the fake clock.
     UserStorage& Started() {
-        UserStorage& storage = engine::CreateObject("UserStorage").AddComponent<UserStorage>();
+        UserStorage& storage = engine::CreateObject("UserStorage").Add<UserStorage>();
         storage.SetClock([this] { return m_now; });
         m_engine->Frame();
         return storage;
@@ -86,9 +86,9 @@ protected:
 TEST_F(UserStorageTest, FirstStartCountsOneRunAndStartsTheCooldownNow) {
     UserStorage& storage = Started();
     EXPECT_EQ(1, storage.m_nRunApp);
-    EXPECT_EQ(1, engine::PlayerPrefs::GetInt("RunApp"));
+    EXPECT_EQ(1, engine::Preferences::GetInt("RunApp"));
     EXPECT_EQ(kT0, storage.m_lastDate);
-    EXPECT_EQ(kT0, UserStorage::ParseDate(engine::PlayerPrefs::GetString("BOSS_FIGHT_DATE")));
+    EXPECT_EQ(kT0, UserStorage::ParseDate(engine::Preferences::GetText("BOSS_FIGHT_DATE")));
     EXPECT_FALSE(storage.m_bRated);
     EXPECT_EQ(10, storage.m_nRateRemainning);
     EXPECT_TRUE(ZvSaver::IsExists()) << "a fresh record is saved at once";
@@ -99,27 +99,27 @@ TEST_F(UserStorageTest, LaterStartsCountOnAndReadTheStoredState) {
         int storedRuns, expectedRuns;
     };
     for (const Case c : {Case{41, 42}, Case{INT_MAX, INT_MAX}}) {
-        engine::PlayerPrefs::SetInt("RunApp", c.storedRuns);
-        engine::PlayerPrefs::SetInt("RATE_GAME", 1);
-        engine::PlayerPrefs::SetString("BOSS_FIGHT_DATE", UserStorage::FormatDate(kT0 - 2h));
+        engine::Preferences::SetInt("RunApp", c.storedRuns);
+        engine::Preferences::SetInt("RATE_GAME", 1);
+        engine::Preferences::SetText("BOSS_FIGHT_DATE", UserStorage::FormatDate(kT0 - 2h));
         UserStorage& storage = Started();
         EXPECT_EQ(c.expectedRuns, storage.m_nRunApp) << c.storedRuns;
-        EXPECT_EQ(c.expectedRuns, engine::PlayerPrefs::GetInt("RunApp")) << c.storedRuns;
+        EXPECT_EQ(c.expectedRuns, engine::Preferences::GetInt("RunApp")) << c.storedRuns;
         EXPECT_TRUE(storage.m_bRated);
         EXPECT_EQ(kT0 - 2h, storage.m_lastDate);
         EXPECT_EQ("04:00:00", Timer(storage));
-        engine::Destroy(storage.gameObject());
+        engine::Destroy(storage.sceneObject());
     }
 }
 
 TEST_F(UserStorageTest, UnreadableCooldownStartCountsAsEmpty) {
     for (const char* stored : {"yesterday", "2024-02-30 10:00:00 +0000", "2024-03-10 24:00:00 +0000",
                                "2024-03-10 10:00:00 +2500", "2024-03-10 10:00:00", "2024-03-10T10:00:00 +0000"}) {
-        engine::PlayerPrefs::SetString("BOSS_FIGHT_DATE", stored);
+        engine::Preferences::SetText("BOSS_FIGHT_DATE", stored);
         UserStorage& storage = Started();
         EXPECT_EQ(kT0, storage.m_lastDate) << stored;
-        EXPECT_EQ(kT0, UserStorage::ParseDate(engine::PlayerPrefs::GetString("BOSS_FIGHT_DATE"))) << stored;
-        engine::Destroy(storage.gameObject());
+        EXPECT_EQ(kT0, UserStorage::ParseDate(engine::Preferences::GetText("BOSS_FIGHT_DATE"))) << stored;
+        engine::Destroy(storage.sceneObject());
     }
 }
 
@@ -156,13 +156,13 @@ TEST_F(UserStorageTest, AddTimerAndResetTimerMoveTheCooldownAndKeepIt) {
 
     storage.AddTimer(30);
     EXPECT_EQ("00:30:00", Timer(storage));
-    EXPECT_EQ(kT0 - 30min, UserStorage::ParseDate(engine::PlayerPrefs::GetString("BOSS_FIGHT_DATE")));
+    EXPECT_EQ(kT0 - 30min, UserStorage::ParseDate(engine::Preferences::GetText("BOSS_FIGHT_DATE")));
     EXPECT_EQ(m_popups, (std::vector<std::pair<std::string, bool>>{{"Skipped 30 minutes", false}}));
     EXPECT_EQ(4, ZvSaver::Load<SaveData>()->m_videoCount) << "AddTimer saves the record";
 
     storage.ResetTimer();
     EXPECT_EQ("06:00:00", Timer(storage));
-    EXPECT_EQ(m_now, UserStorage::ParseDate(engine::PlayerPrefs::GetString("BOSS_FIGHT_DATE")));
+    EXPECT_EQ(m_now, UserStorage::ParseDate(engine::Preferences::GetText("BOSS_FIGHT_DATE")));
     const std::optional<SaveData> saved = ZvSaver::Load<SaveData>();
     ASSERT_TRUE(saved);
     EXPECT_EQ(0, saved->m_videoCount);
@@ -180,14 +180,14 @@ TEST_F(UserStorageTest, LeaderboardKeepsOnlyABetterScore) {
     storage.SubmitLeaderboard(static_cast<LEADERBOARD>(-1), 999);
     EXPECT_EQ(120, storage.GetLeaderboard(LEADERBOARD::TOP_SCORE));
     EXPECT_EQ(0, storage.GetLeaderboard(LEADERBOARD::COUNT));
-    EXPECT_EQ(120, engine::PlayerPrefs::GetInt(key));
+    EXPECT_EQ(120, engine::Preferences::GetInt(key));
 
-    engine::PlayerPrefs::SetInt(key, 130);
-    engine::Destroy(storage.gameObject());
+    engine::Preferences::SetInt(key, 130);
+    engine::Destroy(storage.sceneObject());
     UserStorage& next = Started();
     EXPECT_EQ(130, next.GetLeaderboard(LEADERBOARD::TOP_SCORE));
     next.SubmitLeaderboard(LEADERBOARD::TOP_SCORE, 130);
-    EXPECT_EQ(130, engine::PlayerPrefs::GetInt(key));
+    EXPECT_EQ(130, engine::Preferences::GetInt(key));
 }
 
 TEST_F(UserStorageTest, RecordIsLoadedOrReplacedWhenUnreadable) {
@@ -195,12 +195,12 @@ TEST_F(UserStorageTest, RecordIsLoadedOrReplacedWhenUnreadable) {
     record.m_videoCount = 7;
     record.m_friends = {"u1", "u2"};
     ASSERT_TRUE(ZvSaver::Save(record));
-    UserStorage& storage = engine::CreateObject("UserStorage").AddComponent<UserStorage>();
+    UserStorage& storage = engine::CreateObject("UserStorage").Add<UserStorage>();
     EXPECT_EQ(7, storage.GetData().m_videoCount);
     EXPECT_EQ(record.m_friends, storage.GetData().m_friends);
 
     std::ofstream(m_folder + "/zv_savedata", std::ios::trunc) << "not a save file";
-    UserStorage& fresh = engine::CreateObject("UserStorage").AddComponent<UserStorage>();
+    UserStorage& fresh = engine::CreateObject("UserStorage").Add<UserStorage>();
     EXPECT_EQ(0, fresh.GetData().m_videoCount);
     const std::optional<SaveData> saved = ZvSaver::Load<SaveData>();
     ASSERT_TRUE(saved) << "the unreadable file was replaced by the fresh record";
@@ -238,28 +238,28 @@ TEST_F(UserStorageTest, MusicSwitchesPersistAcrossAReopenOfTheStore) {
     ZvMusicSave::Init();
     EXPECT_TRUE(ZvMusicSave::SoundIsOn) << "absent keys read as on";
     EXPECT_TRUE(ZvMusicSave::MusicIsOn);
-    EXPECT_FALSE(engine::AudioListener::Paused());
+    EXPECT_FALSE(engine::Audio::Paused());
 
     ZvMusicSave::ToggleSound();
     ZvMusicSave::ToggleMusic();
     ZvMusicSave::ToggleMusic();
     EXPECT_FALSE(ZvMusicSave::SoundIsOn);
-    EXPECT_FALSE(engine::AudioListener::Paused()) << "toggling leaves the audio output to the caller";
-    EXPECT_EQ(0, engine::PlayerPrefs::GetInt("SOUND_ON", -1));
-    EXPECT_EQ(1, engine::PlayerPrefs::GetInt("MUSIC_ON", -1));
+    EXPECT_FALSE(engine::Audio::Paused()) << "toggling leaves the audio output to the caller";
+    EXPECT_EQ(0, engine::Preferences::GetInt("SOUND_ON", -1));
+    EXPECT_EQ(1, engine::Preferences::GetInt("MUSIC_ON", -1));
 
-    engine::PlayerPrefs::Close();
-    engine::PlayerPrefs::Open(PrefsPath());
+    engine::Preferences::Close();
+    engine::Preferences::Open(PrefsPath());
     ZvMusicSave::SoundIsOn = ZvMusicSave::MusicIsOn = true;
     ZvMusicSave::Init();
     EXPECT_FALSE(ZvMusicSave::SoundIsOn);
     EXPECT_TRUE(ZvMusicSave::MusicIsOn);
-    EXPECT_TRUE(engine::AudioListener::Paused());
+    EXPECT_TRUE(engine::Audio::Paused());
 
     ZvMusicSave::ToggleSound();
     ZvMusicSave::Init();
     EXPECT_TRUE(ZvMusicSave::SoundIsOn);
-    EXPECT_FALSE(engine::AudioListener::Paused());
+    EXPECT_FALSE(engine::Audio::Paused());
 }
 
 }  // namespace

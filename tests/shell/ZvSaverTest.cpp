@@ -48,17 +48,17 @@ SaveData Record(int videoCount, std::vector<std::string> friends) {
 class ZvSaverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousFolder = engine::PersistentDataPath();
+        m_previousFolder = engine::App::DataFolder();
         std::string folder = (fs::path(::testing::TempDir()) / "zvsaver-XXXXXX").string();
         ASSERT_NE(nullptr, mkdtemp(folder.data()));
         m_folder = folder;
-        engine::SetPersistentDataPath(m_folder);
+        engine::App::SetDataFolder(m_folder);
         engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { m_log.emplace_back(line); });
     }
 
     void TearDown() override {
         engine::Log::SetSink({});
-        engine::SetPersistentDataPath(m_previousFolder);
+        engine::App::SetDataFolder(m_previousFolder);
         const std::string& passPhrase = Zv::BuildSettings::Get().savePassPhrase;
         for (const std::string& line : m_log) {
             EXPECT_EQ(std::string::npos, line.find(passPhrase)) << "the pass phrase was logged";

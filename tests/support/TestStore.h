@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 #include "game/GameVariables.h"
 
 namespace testsupport {
@@ -22,11 +22,11 @@ public:
         m_dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()) + "-" + id);
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        engine::PlayerPrefs::Open(File());
+        engine::Preferences::Open(File());
         GameVariables::Reload();
     }
     ~TestStore() {
-        engine::PlayerPrefs::Close();
+        engine::Preferences::Close();
         std::filesystem::remove_all(m_dir);
     }
     TestStore(const TestStore&) = delete;

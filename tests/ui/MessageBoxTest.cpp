@@ -52,25 +52,25 @@ struct Dialogs {
         {
             engine::Engine::ConstructionScope scope(engine);
             SceneObject& root = engine::CreateObject("UIHandler");
-            handler = &root.AddComponent<UIHandler>();
+            handler = &root.Add<UIHandler>();
             SceneObject& askerPage = engine::CreateObject("Asker", &root.transform());
-            askerPage.AddComponent<ui::Canvas>();
-            askerPage.AddComponent<ui::CanvasGroup>();
-            askerPage.AddComponent<ui::GraphicRaycaster>();
-            asker = &askerPage.AddComponent<Asker>();
+            askerPage.Add<ui::Canvas>();
+            askerPage.Add<ui::CanvasGroup>();
+            askerPage.Add<ui::PointerTargets>();
+            asker = &askerPage.Add<Asker>();
             box = &content::pages::BuildMessageBoxPage(root);
             rate = &content::pages::BuildRateMenuPage(root);
             popup = &content::pages::BuildTextPopupPage(root);
             pool = &content::pages::BuildTextPopupPool(root, 4);
         }
-        engine::CreateObject("EventSystem").AddComponent<ui::EventSystem>();
+        engine::CreateObject("EventSystem").Add<ui::EventSystem>();
         engine.Frame();
     }
 
-    SceneObject& Child(UIPage& page, const char* path) { return page.transform().Find(path)->gameObject(); }
+    SceneObject& Child(UIPage& page, const char* path) { return page.transform().FindChild(path)->sceneObject(); }
     SceneObject& BoxButton(const char* name) { return Child(*box, (std::string("Box/") + name).c_str()); }
     std::string Caption(const char* button) {
-        return BoxButton(button).transform().Find("Label")->gameObject().GetComponent<ui::Text>()->text;
+        return BoxButton(button).transform().FindChild("Label")->sceneObject().Get<ui::Text>()->text;
     }
 
     void Tap(Vector2 at) {
@@ -93,7 +93,7 @@ struct Dialogs {
 std::string Shown(Dialogs& d) {
     std::string out;
     for (const char* b : {"PrimaryButton", "SecondaryButton", "TertiaryButton"})
-        if (d.BoxButton(b).activeSelf()) out += std::string(out.empty() ? "" : " ") + b;
+        if (d.BoxButton(b).IsActive()) out += std::string(out.empty() ? "" : " ") + b;
     return out;
 }
 
@@ -125,8 +125,8 @@ TEST(MessageBox, ButtonLayoutsAndCaptions) {
         d.box->ShowMessage("HEADER", "The message", c.primary, c.secondary, c.tertiary, d.asker, "id");
         d.engine.RunSeconds(1);
         EXPECT_EQ(Shown(d), c.shown);
-        EXPECT_EQ(d.BoxButton("SecondaryButton").transform().localPosition(), c.secondPlace);
-        EXPECT_EQ(d.BoxButton("TertiaryButton").transform().localPosition(), c.thirdPlace);
+        EXPECT_EQ(d.BoxButton("SecondaryButton").transform().LocalPosition(), c.secondPlace);
+        EXPECT_EQ(d.BoxButton("TertiaryButton").transform().LocalPosition(), c.thirdPlace);
         EXPECT_EQ(d.Caption("SecondaryButton"), c.secondCaption);
         EXPECT_EQ(d.Caption("TertiaryButton"), c.thirdCaption);
         EXPECT_EQ(d.Caption("PrimaryButton"), "OK") << "part of the layout";
@@ -190,7 +190,7 @@ TEST(MessageBox, WithoutReceiverItClosesWithoutReportingAndCanBeAskedAgainAtOnce
             if (id == "first") UIZvMessageBox::instance->ShowMessage("SURE?", "", MB::YES, MB::NO, MB::INVALID, this, "second");
         }
     };
-    auto& followUp = engine::CreateObject("FollowUp").AddComponent<FollowUp>();
+    auto& followUp = engine::CreateObject("FollowUp").Add<FollowUp>();
     d.box->ShowMessage("H", "M", MB::OK, MB::INVALID, MB::INVALID, &followUp, "first");
     d.engine.RunSeconds(1);
     d.Tap(d.BoxButton("PrimaryButton"));
@@ -214,7 +214,7 @@ TEST(RateMenu, BackKeyAndButtons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Dialogs d;
-        engine::ClearOpenedURLs();
+        engine::App::ClearOpenedURLs();
         if (c.open) d.handler->GotoMenu(typeid(UIZvRateMenu), false, false);
         d.engine.RunSeconds(1);
         if (c.tap) {
@@ -224,9 +224,9 @@ TEST(RateMenu, BackKeyAndButtons) {
             d.engine.Frame();
         }
         EXPECT_FALSE(d.rate->IsEnabled());
-        EXPECT_EQ(engine::OpenedURLs().size(), c.opensStore ? 1u : 0u);
+        EXPECT_EQ(engine::App::OpenedURLs().size(), c.opensStore ? 1u : 0u);
         d.engine.RunSeconds(1);
-        EXPECT_FALSE(d.rate->gameObject().activeSelf());
+        EXPECT_FALSE(d.rate->sceneObject().IsActive());
     }
 }
 
@@ -234,8 +234,8 @@ TEST(TextPopup, BriefPopupGrowsHoldsThenShrinksAwayWhileRising) {
     Dialogs d;
     d.popup->ShowText("ADS NOT AVAILABLE!", false);
     EXPECT_EQ(d.popup->m_popupText->GetText(), "ADS NOT AVAILABLE!");
-    ui::RectTransform& text = *d.popup->m_textRectTM;
-    auto scale = [&] { return text.transform().localScale().x; };
+    ui::UIRect& text = *d.popup->m_textRectTM;
+    auto scale = [&] { return text.transform().LocalScale().x; };
     struct Sample {
         double at;
         float minScale, maxScale;
@@ -247,7 +247,7 @@ TEST(TextPopup, BriefPopupGrowsHoldsThenShrinksAwayWhileRising) {
         {1.10, 0.4f, 0.9f, false}, {1.36, 0.0f, 0.01f, false},
     };
     double now = 0;
-    float lastY = text.anchoredPosition.y;
+    float lastY = text.offset.y;
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.at);
         d.engine.RunSeconds(s.at - now);
@@ -255,20 +255,20 @@ TEST(TextPopup, BriefPopupGrowsHoldsThenShrinksAwayWhileRising) {
         EXPECT_GE(scale(), s.minScale);
         EXPECT_LE(scale(), s.maxScale);
         EXPECT_EQ(d.popup->IsEnabled(), s.enabled);
-        EXPECT_GT(text.anchoredPosition.y, lastY) << "rising";
-        lastY = text.anchoredPosition.y;
-        EXPECT_EQ(d.popup->m_bar->GetComponent<ui::RectTransform>()->anchoredPosition, text.anchoredPosition);
+        EXPECT_GT(text.offset.y, lastY) << "rising";
+        lastY = text.offset.y;
+        EXPECT_EQ(d.popup->m_bar->Get<ui::UIRect>()->offset, text.offset);
     }
     EXPECT_FALSE(d.handler->HaveModalNode()) << "a brief popup never holds the input";
     d.engine.RunSeconds(1);
-    EXPECT_FALSE(d.popup->gameObject().activeSelf());
+    EXPECT_FALSE(d.popup->sceneObject().IsActive());
 }
 
 TEST(TextPopup, WaitingPopupIsModalAndTakesATapOnlyAfterHalfASecond) {
     Dialogs d;
     d.handler->GotoMenu(typeid(Asker), false, false);
     d.popup->ShowText("Tap to go on", true);
-    ui::RectTransform& text = *d.popup->m_textRectTM;
+    ui::UIRect& text = *d.popup->m_textRectTM;
     EXPECT_TRUE(d.handler->HaveModalNode());
     EXPECT_FALSE(d.asker->m_raycaster->enabled()) << "the page below takes no input";
 
@@ -277,16 +277,16 @@ TEST(TextPopup, WaitingPopupIsModalAndTakesATapOnlyAfterHalfASecond) {
     d.engine.RunSeconds(1.2);
     EXPECT_TRUE(d.popup->m_dontHide) << "the early tap was ignored";
     EXPECT_TRUE(d.popup->IsEnabled());
-    EXPECT_FLOAT_EQ(text.transform().localScale().x, 1);
-    EXPECT_EQ(text.anchoredPosition, Vector2(0, 0)) << "still while it waits";
+    EXPECT_FLOAT_EQ(text.transform().LocalScale().x, 1);
+    EXPECT_EQ(text.offset, Vector2(0, 0)) << "still while it waits";
 
     d.Tap(Vector2{640, 360});
     EXPECT_FALSE(d.popup->m_dontHide);
     EXPECT_FALSE(d.popup->IsEnabled()) << "the vanish starts from the beginning";
-    EXPECT_GT(text.transform().localScale().x, 0.8f);
+    EXPECT_GT(text.transform().LocalScale().x, 0.8f);
     EXPECT_TRUE(d.asker->m_raycaster->enabled());
     d.engine.RunSeconds(0.4);
-    EXPECT_LT(text.transform().localScale().x, 0.01f);
+    EXPECT_LT(text.transform().LocalScale().x, 0.01f);
 }
 
 TEST(TextPopup, NothingWithoutATextRectangle) {
@@ -301,20 +301,20 @@ TEST(FloatingText, RisesFadesAndSwitchesOff) {
     const engine::Color gold{1, 0.8f, 0.2f, 1};
     d.pool->ShowText({300, 200, 0}, "+3", gold, 20);
     ZvTextPopup& p = *d.pool->m_texts[0];
-    EXPECT_TRUE(p.gameObject().activeSelf());
+    EXPECT_TRUE(p.sceneObject().IsActive());
     EXPECT_EQ(p.m_text->GetText(), "+3");
     d.engine.Frame();
-    EXPECT_TRUE(p.m_textObj->activeSelf()) << "no delay";
+    EXPECT_TRUE(p.m_textObj->IsActive()) << "no delay";
 
     d.engine.RunSeconds(0.4);
     EXPECT_GT(p.m_text->GetColor().a, 0.95f) << "opaque for half a second";
     EXPECT_FLOAT_EQ(p.m_text->GetColor().r, gold.r);
-    EXPECT_GT(p.transform().position().y, 200 + 20 * 0.4f * 2.0f);
+    EXPECT_GT(p.transform().Position().y, 200 + 20 * 0.4f * 2.0f);
     d.engine.RunSeconds(0.35);
     EXPECT_LT(p.m_text->GetColor().a, 0.6f);
     EXPECT_GT(p.m_text->GetColor().a, 0.3f);
     d.engine.RunSeconds(0.3);
-    EXPECT_FALSE(p.gameObject().activeSelf());
+    EXPECT_FALSE(p.sceneObject().IsActive());
 }
 
 TEST(FloatingText, DelayHidesTheTextAndAtItsOwnPlaceItShowsAtOnce) {
@@ -322,15 +322,15 @@ TEST(FloatingText, DelayHidesTheTextAndAtItsOwnPlaceItShowsAtOnce) {
     ZvTextPopup& p = *d.pool->m_texts[1];
     p.ShowText({100, 100, 0}, "later", engine::Color::White(), 1, 0.5f);
     d.engine.RunSeconds(0.4);
-    EXPECT_FALSE(p.m_textObj->activeSelf());
+    EXPECT_FALSE(p.m_textObj->IsActive());
     d.engine.RunSeconds(0.2);
-    EXPECT_TRUE(p.m_textObj->activeSelf());
+    EXPECT_TRUE(p.m_textObj->IsActive());
 
     d.engine.RunSeconds(1.5);
-    ASSERT_FALSE(p.gameObject().activeSelf());
+    ASSERT_FALSE(p.sceneObject().IsActive());
     p.ShowText("here", engine::Color::White(), 1, 0.5f);
-    EXPECT_TRUE(p.m_textObj->activeSelf());
-    EXPECT_EQ(p.transform().position(), p.m_orgPos) << "where the pool placed it";
+    EXPECT_TRUE(p.m_textObj->IsActive());
+    EXPECT_EQ(p.transform().Position(), p.m_orgPos) << "where the pool placed it";
 }
 
 TEST(FloatingText, AFullPoolRestartsTheFirstPopup) {
@@ -339,19 +339,19 @@ TEST(FloatingText, AFullPoolRestartsTheFirstPopup) {
     std::vector<std::string> texts;
     for (const auto& p : d.pool->m_texts) texts.push_back(p->m_text->GetText());
     EXPECT_EQ(texts, (std::vector<std::string>{"5", "2", "3", "4"}));
-    EXPECT_EQ(d.pool->m_texts[0]->transform().position(), Vector3(500, 100, 0));
+    EXPECT_EQ(d.pool->m_texts[0]->transform().Position(), Vector3(500, 100, 0));
     EXPECT_EQ(d.pool->m_texts[0]->m_stateTimer, 0);
 
     d.engine.RunSeconds(1.5);
     EXPECT_EQ(d.pool->GetText().Get(), d.pool->m_texts[0].Get()) << "all idle again: the first";
-    auto& empty = engine::CreateObject("NoPopups").AddComponent<ZvTextPopupHandler>();
+    auto& empty = engine::CreateObject("NoPopups").Add<ZvTextPopupHandler>();
     EXPECT_FALSE(empty.GetText());
     empty.ShowText({0, 0, 0}, "nowhere", engine::Color::White(), 1);
 }
 
 TEST(ZvTextLabel, WithoutATextItReadsEmptyAndWhite) {
     engine::Engine engine;
-    ZvText& label = engine::CreateObject("Label").AddComponent<ZvText>();
+    ZvText& label = engine::CreateObject("Label").Add<ZvText>();
     label.OnValidate();
     label.SetText("ignored");
     label.SetColor(engine::Color::Black());

@@ -40,7 +40,7 @@ public:
     }
 
 protected:
-    void OnEnable() override { ++activations; }
+    void OnActivate() override { ++activations; }
 };
 class PageA : public TestPage {};
 class PageB : public TestPage {};
@@ -52,7 +52,7 @@ enum class Backdrop { None, Target, NotTarget };
 
 struct PageDef {
     std::string name;
-    std::function<UIPage&(SceneObject&)> add = [](SceneObject& o) -> UIPage& { return o.AddComponent<TestPage>(); };
+    std::function<UIPage&(SceneObject&)> add = [](SceneObject& o) -> UIPage& { return o.Add<TestPage>(); };
     Backdrop backdrop = Backdrop::None;
     bool dontUseRaycaster = false;
     int sortingOrder = 0;
@@ -63,16 +63,16 @@ template <class T>
 PageDef Def(std::string name, Backdrop backdrop = Backdrop::None) {
     PageDef d;
     d.name = std::move(name);
-    d.add = [](SceneObject& o) -> UIPage& { return o.AddComponent<T>(); };
+    d.add = [](SceneObject& o) -> UIPage& { return o.Add<T>(); };
     d.backdrop = backdrop;
     return d;
 }
 
 SceneObject& Element(SceneObject& parent, const char* name, engine::Vector2 size, engine::Vector2 position) {
     SceneObject& o = engine::CreateObject(name, &parent.transform());
-    auto& rt = o.AddComponent<ui::RectTransform>();
-    rt.sizeDelta = size;
-    rt.anchoredPosition = position;
+    auto& rt = o.Add<ui::UIRect>();
+    rt.size = size;
+    rt.offset = position;
     return o;
 }
 
@@ -80,17 +80,17 @@ SceneObject& Element(SceneObject& parent, const char* name, engine::Vector2 size
 // button in the middle of the screen.
 UIPage& BuildPage(SceneObject& root, const PageDef& d) {
     SceneObject& o = engine::CreateObject(d.name, &root.transform());
-    o.AddComponent<ui::Canvas>().sortingOrder = d.sortingOrder;
-    o.AddComponent<ui::CanvasGroup>();
-    o.AddComponent<ui::GraphicRaycaster>();
+    o.Add<ui::Canvas>().sortingOrder = d.sortingOrder;
+    o.Add<ui::CanvasGroup>();
+    o.Add<ui::PointerTargets>();
     if (d.backdrop != Backdrop::None) {
         // Small and in a corner: a modal page takes input from the pages below everywhere.
         SceneObject& dark = Element(o, "DarkPanel", {100, 100}, {-500, 250});
-        dark.AddComponent<ui::Image>().raycastTarget = d.backdrop == Backdrop::Target;
+        dark.Add<ui::Image>().receivesPointer = d.backdrop == Backdrop::Target;
     }
     SceneObject& button = Element(o, (d.name + "Button").c_str(), {200, 80}, {0, 0});
-    button.AddComponent<ui::Image>();
-    button.AddComponent<ui::Button>();
+    button.Add<ui::Image>();
+    button.Add<ui::Button>();
     if (d.extra) d.extra(o);
     UIPage& page = d.add(o);
     page.m_dontUseRaycaster = d.dontUseRaycaster;
@@ -114,11 +114,11 @@ struct World {
         {
             engine::Engine::ConstructionScope scope(engine);
             SceneObject& root = engine::CreateObject("UIHandler");
-            root.AddComponent<engine::AudioSource>().clip = ClickClip();
-            handler = &root.AddComponent<Handler>();
+            root.Add<engine::AudioSource>().clip = ClickClip();
+            handler = &root.Add<Handler>();
             for (const PageDef& d : defs) pages[d.name] = &BuildPage(root, d);
         }
-        engine::CreateObject("EventSystem").AddComponent<ui::EventSystem>();
+        engine::CreateObject("EventSystem").Add<ui::EventSystem>();
         engine.Frame();
     }
 
@@ -139,7 +139,7 @@ struct World {
         return out;
     }
     std::string Enabled() const { return Which([](UIPage& p) { return p.IsEnabled(); }); }
-    std::string Showing() const { return Which([](UIPage& p) { return p.gameObject().activeSelf(); }); }
+    std::string Showing() const { return Which([](UIPage& p) { return p.sceneObject().IsActive(); }); }
     std::string TakingInput() const {
         return Which([](UIPage& p) { return p.IsEnabled() && p.m_raycaster->enabled(); });
     }
@@ -160,7 +160,7 @@ struct World {
                 }
         ADD_FAILURE() << target.name() << " is not laid out";
     }
-    SceneObject& ButtonOf(const std::string& page) { return (*this)[page].transform().Find(page + "Button")->gameObject(); }
+    SceneObject& ButtonOf(const std::string& page) { return (*this)[page].transform().FindChild(page + "Button")->sceneObject(); }
 };
 
 std::vector<PageDef> ThreePages() { return {Def<PageA>("A"), Def<PageB>("B"), Def<PageC>("C")}; }
@@ -223,7 +223,7 @@ TEST(PageStack, EveryOpeningRunsTheActivationWorkAgain) {
     w.engine.RunSeconds(0.5);
     w.handler->GotoMenu(typeid(PageB), false, false);
     w.engine.Frame();
-    ASSERT_TRUE(a.gameObject().activeSelf()) << "A is still fading out";
+    ASSERT_TRUE(a.sceneObject().IsActive()) << "A is still fading out";
     w.handler->PopMenu();
     EXPECT_EQ(a.activations, 2) << "reopened although its object never went off";
     EXPECT_TRUE(w.handler->IsCurrMenu(typeid(PageA)));
@@ -234,7 +234,7 @@ TEST(PageStack, LookupsMatchTheExactType) {
     World<> w({Def<PageASub>("Sub"), Def<PageA>("A"), Def<PageB>("B")});
     EXPECT_EQ(w.handler->GetMenu(typeid(PageA)).Get(), &w["A"]);
     EXPECT_EQ(w.handler->GetMenu<PageASub>().Get(), &w["Sub"]);
-    EXPECT_EQ(w.handler->GetMenuObj(typeid(PageB)).Get(), &w["B"].gameObject());
+    EXPECT_EQ(w.handler->GetMenuObj(typeid(PageB)).Get(), &w["B"].sceneObject());
     EXPECT_FALSE(w.handler->GetMenu(typeid(PageC)));
 
     w.handler->GotoMenu(typeid(PageASub), false, false);
@@ -383,21 +383,21 @@ TEST(PageFade, FadesInAndSwitchesOffOnceFadedOut) {
 
     a.Enable(false);
     w.engine.Frame();
-    EXPECT_TRUE(a.gameObject().activeSelf()) << "closing";
+    EXPECT_TRUE(a.sceneObject().IsActive()) << "closing";
     EXPECT_LT(a.m_canvasGroup->alpha, 1);
     w.engine.RunSeconds(1);
-    EXPECT_FALSE(a.gameObject().activeSelf());
+    EXPECT_FALSE(a.sceneObject().IsActive());
     EXPECT_LT(a.TransitionFactor(), 0.01f);
 }
 
 TEST(PageFade, AtTimeScaleZeroAnOpenedPageStaysInvisible) {
     World<> w(ThreePages());
     UIPage& a = w["A"];
-    engine::Time::SetTimeScale(0);
+    engine::Time::SetScale(0);
     w.handler->GotoMenu(typeid(PageA), false, false);
     w.engine.RunFrames(60);
     EXPECT_TRUE(a.IsEnabled());
-    EXPECT_TRUE(a.gameObject().activeSelf());
+    EXPECT_TRUE(a.sceneObject().IsActive());
     EXPECT_EQ(a.TransitionFactor(), 0);
     EXPECT_EQ(a.m_canvasGroup->alpha, 0);
     EXPECT_TRUE(std::isfinite(a.m_fVelocity));
@@ -408,7 +408,7 @@ TEST(PageFade, AtTimeScaleZeroAnOpenedPageStaysInvisible) {
     b.Enable(false);
     w.engine.RunFrames(2);
 
-    engine::Time::SetTimeScale(1);
+    engine::Time::SetScale(1);
     w.engine.RunSeconds(0.6);
     EXPECT_GT(a.m_canvasGroup->alpha, 0.99f);
     w.handler->GotoMenu(typeid(PageB), false, false);
@@ -432,7 +432,7 @@ TEST(PageFade, APageWithoutHandlerStillOpensAndCloses) {
     EXPECT_GT(a.m_canvasGroup->alpha, 0.99f);
     a.Enable(false);
     engine.RunSeconds(1);
-    EXPECT_FALSE(a.gameObject().activeSelf());
+    EXPECT_FALSE(a.sceneObject().IsActive());
 }
 
 TEST(Sliding, AnElementRisesFromItsMarkerAndSettles) {
@@ -441,17 +441,17 @@ TEST(Sliding, AnElementRisesFromItsMarkerAndSettles) {
         SceneObject& element = Element(page, "Panel", {300, 200}, {0, 0});
         element.transform().SetLocalPosition({100, 50, 0});
         engine::CreateObject("markerOut", &element.transform()).transform().SetLocalPosition({0, -300, 0});
-        element.AddComponent<UIMovHelper>();
+        element.Add<UIMovHelper>();
     };
     World<> w({def});
     ASSERT_EQ(w["A"].m_moveUIs.size(), 1u);
     UIMovHelper* mov = w["A"].m_moveUIs[0].Get();
     w.handler->GotoMenu(typeid(PageA), false, false);
-    EXPECT_EQ(mov->transform().localPosition(), Vector3(100, -250, 0)) << "starts at the hidden place";
+    EXPECT_EQ(mov->transform().LocalPosition(), Vector3(100, -250, 0)) << "starts at the hidden place";
     float lastY = -250;
     for (double t = 0; t < 1.0; t += 1.0 / 60) {
         w.engine.Frame();
-        const float y = mov->transform().localPosition().y;
+        const float y = mov->transform().LocalPosition().y;
         ASSERT_GE(y, lastY);
         ASSERT_LE(y, 50.0f);
         lastY = y;
@@ -465,7 +465,7 @@ TEST(Sliding, AnElementRisesFromItsMarkerAndSettles) {
     w.handler->PopMenu();
     EXPECT_FALSE(mov->IsShowing());
     w.engine.RunSeconds(0.3);
-    EXPECT_LT(mov->transform().localPosition().y, 0) << "slides back out while the page fades";
+    EXPECT_LT(mov->transform().LocalPosition().y, 0) << "slides back out while the page fades";
 }
 
 TEST(Sliding, DirMirrorsTheHiddenPlaceAndTheSecondHelperDrivesItself) {
@@ -473,34 +473,34 @@ TEST(Sliding, DirMirrorsTheHiddenPlaceAndTheSecondHelperDrivesItself) {
     SceneObject& element = engine::CreateObject("Panel");
     element.transform().SetLocalPosition({100, 50, 0});
     engine::CreateObject("markerOut", &element.transform()).transform().SetLocalPosition({200, -300, 0});
-    UIMovHelper& mov = element.AddComponent<UIMovHelper>();
+    UIMovHelper& mov = element.Add<UIMovHelper>();
     mov.SetDir({-1, 1, 1});
     mov.Reset();
     EXPECT_EQ(mov.GetOrgHidePosition(), Vector3(-300, -250, 0));
-    EXPECT_EQ(element.transform().localPosition(), Vector3(-300, -250, 0));
+    EXPECT_EQ(element.transform().LocalPosition(), Vector3(-300, -250, 0));
 
     SceneObject& other = engine::CreateObject("Other");
     other.transform().SetLocalPosition({0, 80, 0});
     engine::CreateObject("markerOut", &other.transform()).transform().SetLocalPosition({0, 100, 0});
-    UIMovHelper2& self = other.AddComponent<UIMovHelper2>();
+    UIMovHelper2& self = other.Add<UIMovHelper2>();
     engine.Frame();
-    EXPECT_GT(other.transform().localPosition().y, 170) << "from the hidden place at 180";
+    EXPECT_GT(other.transform().LocalPosition().y, 170) << "from the hidden place at 180";
     engine.RunSeconds(1.2);
-    EXPECT_NEAR(other.transform().localPosition().y, 80, 0.5f);
+    EXPECT_NEAR(other.transform().LocalPosition().y, 80, 0.5f);
     self.Show(false);
     engine.RunSeconds(1.2);
-    EXPECT_NEAR(other.transform().localPosition().y, 180, 0.5f);
+    EXPECT_NEAR(other.transform().LocalPosition().y, 180, 0.5f);
 }
 
 TEST(Handler, ASecondHandlerDestroysItselfAndLeavesTheFirstAlone) {
     engine::Engine engine;
     engine::Templates::Register("Pages", [](SceneObject& root) {
-        root.AddComponent<UIHandler>();
+        root.Add<UIHandler>();
         for (const PageDef& d : ThreePages()) BuildPage(root, d);
     });
     SceneObject& first = engine::Instantiate(*engine::Templates::Find("Pages"));
     engine.Frame();
-    UIHandler* handler = first.GetComponent<UIHandler>();
+    UIHandler* handler = first.Get<UIHandler>();
     handler->GotoMenu(typeid(PageA), false, false);
     handler->GotoMenu(typeid(PageB), false, false);
 
@@ -526,7 +526,7 @@ TEST(Handler, ClickSoundOnlyWithSoundOnAndASource) {
         if (!c.withSource) w.handler->m_audio.Reset();
         ZvMusicSave::SoundIsOn = c.soundOn;
         UIHandler::ButtonClicked();
-        EXPECT_EQ(source->isPlaying(), c.plays);
+        EXPECT_EQ(source->IsPlaying(), c.plays);
         ZvMusicSave::SoundIsOn = true;
     }
     engine::Engine none;
@@ -542,7 +542,7 @@ TEST(HandlerB, HidesWithoutForgettingAndPopsByEnablingOnly) {
     w.engine.RunSeconds(0.5);
     h.GotoMenu(typeid(PageB), false, false);
     w.engine.Frame();
-    ASSERT_TRUE(a.gameObject().activeSelf());
+    ASSERT_TRUE(a.sceneObject().IsActive());
     h.PopMenu();
     EXPECT_EQ(a.activations, 1) << "no deactivate and reactivate around the enable";
     EXPECT_TRUE(a.IsEnabled());
@@ -556,7 +556,7 @@ TEST(HandlerB, HidesWithoutForgettingAndPopsByEnablingOnly) {
     h.UpdateSortingOrder(typeid(PageB));
     EXPECT_EQ(w["B"].GetSortingOrder(), counter + 1);
 
-    engine::Destroy(h.gameObject());
+    engine::Destroy(h.sceneObject());
     w.engine.Frame();
     EXPECT_FALSE(UIHandlerB::I());
 }

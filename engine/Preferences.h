@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-namespace engine::PlayerPrefs {
+namespace engine::Preferences {
 
 int GetInt(std::string_view key, int defaultValue = 0);
 void SetInt(std::string_view key, int value);
-std::string GetString(std::string_view key, std::string_view defaultValue = {});
-void SetString(std::string_view key, std::string_view value);
-bool HasKey(std::string_view key);
-void DeleteKey(std::string_view key);
+std::string GetText(std::string_view key, std::string_view defaultValue = {});
+void SetText(std::string_view key, std::string_view value);
+bool Has(std::string_view key);
+void Delete(std::string_view key);
 void DeleteAll();
 
 /// Opens the store at a file (tests; the game uses the data folder's prefs.sqlite on first use).
@@ -23,4 +23,4 @@ void Close();
 /// The file in use, empty before first use.
 std::string Path();
 
-}  // namespace engine::PlayerPrefs
+}  // namespace engine::Preferences

@@ -1,4 +1,4 @@
-#include "engine/Resources.h"
+#include "engine/Assets.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #define POMVANDER_RESOURCE_DIR "content/resources"
 #endif
 
-namespace engine::Resources {
+namespace engine::Assets {
 namespace {
 
 std::string& FolderSlot() {
@@ -79,4 +79,4 @@ TexturePtr LoadTexture(std::string_view path) {
     return it == registry.textures.end() ? nullptr : it->second;
 }
 
-}  // namespace engine::Resources
+}  // namespace engine::Assets

@@ -11,14 +11,14 @@ namespace engine {
 
 class Scene;
 
-enum class LoadSceneMode { Single, Additive };
+enum class LoadMode { Replace, Additive };
 
 /// Progress of an asynchronous scene load. Progress stops at 0.9 while activation is held.
-class AsyncOperation {
+class SceneLoad {
 public:
     float progress() const { return m_progress; }
-    bool isDone() const { return m_done; }
-    bool allowSceneActivation = true;
+    bool IsDone() const { return m_done; }
+    bool holdActivation = false;
 
 private:
     friend class Engine;
@@ -27,31 +27,31 @@ private:
     int m_framesLoading = 0;
 };
 
-namespace SceneManager {
+namespace Scenes {
 
 using Builder = std::function<void(Scene&)>;
-using SceneLoadedListener = std::function<void(Scene&, LoadSceneMode)>;
+using LoadedListener = std::function<void(Scene&, LoadMode)>;
 
 /// Appends a scene to the build list; its index is its position.
 void AddToBuildList(std::string name, Builder builder);
-int SceneCountInBuildSettings();
+int BuildListSize();
 /// -1 when the name is not in the build list.
 int BuildIndexOf(std::string_view name);
 std::string NameOfBuildIndex(int index);
 
 /// An unknown name or index logs an error and loads nothing.
-void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
-void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+void LoadScene(std::string_view name, LoadMode mode = LoadMode::Replace);
+void LoadScene(int buildIndex, LoadMode mode = LoadMode::Replace);
 /// Null for an unknown name or index (logged).
-std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
-std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+std::shared_ptr<SceneLoad> LoadInBackground(std::string_view name, LoadMode mode = LoadMode::Replace);
+std::shared_ptr<SceneLoad> LoadInBackground(int buildIndex, LoadMode mode = LoadMode::Replace);
 
-Scene& GetActiveScene();
-void SetActiveScene(Scene& scene);
+Scene& Active();
+void SetActive(Scene& scene);
 
-/// Called after a loaded scene's objects are awake and enabled, before their Start.
-int AddSceneLoadedListener(SceneLoadedListener listener);
-void RemoveSceneLoadedListener(int id);
+/// Called after a loaded scene's objects are created and activated, before their first frame.
+int OnLoaded(LoadedListener listener);
+void RemoveLoadedListener(int id);
 
-}  // namespace SceneManager
+}  // namespace Scenes
 }  // namespace engine

@@ -4,15 +4,15 @@
 // tests announce it. Listeners run on the main thread, in the order they were added.
 #include <functional>
 
-namespace engine::Application {
+namespace engine::App {
 
 using PauseListener = std::function<void(bool paused)>;
 
 /// Returns an id for RemovePauseListener.
-int AddPauseListener(PauseListener listener);
+int OnPause(PauseListener listener);
 void RemovePauseListener(int id);
 /// Tells every listener, once per change; repeating the current state does nothing.
 void NotifyPause(bool paused);
 bool IsPaused();
 
-}  // namespace engine::Application
+}  // namespace engine::App

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -24,10 +24,10 @@ struct PrefsTest : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = (dir / "prefs.sqlite").string();
-        PlayerPrefs::Open(file);
+        Preferences::Open(file);
     }
     void TearDown() override {
-        PlayerPrefs::Close();
+        Preferences::Close();
         fs::remove_all(dir);
     }
 };
@@ -35,38 +35,38 @@ struct PrefsTest : ::testing::Test {
 }  // namespace
 
 TEST_F(PrefsTest, AbsentKeysReadAsZeroOrEmpty) {
-    EXPECT_EQ(PlayerPrefs::GetInt("missing"), 0);
-    EXPECT_EQ(PlayerPrefs::GetString("missing"), "");
-    EXPECT_FALSE(PlayerPrefs::HasKey("missing"));
-    PlayerPrefs::SetString("name", "x");
-    EXPECT_EQ(PlayerPrefs::GetInt("name"), 0);  // a text read as an integer is absent, not garbage
-    PlayerPrefs::SetInt("n", -7);
-    EXPECT_EQ(PlayerPrefs::GetInt("n"), -7);
-    PlayerPrefs::DeleteKey("n");
-    EXPECT_FALSE(PlayerPrefs::HasKey("n"));
+    EXPECT_EQ(Preferences::GetInt("missing"), 0);
+    EXPECT_EQ(Preferences::GetText("missing"), "");
+    EXPECT_FALSE(Preferences::Has("missing"));
+    Preferences::SetText("name", "x");
+    EXPECT_EQ(Preferences::GetInt("name"), 0);  // a text read as an integer is absent, not garbage
+    Preferences::SetInt("n", -7);
+    EXPECT_EQ(Preferences::GetInt("n"), -7);
+    Preferences::Delete("n");
+    EXPECT_FALSE(Preferences::Has("n"));
 }
 
 TEST_F(PrefsTest, WriteSurvivesAKilledProcess) {
-    PlayerPrefs::Close();
+    Preferences::Close();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        PlayerPrefs::Open(file);
-        PlayerPrefs::SetInt("highestArcadeModeScore", 321);
-        PlayerPrefs::SetString("greeting", "héllo 'quoted'; DROP TABLE prefs;");
+        Preferences::Open(file);
+        Preferences::SetInt("highestArcadeModeScore", 321);
+        Preferences::SetText("greeting", "héllo 'quoted'; DROP TABLE prefs;");
         raise(SIGKILL);  // no clean shutdown, no destructors
         _exit(0);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    PlayerPrefs::Open(file);
-    EXPECT_EQ(PlayerPrefs::GetInt("highestArcadeModeScore"), 321);
-    EXPECT_EQ(PlayerPrefs::GetString("greeting"), "héllo 'quoted'; DROP TABLE prefs;");
+    Preferences::Open(file);
+    EXPECT_EQ(Preferences::GetInt("highestArcadeModeScore"), 321);
+    EXPECT_EQ(Preferences::GetText("greeting"), "héllo 'quoted'; DROP TABLE prefs;");
 }
 
 TEST_F(PrefsTest, CorruptStoreIsSetAsideAndAFreshOneStarts) {
-    PlayerPrefs::Close();
+    Preferences::Close();
     {
         std::ofstream out(file, std::ios::binary);
         out << "this is not a database, just some bytes that fill a page ";
@@ -74,17 +74,17 @@ TEST_F(PrefsTest, CorruptStoreIsSetAsideAndAFreshOneStarts) {
     }
     std::vector<std::string> logged;
     Log::SetSink([&](Log::Level, std::string_view line) { logged.emplace_back(line); });
-    PlayerPrefs::Open(file);
-    EXPECT_EQ(PlayerPrefs::GetInt("anything"), 0);
-    PlayerPrefs::SetInt("after", 5);
+    Preferences::Open(file);
+    EXPECT_EQ(Preferences::GetInt("anything"), 0);
+    Preferences::SetInt("after", 5);
     Log::SetSink({});
-    EXPECT_EQ(PlayerPrefs::GetInt("after"), 5);
+    EXPECT_EQ(Preferences::GetInt("after"), 5);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("moved it to"), std::string::npos);
     int asideFiles = 0;
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().filename().string().find(".corrupt-") != std::string::npos) ++asideFiles;
     EXPECT_EQ(asideFiles, 1);
-    PlayerPrefs::Open(file);  // the fresh store is a real one
-    EXPECT_EQ(PlayerPrefs::GetInt("after"), 5);
+    Preferences::Open(file);  // the fresh store is a real one
+    EXPECT_EQ(Preferences::GetInt("after"), 5);
 }

@@ -1,4 +1,4 @@
-#include "engine/SceneManager.h"
+#include "engine/Scenes.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -8,7 +8,7 @@ namespace engine {
 // The facade reaches the engine's private scene state through this one door.
 struct EngineSceneAccess {
     static auto& BuildList() { return Engine::Current().m_buildList; }
-    static void Queue(int index, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op) {
+    static void Queue(int index, LoadMode mode, std::shared_ptr<SceneLoad> op) {
         Engine::Current().QueueLoad(index, mode, std::move(op));
     }
     static void SetActive(Scene& s) { Engine::Current().m_activeScene = &s; }
@@ -16,11 +16,11 @@ struct EngineSceneAccess {
     static int NextListenerId() { return Engine::Current().m_nextListenerId++; }
 };
 
-namespace SceneManager {
+namespace Scenes {
 namespace {
 
 bool ValidIndex(int index) {
-    if (index >= 0 && index < SceneCountInBuildSettings()) return true;
+    if (index >= 0 && index < BuildListSize()) return true;
     Log::Error("scene " + std::to_string(index) + " cannot be loaded: it is not in the build list");
     return false;
 }
@@ -37,7 +37,7 @@ void AddToBuildList(std::string name, Builder builder) {
     EngineSceneAccess::BuildList().push_back({std::move(name), std::move(builder)});
 }
 
-int SceneCountInBuildSettings() { return static_cast<int>(EngineSceneAccess::BuildList().size()); }
+int BuildListSize() { return static_cast<int>(EngineSceneAccess::BuildList().size()); }
 
 int BuildIndexOf(std::string_view name) {
     const auto& list = EngineSceneAccess::BuildList();
@@ -51,37 +51,37 @@ std::string NameOfBuildIndex(int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].name : std::string();
 }
 
-void LoadScene(std::string_view name, LoadSceneMode mode) {
+void LoadScene(std::string_view name, LoadMode mode) {
     const int index = IndexOfOrLog(name);
     if (index >= 0) EngineSceneAccess::Queue(index, mode, nullptr);
 }
 
-void LoadScene(int buildIndex, LoadSceneMode mode) {
+void LoadScene(int buildIndex, LoadMode mode) {
     if (ValidIndex(buildIndex)) EngineSceneAccess::Queue(buildIndex, mode, nullptr);
 }
 
-std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+std::shared_ptr<SceneLoad> LoadInBackground(std::string_view name, LoadMode mode) {
     const int index = IndexOfOrLog(name);
-    return index >= 0 ? LoadSceneAsync(index, mode) : nullptr;
+    return index >= 0 ? LoadInBackground(index, mode) : nullptr;
 }
 
-std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+std::shared_ptr<SceneLoad> LoadInBackground(int buildIndex, LoadMode mode) {
     if (!ValidIndex(buildIndex)) return nullptr;
-    auto op = std::make_shared<AsyncOperation>();
+    auto op = std::make_shared<SceneLoad>();
     EngineSceneAccess::Queue(buildIndex, mode, op);
     return op;
 }
 
-Scene& GetActiveScene() { return Engine::Current().activeScene(); }
-void SetActiveScene(Scene& scene) { EngineSceneAccess::SetActive(scene); }
+Scene& Active() { return Engine::Current().activeScene(); }
+void SetActive(Scene& scene) { EngineSceneAccess::SetActive(scene); }
 
-int AddSceneLoadedListener(SceneLoadedListener listener) {
+int OnLoaded(LoadedListener listener) {
     const int id = EngineSceneAccess::NextListenerId();
     EngineSceneAccess::Listeners()[id] = std::move(listener);
     return id;
 }
 
-void RemoveSceneLoadedListener(int id) { EngineSceneAccess::Listeners().erase(id); }
+void RemoveLoadedListener(int id) { EngineSceneAccess::Listeners().erase(id); }
 
-}  // namespace SceneManager
+}  // namespace Scenes
 }  // namespace engine

@@ -7,7 +7,7 @@
 
 #include "engine/render/Mesh.h"
 
-namespace engine::Resources {
+namespace engine::Assets {
 
 /// The text of resources/<path> (".txt" is tried too); empty when missing.
 std::optional<std::string> LoadText(std::string_view path);
@@ -21,4 +21,4 @@ void RegisterTexture(std::string path, TexturePtr texture);
 /// The texture registered under the path; null when there is none.
 TexturePtr LoadTexture(std::string_view path);
 
-}  // namespace engine::Resources
+}  // namespace engine::Assets

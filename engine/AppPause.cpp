@@ -1,4 +1,4 @@
-#include "engine/desktop/ApplicationPause.h"
+#include "engine/AppPause.h"
 
 #include <exception>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "engine/Log.h"
 
-namespace engine::Application {
+namespace engine::App {
 namespace {
 
 struct Listeners {
@@ -23,7 +23,7 @@ Listeners& State() {
 
 }  // namespace
 
-int AddPauseListener(PauseListener listener) {
+int OnPause(PauseListener listener) {
     Listeners& s = State();
     s.list.emplace_back(s.nextId, std::move(listener));
     return s.nextId++;
@@ -51,4 +51,4 @@ void NotifyPause(bool paused) {
 
 bool IsPaused() { return State().paused; }
 
-}  // namespace engine::Application
+}  // namespace engine::App

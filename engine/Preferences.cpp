@@ -1,4 +1,4 @@
-#include "engine/PlayerPrefs.h"
+#include "engine/Preferences.h"
 
 #include <sqlite3.h>
 
@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
-namespace engine::PlayerPrefs {
+namespace engine::Preferences {
 namespace {
 
 using Value = std::variant<int, std::string>;
@@ -34,7 +34,7 @@ public:
     }
 
     void EnsureOpen() {
-        if (m_path.empty()) OpenAt(PersistentDataPath() + "/prefs.sqlite");
+        if (m_path.empty()) OpenAt(App::DataFolder() + "/prefs.sqlite");
     }
 
     const Value* Find(std::string_view key) const {
@@ -174,24 +174,24 @@ void SetInt(std::string_view key, int value) {
     S().Write(key, value);
 }
 
-std::string GetString(std::string_view key, std::string_view defaultValue) {
+std::string GetText(std::string_view key, std::string_view defaultValue) {
     std::lock_guard lock(g_mutex);
     const Value* v = S().Find(key);
     const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
     return s ? *s : std::string(defaultValue);
 }
 
-void SetString(std::string_view key, std::string_view value) {
+void SetText(std::string_view key, std::string_view value) {
     std::lock_guard lock(g_mutex);
     S().Write(key, std::string(value));
 }
 
-bool HasKey(std::string_view key) {
+bool Has(std::string_view key) {
     std::lock_guard lock(g_mutex);
     return S().Find(key) != nullptr;
 }
 
-void DeleteKey(std::string_view key) {
+void Delete(std::string_view key) {
     std::lock_guard lock(g_mutex);
     S().Erase(key);
 }
@@ -216,4 +216,4 @@ std::string Path() {
     return Raw().path();
 }
 
-}  // namespace engine::PlayerPrefs
+}  // namespace engine::Preferences
