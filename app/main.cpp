@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Folders.h"
 #include "content/Content.h"
+#include "engine/Assets.h"
 #include "engine/Engine.h"
-#include "engine/desktop/DesktopBackend.h"
+#include "desktop/DesktopBackend.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
@@ -27,6 +29,8 @@ std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options, std::s
     desktop.width = options.width;
     desktop.height = options.height;
     desktop.fullscreen = options.fullscreen;
+    desktop.title = "Pomvander";
+    desktop.programName = "pomvander";
     return engine::CreateDesktopBackend(desktop, error);
 }
 
@@ -46,7 +50,8 @@ int main(int argc, char** argv) {
     if (parsed.status == app::ParseResult::Status::Error) return Fail(parsed.message + " (see pomvander --help)");
     const app::Options& options = parsed.options;
 
-    if (!options.dataDir.empty()) engine::App::SetDataFolder(options.dataDir);
+    engine::App::SetDataFolder(app::DataFolder(options.dataDir));
+    engine::Assets::SetFolder(app::ResourceFolder(argv[0]));
     engine::InputScript replay;
     if (!options.inputScript.empty()) {
         engine::InputScriptError error;

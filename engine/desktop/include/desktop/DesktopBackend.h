@@ -1,0 +1,51 @@
+#pragma once
+// The desktop backend: an SDL2 window with an OpenGL ES 3 context, input from mouse, touch,
+// keyboard and the accelerometer, OpenAL sound, and frame pacing.
+//
+// Implements: resizable, high-DPI window with the title it is given; F11 and Alt+Enter toggle fullscreen;
+// Escape and the Android back key are the back key; touches from SDL finger events; the
+// accelerometer from an SDL sensor when there is one (else zero); pacing at the target frame
+// rate, on vsync when the driver offers it; while the window is minimised or loses focus the
+// frame loop waits, sound pauses and the application pause notification says so.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+struct DesktopOptions {
+    std::string title = "Untitled";      ///< the window's title
+    std::string programName = "program";  ///< named in the line said when there is no display
+    int width = 1280, height = 720;  ///< window size in screen points
+    bool fullscreen = false;
+    bool vsync = true;
+    /// Minimised or unfocused: hold the frame loop and sound until the window comes back.
+    bool pauseWhenInactive = true;
+    /// No visible window (tests and benchmarks); everything else works as usual.
+    bool hidden = false;
+    /// Open an OpenAL device; without one (or when it fails) sound is silent but keeps time.
+    bool audio = true;
+};
+
+/// Opens the window. Null with a one-line `error` when there is no display or no usable GL.
+std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std::string& error);
+
+/// Writes the last drawn frame as a PNG file (the --screenshot option). A backend that draws
+/// nothing logs that and returns false, as does a file that cannot be written.
+bool SaveScreenshot(Backend& backend, const std::string& path);
+
+/// The last drawn frame, RGBA with row 0 at the top; false on a backend that draws nothing.
+bool ReadFramePixels(Backend& backend, int& width, int& height, std::vector<uint8_t>& rgba);
+
+/// The last drawn frame into a texture (an end-of-frame routine sees this frame's image). The
+/// texture's version is bumped so that drawing it uploads the new pixels. False when headless.
+bool CaptureScreen(Backend& backend, Texture& out);
+
+/// Writes RGBA pixels (row 0 at the top) as PNG; false with a reason when it cannot.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
+
+}  // namespace engine

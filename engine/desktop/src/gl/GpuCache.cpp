@@ -1,0 +1,227 @@
+#include "gl/GpuCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/Log.h"
+#include "gl/MeshSimplify.h"
+#include "gl/ShaderProgram.h"
+
+namespace engine::gl {
+namespace {
+
+// Interleaved scene vertex: 36 bytes; colours as normalised bytes.
+struct Vertex {
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv[2];
+};
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); }
+
+template <class Entry>
+bool Stale(const Entry& e, const void* key, uint64_t version) {
+    const auto owner = e.owner.lock();
+    return owner.get() != key || e.version != version;
+}
+
+}  // namespace
+
+GpuCache::GpuCache() {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GpuCache::~GpuCache() {
+    for (auto& [key, e] : m_meshes) Free(e.gpu);
+    for (auto& [key, e] : m_textures) glDeleteTextures(1, &e.gpu.id);
+    glDeleteTextures(1, &m_white);
+}
+
+const GpuMeshLods& GpuCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
+    auto [it, added] = m_meshes.try_emplace(mesh.get());
+    MeshEntry& e = it->second;
+    if (added || Stale(e, mesh.get(), mesh->version)) {
+        e.owner = mesh;
+        e.version = mesh->version;
+        Upload(*mesh, e.gpu);
+    }
+    return e.gpu;
+}
+
+GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0) return m_white;
+    auto [it, added] = m_textures.try_emplace(texture.get());
+    TextureEntry& e = it->second;
+    if (added || Stale(e, texture.get(), texture->version)) {
+        e.owner = texture;
+        e.version = texture->version;
+        Upload(*texture, e.gpu);
+    }
+    return e.gpu.id ? e.gpu.id : m_white;
+}
+
+void GpuCache::Sweep() {
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (it->second.owner.expired()) {
+            Free(it->second.gpu);
+            it = m_meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.gpu.id);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GpuCache::Free(GpuMesh& gpu) {
+    if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
+    if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
+    if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+    gpu = GpuMesh{};
+}
+
+void GpuCache::Upload(const engine::Mesh& mesh, GpuMeshLods& gpu) {
+    Upload(mesh, gpu.full);
+    Vector3 lo{0}, hi{0};
+    if (!mesh.positions.empty()) lo = hi = mesh.positions[0];
+    for (const Vector3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    gpu.centre = (lo + hi) * 0.5f;
+    gpu.radius = glm::length(hi - lo) * 0.5f;
+    // Fruit come with thousands of triangles; seen small, a few hundred look the same and cost
+    // a fraction of the vertex work, which is what a software rasteriser runs out of first.
+    engine::Mesh coarse;
+    if (mesh.indices.size() / 3 >= kCoarseFromTriangles && SimplifyByClustering(mesh, kCoarseCells, coarse))
+        Upload(coarse, gpu.coarse);
+    else
+        Free(gpu.coarse);
+}
+
+void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
+    const size_t n = mesh.positions.size();
+    std::vector<Vertex> vertices(n);
+    gpu.hasNormals = mesh.normals.size() == n && n > 0;
+    for (size_t i = 0; i < n; ++i) {
+        Vertex& v = vertices[i];
+        std::memcpy(v.position, &mesh.positions[i].x, sizeof v.position);
+        if (gpu.hasNormals)
+            std::memcpy(v.normal, &mesh.normals[i].x, sizeof v.normal);
+        else
+            v.normal[0] = v.normal[1] = 0, v.normal[2] = -1;
+        const Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::White();
+        v.color[0] = ToByte(c.r), v.color[1] = ToByte(c.g), v.color[2] = ToByte(c.b), v.color[3] = ToByte(c.a);
+        const Vector2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2(0);
+        v.uv[0] = uv.x, v.uv[1] = uv.y;
+    }
+    // Indices that point past the vertices would read out of bounds on the GPU: drop the mesh.
+    std::vector<uint32_t> indices;
+    indices.reserve(mesh.indices.size());
+    bool bad = false;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        if (mesh.indices[i] >= n || mesh.indices[i + 1] >= n || mesh.indices[i + 2] >= n) {
+            bad = true;
+            break;
+        }
+        indices.insert(indices.end(), {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
+    }
+    if (bad) {
+        Log::Error("renderer: mesh \"" + mesh.name + "\" has indices past its vertices; not drawn");
+        indices.clear();
+    }
+
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindVertexArray(0);
+    gpu.indexCount = static_cast<GLsizei>(indices.size());
+}
+
+void GpuCache::Upload(const engine::Texture& texture, GpuTexture& gpu) {
+    const size_t expected = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4;
+    if (texture.rgba.size() < expected) {
+        Log::Error("renderer: texture \"" + texture.name + "\" has fewer bytes than its size needs; drawn white");
+        if (gpu.id) glDeleteTextures(1, &gpu.id);
+        gpu = GpuTexture{};
+        return;
+    }
+    const bool sameSize = gpu.id && gpu.width == texture.width && gpu.height == texture.height;
+    if (!gpu.id) glGenTextures(1, &gpu.id);
+    gpu.width = texture.width;
+    gpu.height = texture.height;
+    glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 is the top row in memory and uv (0, 0) is the bottom-left, so rows go up flipped.
+    // The scratch buffer is kept: a video frame re-uploads every frame.
+    m_scratch.resize(expected);
+    const size_t row = static_cast<size_t>(texture.width) * 4;
+    for (int y = 0; y < texture.height; ++y)
+        std::memcpy(&m_scratch[static_cast<size_t>(texture.height - 1 - y) * row], &texture.rgba[static_cast<size_t>(y) * row], row);
+    if (sameSize)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE, m_scratch.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_scratch.data());
+    const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (texture.smooth) {
+        // Mip levels made here rather than by glGenerateMipmap, which on a software driver
+        // compiles blit shaders on first use: costly at start-up, where textures arrive.
+        int w = texture.width, h = texture.height;
+        for (int level = 1; w > 1 || h > 1; ++level) {
+            const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            m_mip.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+            for (int y = 0; y < nh; ++y) {
+                const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                for (int x = 0; x < nw; ++x) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const auto at = [&](int px, int py) { return &m_scratch[(static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 4]; };
+                    const uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+                    uint8_t* out = &m_mip[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
+                    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                }
+            }
+            if (sameSize)
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, nw, nh, GL_RGBA, GL_UNSIGNED_BYTE, m_mip.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_mip.data());
+            m_scratch.swap(m_mip);
+            w = nw, h = nh;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,76 @@
+#pragma once
+// GPU copies of meshes and textures, uploaded on first use and again when their version
+// changes. Entries hold a weak pointer, so a freed mesh whose address is reused is not
+// mistaken for the old one; Sweep() frees the GPU side of the ones that are gone.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "gl/Gl.h"
+#include "engine/render/Mesh.h"
+
+namespace engine::gl {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    bool hasNormals = false;
+};
+
+/// A mesh on the GPU with, for dense meshes, a coarse copy to draw when it is small on screen.
+struct GpuMeshLods {
+    GpuMesh full, coarse;  ///< coarse.indexCount is 0 when there is none
+    Vector3 centre{0};     ///< of the bounding sphere, mesh space
+    float radius = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+};
+
+class GpuCache {
+public:
+    /// Meshes of at least this many triangles get a coarse copy, on a grid this many cells across.
+    static constexpr size_t kCoarseFromTriangles = 1200;
+    static constexpr int kCoarseCells = 8;
+
+    GpuCache();
+    ~GpuCache();
+    GpuCache(const GpuCache&) = delete;
+    GpuCache& operator=(const GpuCache&) = delete;
+
+    const GpuMeshLods& Mesh(const std::shared_ptr<engine::Mesh>& mesh);
+    /// A null texture reads as the 1x1 white texture.
+    GLuint Texture(const std::shared_ptr<engine::Texture>& texture);
+    GLuint White() const { return m_white; }
+    /// Frees GPU objects of meshes and textures that no longer exist.
+    void Sweep();
+
+    size_t MeshCount() const { return m_meshes.size(); }
+    size_t TextureCount() const { return m_textures.size(); }
+
+private:
+    struct MeshEntry {
+        std::weak_ptr<engine::Mesh> owner;
+        uint64_t version = 0;
+        GpuMeshLods gpu;
+    };
+    struct TextureEntry {
+        std::weak_ptr<engine::Texture> owner;
+        uint64_t version = 0;
+        GpuTexture gpu;
+    };
+    static void Upload(const engine::Mesh& mesh, GpuMeshLods& gpu);
+    static void Upload(const engine::Mesh& mesh, GpuMesh& gpu);
+    void Upload(const engine::Texture& texture, GpuTexture& gpu);
+    static void Free(GpuMesh& gpu);
+    static void Free(GpuMeshLods& gpu) { Free(gpu.full), Free(gpu.coarse); }
+
+    std::unordered_map<const engine::Mesh*, MeshEntry> m_meshes;
+    std::unordered_map<const engine::Texture*, TextureEntry> m_textures;
+    GLuint m_white = 0;
+    std::vector<uint8_t> m_scratch, m_mip;
+};
+
+}  // namespace engine::gl

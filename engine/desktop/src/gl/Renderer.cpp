@@ -1,0 +1,566 @@
+#include "gl/Renderer.h"
+
+// Sections: [Setup] [Frame] [Camera] [Dynamic geometry] [Effects and screen quads]
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/render/Material.h"
+
+namespace engine::gl {
+namespace {
+
+template <class T>
+void InsertionSort(std::vector<T>& v, auto less) {
+    // Small, mostly sorted lists; std::stable_sort may allocate.
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
+Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation) {
+    // The world is left-handed with the camera looking along +z; GL's view space looks along -z.
+    return glm::scale(Matrix4(1), Vector3(1, 1, -1)) * glm::mat4_cast(glm::inverse(rotation)) * glm::translate(Matrix4(1), -position);
+}
+
+Color Lerp(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Triangles a camera draws at full detail. A software rasteriser shades vertices on one thread,
+// so past this the frame grows beyond 60 Hz on llvmpipe; phones have room to spare.
+constexpr int kTriangleBudget = 60000;
+// Only meshes smaller than this on screen (bounding radius, pixels) may go coarse.
+constexpr float kCoarseBelowPixels = 110;
+
+void WarnOnce(const std::string& what) {
+    static std::set<std::string> said;
+    if (said.insert(what).second) Log::Warning(what);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// [Setup]
+
+void Renderer::Target::Resize(int w, int h, bool withDepth) {
+    if (fbo && width == w && height == h) return;
+    Free();
+    width = w, height = h;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    if (withDepth) {
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("renderer: frame target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+}
+
+void Renderer::Target::Free() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteTextures(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    width = height = 0;
+}
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+    if (!m_cache) return;  // never initialised: no GL objects
+    m_frame.Free();
+    m_scene.Free();
+    m_effect.Free();
+    glDeleteVertexArrays(1, &m_dynamicVao);
+    glDeleteBuffers(1, &m_dynamicVbo);
+    glDeleteVertexArrays(1, &m_fullScreenVao);
+    glDeleteBuffers(1, &m_fullScreenVbo);
+    m_ui.reset();
+    m_quadIndices.reset();
+    m_cache.reset();
+}
+
+bool Renderer::Init(std::string& error) {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
+        error = std::string("the GL context is not OpenGL ES 3 (it says ") + (version ? version : "nothing") + ")";
+        return false;
+    }
+    if (!m_shaders.Build()) {
+        error = "the renderer's shaders do not build on this driver (see the log above)";
+        return false;
+    }
+    m_cache = std::make_unique<GpuCache>();
+    m_quadIndices = std::make_unique<QuadIndices>();
+    m_ui = std::make_unique<UIRenderer>(*m_cache, *m_quadIndices);
+    m_ui->atlas().LoadFonts();
+
+    glGenVertexArrays(1, &m_dynamicVao);
+    glGenBuffers(1, &m_dynamicVbo);
+    m_dynamicVertices.reserve(8192);
+
+    // Full-screen quad in units of the target: the screen program maps 0..1 onto it.
+    const float quad[] = {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1};
+    glGenVertexArrays(1, &m_fullScreenVao);
+    glGenBuffers(1, &m_fullScreenVbo);
+    glBindVertexArray(m_fullScreenVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_fullScreenVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+    return CheckErrors("renderer set-up") || true;
+}
+
+// ---------------------------------------------------------------------------------------
+// [Frame]
+
+void Renderer::Gather(Engine& engine) {
+    m_cameras.clear();
+    m_meshRenderers.clear();
+    m_trails.clear();
+    m_particles.clear();
+    m_sprites.clear();
+    m_allEffects.clear();
+    for (const auto& o : engine.objects()) {
+        if (o->IsDestroyPending() || !o->IsActiveInTree()) continue;
+        for (const auto& c : o->components()) {
+            if (!c->enabled()) continue;
+            Component* p = c.get();
+            if (auto* m = dynamic_cast<const MeshRenderer*>(p)) {
+                if (m->mesh && m->material) m_meshRenderers.push_back(m);
+            } else if (auto* s = dynamic_cast<const Sprite*>(p)) {
+                m_sprites.push_back(s);
+            } else if (auto* part = dynamic_cast<const ParticleSystem*>(p)) {
+                if (!part->particles().empty()) m_particles.push_back(part);
+            } else if (auto* t = dynamic_cast<const TrailRenderer*>(p)) {
+                m_trails.push_back(t);
+            } else if (auto* cam = dynamic_cast<const Camera*>(p)) {
+                m_cameras.push_back(cam);
+            } else if (auto* e = dynamic_cast<const PostEffect*>(p)) {
+                if (e->material) m_allEffects.emplace_back(o.get(), e);
+            }
+        }
+    }
+    InsertionSort(m_cameras, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    InsertionSort(m_sprites, [](const Sprite* a, const Sprite* b) { return a->drawOrder < b->drawOrder; });
+}
+
+void Renderer::Render(Engine& engine, int width, int height) {
+    m_stats = RenderStats{};
+    width = std::max(1, width), height = std::max(1, height);
+    m_frame.Resize(width, height, true);
+    Gather(engine);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frame.fbo);
+    glViewport(0, 0, width, height);
+    if (m_cameras.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        const Camera& camera = *m_cameras[i];
+        m_effects.clear();
+        for (const auto& [object, effect] : m_allEffects)
+            if (object == &camera.sceneObject()) m_effects.push_back(effect);
+        if (m_effects.empty()) {
+            DrawCamera(camera, m_frame, i == 0);
+        } else {
+            m_scene.Resize(width, height, true);
+            DrawCamera(camera, m_scene, true);
+            ApplyEffects(m_effects, m_scene, m_frame);
+        }
+        ++m_stats.cameras;
+    }
+
+    // Overlays: UI canvases, then the immediate-mode textures over everything.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frame.fbo);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_layout.Build(engine);
+    m_stats.drawCalls += m_ui->Draw(m_layout, m_shaders.ui, width, height);
+    for (const Immediate::Quad& q : Immediate::Queued()) DrawFullScreen(m_shaders.blit, m_cache->Texture(q.texture), q.tint);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (++m_frameSweep >= 120) {
+        m_frameSweep = 0;
+        m_cache->Sweep();
+    }
+    m_haveFrame = true;
+    CheckErrors("frame");
+}
+
+void Renderer::Present(int windowWidth, int windowHeight) {
+    if (!m_haveFrame) return;
+    // A textured quad rather than glBlitFramebuffer: Mesa builds its blit shaders on first use,
+    // which costs a third of the start-up budget, while this program is already in use.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    DrawFullScreen(m_shaders.blit, m_frame.color, Color::White());
+}
+
+bool Renderer::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
+    if (!m_haveFrame) return false;
+    width = m_frame.width, height = m_frame.height;
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.resize(row * static_cast<size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's first row is the bottom one.
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = &rgba[static_cast<size_t>(y) * row];
+        uint8_t* b = &rgba[static_cast<size_t>(height - 1 - y) * row];
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    // A frame target has no meaning for alpha once shown: the window shows it opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return CheckErrors("read-back");
+}
+
+// ---------------------------------------------------------------------------------------
+// [Camera]
+
+void Renderer::SetBlend(BlendMode mode, bool twoSided) {
+    if (twoSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    switch (mode) {
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            break;
+        case BlendMode::Transparent:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            glDepthMask(GL_FALSE);
+            break;
+    }
+}
+
+void Renderer::UseProgram(const SceneProgram& p, const Material& material, const Matrix4& viewProjection,
+                          const Matrix4& model, bool hasNormals) {
+    if (m_currentProgram != &p) {
+        m_currentProgram = &p;
+        glUseProgram(p.program->id());
+        const Atmosphere& rs = Atmosphere::Get();
+        Color ambient = Shader::SharedColor("_AmbientColor");
+        if (ambient.r == 0 && ambient.g == 0 && ambient.b == 0) ambient = rs.ambientLight;
+        const Vector3 light = glm::length(rs.lightDirection) > 0 ? glm::normalize(rs.lightDirection) : Vector3(0, -1, 0);
+        glUniform3f(p.lightDir, light.x, light.y, light.z);
+        glUniform3f(p.lightColor, rs.lightColor.r, rs.lightColor.g, rs.lightColor.b);
+        glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
+        glUniform1i(p.fogOn, rs.fog && p.blend != BlendMode::Additive);
+        glUniform3f(p.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+        glUniform2f(p.fogRange, rs.fogStartDistance, rs.fogEndDistance);
+        glUniform3f(p.cameraPos, m_cameraPos.x, m_cameraPos.y, m_cameraPos.z);
+        glUniform3f(p.cameraForward, m_cameraForward.x, m_cameraForward.y, m_cameraForward.z);
+        glUniform1i(p.mainTex, 0);
+        SetBlend(p.blend, p.twoSided);
+    }
+    const Matrix4 mvp = viewProjection * model;
+    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, &mvp[0][0]);
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, &model[0][0]);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+    glUniform1i(p.useLight, p.lit && hasNormals);
+    const Color c = material.color();
+    glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_cache->Texture(material.MainTex()));
+}
+
+void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clearColor) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    if (clearColor) {
+        const Color& bg = camera.backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    const Transform& t = camera.transform();
+    m_cameraPos = t.Position();
+    const Quaternion rotation = t.Rotation();
+    m_cameraForward = rotation * Vector3(0, 0, 1);
+    const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
+    const Matrix4 projection =
+        glm::perspective(camera.fieldOfView * kDeg2Rad, aspect, std::max(1e-4f, camera.nearClip), camera.farClip);
+    const Matrix4 viewProjection = projection * ViewMatrix(m_cameraPos, rotation);
+    m_currentProgram = nullptr;
+
+    m_opaque.clear();
+    m_transparent.clear();
+    int fullTriangles = 0;
+    // Pixels per world unit at depth 1, for the size of a mesh on screen.
+    const float pixelsAtUnitDepth = static_cast<float>(target.height) * 0.5f / std::tan(camera.fieldOfView * 0.5f * kDeg2Rad);
+    for (const MeshRenderer* r : m_meshRenderers) {
+        const GpuMeshLods& lods = m_cache->Mesh(r->mesh);
+        if (lods.full.indexCount == 0) continue;
+        const SceneProgram& program = m_shaders.ForMaterial(r->material->shader());
+        const Matrix4 model = r->transform().LocalToWorld();
+        const Vector3 at(model * Vector4(lods.centre, 1));
+        const float depth = glm::dot(at - m_cameraPos, m_cameraForward);
+        const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
+        // Behind the camera or beyond the far plane by more than its size: nothing to draw.
+        const float reach = lods.radius * scale;
+        if (depth < -reach || depth - reach > camera.farClip) continue;
+        const float pixels = depth > reach ? reach / depth * pixelsAtUnitDepth : 1e9f;
+        MeshItem item{&program, r->material.get(), &lods.full, &lods, model, depth, pixels};
+        fullTriangles += lods.full.indexCount / 3;
+        (program.blend == BlendMode::Opaque ? m_opaque : m_transparent).push_back(item);
+    }
+    // Over the triangle budget, the meshes smallest on screen draw coarse until it is met.
+    if (fullTriangles > kTriangleBudget) {
+        m_bySize.clear();
+        for (auto* list : {&m_opaque, &m_transparent})
+            for (MeshItem& item : *list)
+                if (item.lods->coarse.indexCount > 0 && item.pixels < kCoarseBelowPixels) m_bySize.push_back(&item);
+        std::sort(m_bySize.begin(), m_bySize.end(), [](const MeshItem* a, const MeshItem* b) { return a->pixels < b->pixels; });
+        for (MeshItem* item : m_bySize) {
+            if (fullTriangles <= kTriangleBudget) break;
+            fullTriangles -= (item->lods->full.indexCount - item->lods->coarse.indexCount) / 3;
+            item->mesh = &item->lods->coarse;
+        }
+    }
+    // Opaque grouped by program to save switches; transparent by queue, then back to front.
+    InsertionSort(m_opaque, [](const MeshItem& a, const MeshItem& b) { return a.program < b.program; });
+    InsertionSort(m_transparent, [](const MeshItem& a, const MeshItem& b) {
+        if (a.material->drawOrder != b.material->drawOrder) return a.material->drawOrder < b.material->drawOrder;
+        return a.distance > b.distance;
+    });
+    for (const auto* list : {&m_opaque, &m_transparent}) {
+        for (const MeshItem& item : *list) {
+            UseProgram(*item.program, *item.material, viewProjection, item.model, item.mesh->hasNormals);
+            glBindVertexArray(item.mesh->vao);
+            glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++m_stats.drawCalls;
+            m_stats.triangles += item.mesh->indexCount / 3;
+        }
+    }
+
+    // Sprites, trails and particles: one upload, a draw per renderer.
+    BuildDynamic(camera, m_cameraPos, rotation * Vector3(1, 0, 0), rotation * Vector3(0, 1, 0));
+    if (!m_dynamicItems.empty()) {
+        glBindVertexArray(m_dynamicVao);
+        m_quadIndices->Bind(m_dynamicVertices.size() / 4);
+        static const Material plain("Unlit");
+        for (const DynamicItem& item : m_dynamicItems) {
+            UseProgram(*item.program, plain, viewProjection, Matrix4(1), false);
+            glUniform4f(item.program->color, item.tint.r, item.tint.g, item.tint.b, item.tint.a);
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.quadCount * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstQuad) * 6 * sizeof(uint32_t)));
+            ++m_stats.drawCalls;
+            m_stats.triangles += static_cast<int>(item.quadCount * 2);
+        }
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+// ---------------------------------------------------------------------------------------
+// [Dynamic geometry]
+
+void Renderer::BeginDynamic(const SceneProgram& program, GLuint texture, const Color& tint) {
+    const auto quad = static_cast<uint32_t>(m_dynamicVertices.size() / 4);
+    m_dynamicItems.push_back({&program, texture, tint, quad, 0});
+}
+
+void Renderer::PushQuad(const Vector3 (&corners)[4], const Color (&colors)[4], const Vector2 (&uvs)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        DynamicVertex v;
+        std::memcpy(v.position, &corners[i].x, sizeof v.position);
+        v.color[0] = ColorByte(colors[i].r), v.color[1] = ColorByte(colors[i].g);
+        v.color[2] = ColorByte(colors[i].b), v.color[3] = ColorByte(colors[i].a);
+        v.uv[0] = uvs[i].x, v.uv[1] = uvs[i].y;
+        m_dynamicVertices.push_back(v);
+    }
+    m_dynamicItems.back().quadCount += 1;
+}
+
+void Renderer::AddSprite(const Sprite& sprite) {
+    const Transform& t = sprite.transform();
+    const Vector2 h = sprite.size * 0.5f;
+    const Vector3 corners[4] = {t.ToWorld({-h.x, -h.y, 0}), t.ToWorld({h.x, -h.y, 0}),
+                                t.ToWorld({h.x, h.y, 0}), t.ToWorld({-h.x, h.y, 0})};
+    const Color white = Color::White();
+    const Color colors[4] = {white, white, white, white};
+    const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    BeginDynamic(sprite.additive ? m_shaders.additive : m_shaders.sprite, m_cache->Texture(sprite.sprite), sprite.color);
+    PushQuad(corners, colors, uvs);
+}
+
+void Renderer::AddTrail(const TrailRenderer& trail, const Vector3& cameraPos) {
+    // Newest first, starting at the object itself so the strip reaches the blade.
+    m_trailPoints.clear();
+    m_trailPoints.push_back(trail.transform().Position());
+    const auto& points = trail.points();
+    for (size_t i = points.size(); i-- > 0;)
+        if (glm::distance(points[i].position, m_trailPoints.back()) > 1e-5f) m_trailPoints.push_back(points[i].position);
+    const size_t n = m_trailPoints.size();
+    if (n < 2) return;
+    float total = 0;
+    for (size_t i = 1; i < n; ++i) total += glm::distance(m_trailPoints[i - 1], m_trailPoints[i]);
+    if (total <= 0) return;
+
+    const Material* material = trail.material.get();
+    BeginDynamic(material ? m_shaders.ForMaterial(material->shader()) : m_shaders.unlitTransparent,
+                 m_cache->Texture(material ? material->MainTex() : nullptr), material ? material->color() : Color::White());
+    Vector3 previousSide{0};
+    Color previousColor{};
+    float along = 0, previousT = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) along += glm::distance(m_trailPoints[i - 1], m_trailPoints[i]);
+        const float t = along / total;
+        const Vector3 tangent = m_trailPoints[std::min(i + 1, n - 1)] - m_trailPoints[i > 0 ? i - 1 : 0];
+        Vector3 side = glm::cross(tangent, cameraPos - m_trailPoints[i]);
+        const float len = glm::length(side);
+        side = len > 1e-8f ? side / len : previousSide;
+        side *= 0.5f * (trail.startWidth + (trail.endWidth - trail.startWidth) * t);
+        const Color color = Lerp(trail.startColor, trail.endColor, t);
+        if (i > 0) {
+            const Vector3& a = m_trailPoints[i - 1];
+            const Vector3& b = m_trailPoints[i];
+            const Vector3 corners[4] = {a - previousSide, b - side, b + side, a + previousSide};
+            const Color colors[4] = {previousColor, color, color, previousColor};
+            const Vector2 uvs[4] = {{previousT, 0}, {t, 0}, {t, 1}, {previousT, 1}};
+            PushQuad(corners, colors, uvs);
+        }
+        previousSide = side;
+        previousColor = color;
+        previousT = t;
+    }
+}
+
+void Renderer::AddParticles(const ParticleSystem& system, const Vector3& right, const Vector3& up) {
+    const Material* material = system.material.get();
+    BeginDynamic(material ? m_shaders.ForMaterial(material->shader()) : m_shaders.additive,
+                 m_cache->Texture(material ? material->MainTex() : nullptr), material ? material->color() : Color::White());
+    const Matrix4 toWorld = system.worldSpace ? Matrix4(1) : system.transform().LocalToWorld();
+    const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const ParticleSystem::Particle& p : system.particles()) {
+        const Vector3 centre = system.worldSpace ? p.position : Vector3(toWorld * Vector4(p.position, 1));
+        const float half = p.size * 0.5f;
+        const float c = std::cos(p.rotation * kDeg2Rad) * half, s = std::sin(p.rotation * kDeg2Rad) * half;
+        const Vector3 r = right * c + up * s, u = up * c - right * s;
+        const Vector3 corners[4] = {centre - r - u, centre + r - u, centre + r + u, centre - r + u};
+        const Color colors[4] = {p.color, p.color, p.color, p.color};
+        PushQuad(corners, colors, uvs);
+    }
+}
+
+void Renderer::BuildDynamic(const Camera&, const Vector3& cameraPos, const Vector3& right, const Vector3& up) {
+    m_dynamicVertices.clear();
+    m_dynamicItems.clear();
+    for (const Sprite* s : m_sprites) AddSprite(*s);
+    for (const TrailRenderer* t : m_trails) AddTrail(*t, cameraPos);
+    for (const ParticleSystem* p : m_particles) AddParticles(*p, right, up);
+    if (m_dynamicVertices.empty()) {
+        m_dynamicItems.clear();
+        return;
+    }
+    glBindVertexArray(m_dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_dynamicVbo);
+    const size_t bytes = m_dynamicVertices.size() * sizeof(DynamicVertex);
+    if (bytes > m_dynamicCapacity) {
+        m_dynamicCapacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamicCapacity), nullptr, GL_DYNAMIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(DynamicVertex));
+        glEnableVertexAttribArray(kPosition);
+        glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+        glEnableVertexAttribArray(kColor);
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+        glEnableVertexAttribArray(kUv);
+        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
+        glDisableVertexAttribArray(kNormal);
+        glVertexAttrib3f(kNormal, 0, 0, -1);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_dynamicVertices.data());
+}
+
+// ---------------------------------------------------------------------------------------
+// [Effects and screen quads]
+
+void Renderer::DrawFullScreen(const ScreenProgram& program, GLuint texture, const Color& tint) {
+    glUseProgram(program.program->id());
+    glUniform2f(program.screenSize, 1, 1);
+    glUniform1f(program.depth, 0);
+    glUniform4f(program.tint, tint.r, tint.g, tint.b, tint.a);
+    glUniform1i(program.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(m_fullScreenVao);
+    glVertexAttrib4f(kColor, 1, 1, 1, 1);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindVertexArray(0);
+    ++m_stats.drawCalls;
+}
+
+void Renderer::ApplyEffects(const std::vector<const PostEffect*>& effects, const Target& source, const Target& destination) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    const Target* from = &source;
+    for (size_t i = 0; i < effects.size(); ++i) {
+        const bool last = i + 1 == effects.size();
+        const Target* to = last ? &destination : (from == &m_effect ? &m_scene : &m_effect);
+        if (!last && to == &m_effect) m_effect.Resize(source.width, source.height, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, to->fbo);
+        glViewport(0, 0, to->width, to->height);
+        const Material& m = *effects[i]->material;
+        if (m.shader() == "ChromaticAberration") {
+            const ScreenProgram& p = m_shaders.chromaticAberration;
+            glUseProgram(p.program->id());
+            glUniform1f(p.offset, m.GetFloat("_AberrationOffset"));
+            DrawFullScreen(p, from->color, Color::White());
+        } else {
+            WarnOnce("renderer: image effect shader \"" + m.shader() + "\" is unknown; the camera image is shown as is");
+            DrawFullScreen(m_shaders.blit, from->color, Color::White());
+        }
+        from = to;
+    }
+    glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace engine::gl

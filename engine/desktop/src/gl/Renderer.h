@@ -1,0 +1,129 @@
+#pragma once
+// The OpenGL ES 3 renderer of the desktop backend. Each frame it draws, into a frame target of
+// the drawable's size: every camera in depth order (opaque meshes, then transparent ones back to
+// front, trails and particles; small meshes coarse when a frame is over its triangle budget), the camera's image effects, the UI canvases in sorting order and
+// the immediate-mode full-screen textures. Present() copies the frame target to the window, and
+// the last frame stays readable for screenshots.
+//
+// Implements: the Lit, Unlit, UnlitTransparent, Additive and Sprite shaders with vertex colours,
+// _Color, _MainTex, linear fog, the directional light and the ambient colour (the global
+// _AmbientColor when set, else Atmosphere::ambientLight); the ChromaticAberration effect
+// (_AberrationOffset); sprite renderers; Image, RawImage and Text drawing with canvas-group alpha and button looks.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl/GpuCache.h"
+#include "gl/QuadBatch.h"
+#include "gl/Shaders.h"
+#include "gl/UIRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/UILayout.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::gl {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int cameras = 0;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Builds shaders and buffers and loads fonts; needs a current context. False with a reason.
+    bool Init(std::string& error);
+    /// Draws a frame of `engine` at the given drawable size.
+    void Render(Engine& engine, int width, int height);
+    /// Copies the last frame to the default framebuffer (the window's back buffer).
+    void Present(int windowWidth, int windowHeight);
+    /// The last frame, RGBA with row 0 at the top. False before the first frame.
+    bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
+
+    const RenderStats& stats() const { return m_stats; }
+    TextAtlas& textAtlas() { return m_ui->atlas(); }
+    const ui::UILayout& uiLayout() const { return m_layout; }
+
+private:
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+        void Resize(int w, int h, bool withDepth);
+        void Free();
+    };
+    struct MeshItem {
+        const SceneProgram* program;
+        const Material* material;
+        const GpuMesh* mesh;
+        const GpuMeshLods* lods;
+        Matrix4 model;
+        float distance;
+        float pixels;  // bounding radius on screen
+    };
+    struct DynamicItem {
+        const SceneProgram* program;
+        GLuint texture;
+        Color tint;
+        uint32_t firstQuad, quadCount;
+    };
+    struct DynamicVertex {
+        float position[3];
+        uint8_t color[4];
+        float uv[2];
+    };
+
+    void Gather(Engine& engine);
+    void DrawCamera(const Camera& camera, const Target& target, bool clearColor);
+    void BuildDynamic(const Camera& camera, const Vector3& cameraPos, const Vector3& right, const Vector3& up);
+    void AddTrail(const TrailRenderer& trail, const Vector3& cameraPos);
+    void AddParticles(const ParticleSystem& system, const Vector3& right, const Vector3& up);
+    void AddSprite(const Sprite& sprite);
+    void BeginDynamic(const SceneProgram& program, GLuint texture, const Color& tint);
+    void PushQuad(const Vector3 (&corners)[4], const Color (&colors)[4], const Vector2 (&uvs)[4]);
+    void UseProgram(const SceneProgram& p, const Material& material, const Matrix4& viewProjection, const Matrix4& model,
+                    bool hasNormals);
+    void SetBlend(BlendMode mode, bool twoSided);
+    void ApplyEffects(const std::vector<const PostEffect*>& effects, const Target& source, const Target& destination);
+    void DrawFullScreen(const ScreenProgram& program, GLuint texture, const Color& tint);
+
+    Shaders m_shaders;
+    std::unique_ptr<GpuCache> m_cache;
+    std::unique_ptr<QuadIndices> m_quadIndices;
+    std::unique_ptr<UIRenderer> m_ui;
+    ui::UILayout m_layout;
+    Target m_frame, m_scene, m_effect;
+    GLuint m_dynamicVao = 0, m_dynamicVbo = 0, m_fullScreenVao = 0, m_fullScreenVbo = 0;
+    size_t m_dynamicCapacity = 0;
+    bool m_haveFrame = false;
+
+    // Gathered each frame; capacity is kept.
+    std::vector<const Camera*> m_cameras;
+    std::vector<const MeshRenderer*> m_meshRenderers;
+    std::vector<const TrailRenderer*> m_trails;
+    std::vector<const ParticleSystem*> m_particles;
+    std::vector<const Sprite*> m_sprites;
+    std::vector<const PostEffect*> m_effects;
+    std::vector<std::pair<const SceneObject*, const PostEffect*>> m_allEffects;
+    std::vector<MeshItem> m_opaque, m_transparent;
+    std::vector<MeshItem*> m_bySize;
+    std::vector<DynamicItem> m_dynamicItems;
+    std::vector<DynamicVertex> m_dynamicVertices;
+    std::vector<Vector3> m_trailPoints;
+
+    // Per-camera state for the programs.
+    Vector3 m_cameraPos{0}, m_cameraForward{0, 0, 1};
+    const SceneProgram* m_currentProgram = nullptr;
+    RenderStats m_stats;
+    int m_frameSweep = 0;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,134 @@
+#include "gl/UIRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::gl {
+namespace {
+
+Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The look a button gives the graphic on its own object.
+Color ButtonTint(const ui::UIElement& e) {
+    const ui::Button* b = e.button;
+    if (!b || !b->enabled() || !e.graphic || &e.graphic->sceneObject() != &b->sceneObject()) return Color::White();
+    if (!b->interactable || !e.interactable) return b->disabledColor;
+    return b->IsPressed() ? b->pressedColor : b->normalColor;
+}
+
+}  // namespace
+
+UIRenderer::UIRenderer(GpuCache& cache, QuadIndices& indices) : m_cache(cache), m_batch(indices) {
+    m_glyphs.reserve(1024);
+    glGenTextures(1, &m_atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
+    // Coverage in red; sampled as white with that coverage as alpha, like any RGBA sprite.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, TextAtlas::kSize, TextAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    // Unscaled glyphs land on whole pixels and sample texel centres, so linear filtering keeps
+    // them sharp and smooths the ones a tween stretches.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+UIRenderer::~UIRenderer() { glDeleteTextures(1, &m_atlasTexture); }
+
+void UIRenderer::UploadAtlas() {
+    if (!m_atlas.Dirty()) return;
+    glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int top = m_atlas.DirtyTop();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, TextAtlas::kSize, m_atlas.DirtyBottom() - top, GL_RED, GL_UNSIGNED_BYTE,
+                    m_atlas.Pixels() + static_cast<size_t>(top) * TextAtlas::kSize);
+    m_atlas.ClearDirty();
+}
+
+void UIRenderer::AddImage(const ui::UIElement& e, const ui::Image& image, const Color& tint) {
+    ui::Rect r = e.screen;
+    const bool filled = image.type == ui::Image::Type::Filled;
+    const float fill = filled ? std::clamp(image.fill, 0.0f, 1.0f) : 1.0f;
+    if (!image.sprite) {
+        m_batch.Add(m_atlasTexture, r.x, r.y, r.x + r.width * fill, r.y + r.height, TextAtlas::kWhiteU, TextAtlas::kWhiteV,
+                    TextAtlas::kWhiteU, TextAtlas::kWhiteV, tint);
+        return;
+    }
+    if (image.keepAspect && image.sprite->width > 0 && image.sprite->height > 0 && r.width > 0 && r.height > 0) {
+        const float aspect = static_cast<float>(image.sprite->width) / static_cast<float>(image.sprite->height);
+        if (r.width / r.height > aspect) {
+            const float w = r.height * aspect;
+            r.x += (r.width - w) * 0.5f;
+            r.width = w;
+        } else {
+            const float h = r.width / aspect;
+            r.y += (r.height - h) * 0.5f;
+            r.height = h;
+        }
+    }
+    m_batch.Add(m_cache.Texture(image.sprite), r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, tint);
+}
+
+void UIRenderer::AddRawImage(const ui::UIElement& e, const ui::RawImage& image, const Color& tint) {
+    const ui::Rect& r = e.screen;
+    const Vector4& uv = image.uvRect;
+    m_batch.Add(m_cache.Texture(image.texture), r.x, r.y, r.x + r.width, r.y + r.height, uv.x, uv.y, uv.x + uv.z, uv.y + uv.w,
+                tint);
+}
+
+void UIRenderer::AddText(const ui::UIElement& e, const ui::Text& text, const Color& tint, float canvasScale) {
+    const float exact = static_cast<float>(text.fontSize) * e.scale;
+    // Under half a pixel tall nothing readable is left; the size floors below would leave specks.
+    if (text.text.empty() || exact < 0.5f) return;
+    TextStyle style;
+    if (std::abs(e.scale - canvasScale) <= 0.01f * canvasScale) {
+        style.pixelSize = std::max(1, static_cast<int>(std::lround(exact)));
+    } else {
+        // Scaled by its transform (a tween, most likely): rasterise on a ladder of sizes an
+        // eighth of an octave apart and stretch the quads, rather than fill the atlas with a
+        // new size every frame of the animation.
+        const float base = std::max(1.0f, static_cast<float>(text.fontSize) * canvasScale);
+        const float step = std::round(std::log2(std::max(exact, 1.0f) / base) * 8.0f) / 8.0f;
+        style.pixelSize = std::max(1, static_cast<int>(std::lround(base * std::exp2(step))));
+        style.quadScale = exact / static_cast<float>(style.pixelSize);
+    }
+    style.bold = text.bold;
+    style.alignment = text.alignment;
+    const ScreenRect rect{e.screen.x, e.screen.y, e.screen.width, e.screen.height};
+    m_glyphs.clear();
+    m_layout.Layout(m_atlas, text.text, style, rect, m_glyphs);
+    if (text.shadow) {
+        const float d = std::max(1.0f, std::round(static_cast<float>(style.pixelSize) / 18.0f));
+        const Color shadow{0, 0, 0, tint.a * 0.55f};
+        for (const GlyphQuad& g : m_glyphs)
+            m_batch.Add(m_atlasTexture, g.x0 + d, g.y0 - d, g.x1 + d, g.y1 - d, g.u0, g.v0, g.u1, g.v1, shadow);
+    }
+    for (const GlyphQuad& g : m_glyphs) m_batch.Add(m_atlasTexture, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, tint);
+}
+
+int UIRenderer::Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height) {
+    for (size_t c = 0; c < layout.CanvasCount(); ++c) {
+        const float canvasScale = layout.Canvases()[c].scaleFactor;
+        for (const ui::UIElement& e : layout.Canvases()[c].elements) {
+            const ui::Graphic* g = e.graphic;
+            if (!g || e.alpha <= 0) continue;
+            Color tint = Multiply(g->color, ButtonTint(e));
+            tint.a *= e.alpha;
+            if (tint.a <= 0) continue;
+            if (const auto* text = dynamic_cast<const ui::Text*>(g))
+                AddText(e, *text, tint, canvasScale);
+            else if (const auto* image = dynamic_cast<const ui::Image*>(g))
+                AddImage(e, *image, tint);
+            else if (const auto* raw = dynamic_cast<const ui::RawImage*>(g))
+                AddRawImage(e, *raw, tint);
+        }
+    }
+    // Glyphs were rasterised while gathering; the atlas goes up once before the draw.
+    UploadAtlas();
+    return m_batch.Draw(program, width, height);
+}
+
+}  // namespace engine::gl

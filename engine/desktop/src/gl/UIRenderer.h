@@ -1,0 +1,37 @@
+#pragma once
+// Draws laid-out canvases: images, raw images and texts as batched quads over the 3D view.
+// Plain rectangles and text share the glyph atlas, so a typical HUD costs a few draw calls.
+#include "gl/GpuCache.h"
+#include "gl/QuadBatch.h"
+#include "gl/Shaders.h"
+#include "gl/TextAtlas.h"
+#include "engine/ui/UILayout.h"
+
+namespace engine::gl {
+
+class UIRenderer {
+public:
+    UIRenderer(GpuCache& cache, QuadIndices& indices);
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+
+    TextAtlas& atlas() { return m_atlas; }
+    /// Draws every canvas of `layout` into the bound target; returns the draw calls made.
+    int Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height);
+
+private:
+    void AddImage(const ui::UIElement& e, const ui::Image& image, const Color& tint);
+    void AddRawImage(const ui::UIElement& e, const ui::RawImage& image, const Color& tint);
+    void AddText(const ui::UIElement& e, const ui::Text& text, const Color& tint, float canvasScale);
+    void UploadAtlas();
+
+    GpuCache& m_cache;
+    QuadBatch m_batch;
+    TextAtlas m_atlas;
+    TextLayout m_layout;
+    std::vector<GlyphQuad> m_glyphs;
+    GLuint m_atlasTexture = 0;
+};
+
+}  // namespace engine::gl

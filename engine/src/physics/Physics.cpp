@@ -1,0 +1,271 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "physics/PhysicsScene.h"
+
+namespace engine {
+namespace {
+
+PhysicsScene& Phys() { return Engine::Current().physics(); }
+physics::PhysicsWorld& W() { return Phys().world; }
+
+bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// PhysicsScene
+
+PhysicsScene::PhysicsScene() { world.Reserve(512, 1024); }
+
+void PhysicsScene::Register(RigidBody* body) { m_bodies.push_back(body); }
+void PhysicsScene::Unregister(RigidBody* body) { m_bodies.erase(std::remove(m_bodies.begin(), m_bodies.end(), body), m_bodies.end()); }
+void PhysicsScene::Register(Collider* collider) { m_colliders.push_back(collider); }
+void PhysicsScene::Unregister(Collider* collider) {
+    m_colliders.erase(std::remove(m_colliders.begin(), m_colliders.end(), collider), m_colliders.end());
+}
+
+void PhysicsScene::Step(float dt) {
+    PushTransforms();
+    world.Step(dt);
+    PullTransforms();
+    SendTriggerContacts();
+}
+
+void PhysicsScene::PushTransforms() {
+    for (RigidBody* rb : m_bodies) {
+        const Transform& t = rb->transform();
+        const Vector3 p = t.Position();
+        const Quaternion q = t.Rotation();
+        if (world.IsKinematic(rb->m_body) && !SamePose(p, rb->m_syncedPosition)) {
+            // A kinematic body moved by its transform sweeps there, like MoveTo.
+            world.MoveTo(rb->m_body, p);
+        } else if (!SamePose(p, rb->m_syncedPosition)) {
+            world.SetPosition(rb->m_body, p);
+        }
+        if (q != rb->m_syncedRotation) world.SetRotation(rb->m_body, q);
+        rb->m_syncedPosition = p;
+        rb->m_syncedRotation = q;
+    }
+    for (Collider* c : m_colliders) {
+        RigidBody* body = c->m_body.Get();
+        const physics::Pose pose = c->PoseNow(body);
+        if (pose.position != c->m_syncedPosition || pose.rotation != c->m_syncedRotation || pose.scale != c->m_syncedScale) {
+            world.SetColliderPose(c->m_collider, pose);
+            c->m_syncedPosition = pose.position;
+            c->m_syncedRotation = pose.rotation;
+            c->m_syncedScale = pose.scale;
+        }
+        if (world.IsTrigger(c->m_collider) != c->trigger) world.SetTrigger(c->m_collider, c->trigger);
+        const int layer = c->sceneObject().layer();
+        if (world.GetLayer(c->m_collider) != layer) world.SetLayer(c->m_collider, layer);
+    }
+}
+
+void PhysicsScene::PullTransforms() {
+    for (RigidBody* rb : m_bodies) {
+        if (!rb->IsLive()) continue;
+        const Vector3 p = world.GetPosition(rb->m_body);
+        const Quaternion q = world.GetRotation(rb->m_body);
+        if (p == rb->m_syncedPosition && q == rb->m_syncedRotation) continue;
+        rb->transform().SetPose(p, q);
+        // Read back what the transform holds, so that rounding through a parent is not taken for a move.
+        rb->m_syncedPosition = rb->transform().Position();
+        rb->m_syncedRotation = rb->transform().Rotation();
+    }
+}
+
+void PhysicsScene::SendTriggerContacts() {
+    // Copied: a contact hook may query the world, and the list is only valid until the next step.
+    m_enters.assign(world.TriggerEnters().begin(), world.TriggerEnters().end());
+    for (const physics::TriggerPair& pair : m_enters) {
+        auto* a = static_cast<Collider*>(world.GetColliderUserData(pair.trigger));
+        auto* b = static_cast<Collider*>(world.GetColliderUserData(pair.other));
+        if (!a || !b) continue;
+        const Ref<Collider> refA(a), refB(b);
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = side == 0 ? refA.Get() : refB.Get();
+            Collider* other = side == 0 ? refB.Get() : refA.Get();
+            // An earlier contact of this step may have switched either off.
+            if (!self || !other || !self->IsLive() || !other->IsLive()) break;
+            SceneObject* targets[2] = {&self->sceneObject(), nullptr};
+            if (RigidBody* rb = self->body(); rb && &rb->sceneObject() != targets[0]) targets[1] = &rb->sceneObject();
+            for (SceneObject* target : targets)
+                if (target) Engine::Current().SendOverlap(*target, *other);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// RigidBody
+
+void RigidBody::OnCreate() {
+    if (m_body) return;
+    physics::BodyDesc d;
+    d.position = transform().Position();
+    d.rotation = transform().Rotation();
+    d.mass = mass;
+    d.drag = drag;
+    d.spinDrag = spinDrag;
+    d.gravity = gravity;
+    d.kinematic = kinematic;
+    d.active = false;
+    d.userData = this;
+    m_body = W().CreateBody(d);
+    m_syncedPosition = d.position;
+    m_syncedRotation = d.rotation;
+    Phys().Register(this);
+}
+
+void RigidBody::OnActivate() {
+    W().SetBodyActive(m_body, true);
+    // A pooled object comes back where its transform now is, not where it was parked.
+    const Vector3 p = transform().Position();
+    const Quaternion q = transform().Rotation();
+    if (p != m_syncedPosition) W().SetPosition(m_body, p);
+    if (q != m_syncedRotation) W().SetRotation(m_body, q);
+    m_syncedPosition = p;
+    m_syncedRotation = q;
+}
+
+void RigidBody::OnDeactivate() { W().SetBodyActive(m_body, false); }
+
+void RigidBody::OnDestroyed() {
+    Phys().Unregister(this);
+    W().DestroyBody(m_body);
+    m_body = {};
+}
+
+Vector3 RigidBody::Position() const { return W().GetPosition(m_body); }
+Quaternion RigidBody::Rotation() const { return W().GetRotation(m_body); }
+
+void RigidBody::SetPosition(const Vector3& p) {
+    W().SetPosition(m_body, p);
+    transform().SetPosition(p);
+    m_syncedPosition = transform().Position();
+}
+
+void RigidBody::SetRotation(const Quaternion& q) {
+    W().SetRotation(m_body, q);
+    transform().SetRotation(q);
+    m_syncedRotation = transform().Rotation();
+}
+
+void RigidBody::MoveTo(const Vector3& p) { W().MoveTo(m_body, p); }
+void RigidBody::TurnTo(const Quaternion& q) { W().TurnTo(m_body, q); }
+Vector3 RigidBody::velocity() const { return W().GetVelocity(m_body); }
+void RigidBody::SetVelocity(const Vector3& v) { W().SetVelocity(m_body, v); }
+Vector3 RigidBody::spin() const { return W().GetAngularVelocity(m_body); }
+void RigidBody::SetSpin(const Vector3& w) { W().SetSpin(m_body, w); }
+void RigidBody::ApplyForce(const Vector3& force) { W().ApplyForce(m_body, force); }
+void RigidBody::ApplyImpulse(const Vector3& impulse) { W().ApplyImpulse(m_body, impulse); }
+void RigidBody::ApplyTorque(const Vector3& torque) { W().ApplyTorque(m_body, torque); }
+void RigidBody::ApplyTorqueImpulse(const Vector3& torque) { W().ApplyTorqueImpulse(m_body, torque); }
+void RigidBody::SetKinematic(bool kinematic) {
+    this->kinematic = kinematic;
+    W().SetKinematic(m_body, kinematic);
+}
+void RigidBody::SetGravityOn(bool gravity) {
+    this->gravity = gravity;
+    W().SetGravityOn(m_body, gravity);
+}
+void RigidBody::SetMass(float m) {
+    mass = m;
+    W().SetMass(m_body, m);
+}
+void RigidBody::SetDrag(float d) {
+    drag = d;
+    W().SetDrag(m_body, d);
+}
+
+// ---------------------------------------------------------------------------------------
+// Collider
+
+RigidBody* Collider::body() const { return m_body.Get(); }
+
+physics::Pose Collider::PoseNow(RigidBody* body) const {
+    const Transform& t = transform();
+    physics::Pose pose;
+    pose.scale = t.WorldScale();
+    if (!body) {
+        pose.position = t.Position();
+        pose.rotation = t.Rotation();
+        return pose;
+    }
+    const Transform& bt = body->transform();
+    if (&bt == &t) return pose;
+    const Quaternion inv = glm::inverse(bt.Rotation());
+    pose.position = inv * (t.Position() - bt.Position());
+    pose.rotation = inv * t.Rotation();
+    return pose;
+}
+
+void Collider::OnCreate() {
+    RigidBody* body = nullptr;
+    for (Transform* at = &transform(); at && !body; at = at->parent()) body = at->sceneObject().Get<RigidBody>();
+    if (body && !body->handle()) body->OnCreate();  // added after this collider on the same object
+    m_body = body;
+    physics::ColliderDesc d;
+    d.shape = MakeShape();
+    d.pose = PoseNow(body);
+    d.body = body ? body->handle() : physics::BodyHandle{};
+    d.layer = sceneObject().layer();
+    d.trigger = trigger;
+    d.active = false;
+    d.userData = this;
+    m_collider = W().CreateCollider(d);
+    m_syncedPosition = d.pose.position;
+    m_syncedRotation = d.pose.rotation;
+    m_syncedScale = d.pose.scale;
+    Phys().Register(this);
+}
+
+void Collider::RefreshShape() {
+    if (m_collider) W().SetColliderShape(m_collider, MakeShape());
+}
+
+void Collider::OnActivate() {
+    W().SetTrigger(m_collider, trigger);
+    W().SetColliderActive(m_collider, true);
+}
+
+void Collider::OnDeactivate() { W().SetColliderActive(m_collider, false); }
+
+void Collider::OnDestroyed() {
+    Phys().Unregister(this);
+    W().DestroyCollider(m_collider);
+    m_collider = {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+namespace Physics {
+
+bool Raycast(const Ray& ray, RayHit& hit, float maxDistance, physics::LayerMask mask) {
+    physics::RayHit h;
+    if (!W().Raycast(ray.origin, ray.direction, maxDistance, mask, h)) return false;
+    hit.collider = static_cast<Collider*>(h.userData);
+    hit.point = h.point;
+    hit.normal = h.normal;
+    hit.distance = h.distance;
+    return hit.collider != nullptr;
+}
+
+int SphereOverlap(const Vector3& centre, float radius, std::vector<Collider*>& out, physics::LayerMask mask) {
+    out.clear();
+    auto& buffer = Phys().queryBuffer;
+    W().SphereOverlap(centre, radius, mask, buffer);
+    for (const auto& h : buffer)
+        if (auto* c = static_cast<Collider*>(W().GetColliderUserData(h))) out.push_back(c);
+    return static_cast<int>(out.size());
+}
+
+Vector3 Gravity() { return W().Gravity(); }
+void SetGravity(const Vector3& g) { W().SetGravity(g); }
+physics::PhysicsWorld& World() { return W(); }
+
+}  // namespace Physics
+}  // namespace engine
