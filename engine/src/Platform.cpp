@@ -132,10 +132,20 @@ void Quit() {
     if (Engine* engine = Engine::TryCurrent()) engine->RequestQuit();
 }
 
+namespace {
+std::mutex g_installedMutex;
+std::vector<std::string> g_installedApps;
+}  // namespace
+
 bool IsInstalled(const std::string& packageId) {
-    // A desktop has no package manager of phone apps to ask, so no store app counts as installed.
-    (void)packageId;
-    return false;
+    // A desktop has no package manager of phone apps to ask; only the ids it was given count.
+    std::lock_guard lock(g_installedMutex);
+    return !packageId.empty() && std::find(g_installedApps.begin(), g_installedApps.end(), packageId) != g_installedApps.end();
+}
+
+void SetInstalledApps(std::vector<std::string> packageIds) {
+    std::lock_guard lock(g_installedMutex);
+    g_installedApps = std::move(packageIds);
 }
 
 bool IsOnline() {

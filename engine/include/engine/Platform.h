@@ -29,8 +29,11 @@ void ClearOpenedURLs();
 /// Asks the running engine to stop after the current frame.
 void Quit();
 
-/// Whether an app with this package id is installed on the device.
+/// Whether an app with this package id is installed on the device. Never throws; false on any
+/// platform error.
 bool IsInstalled(const std::string& packageId);
+/// A desktop has no phone apps to ask about: the game passes the ids that count as installed.
+void SetInstalledApps(std::vector<std::string> packageIds);
 
 /// Whether the device has a network connection it could reach the internet through (an interface
 /// that is up, not loopback, with an address). Sends nothing.

@@ -1,0 +1,41 @@
+#pragma once
+// Downloads a text (the cross-promotion list) with up to five attempts, backing off on real time.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/Component.h"
+#include "services/AppInfo.h"
+#include "services/DownloadSupport.h"
+
+namespace Zv {
+
+class ZvDownloadText : public engine::Component {
+public:
+    RESULT m_result = RESULT::WAITTING;
+    int m_nDownloadCounter = 0;
+    std::string m_text;
+
+    /// Largest body taken.
+    std::size_t maxBytes = download::kListBytes;
+    /// Non-empty: the text is kept in this file, written as "<file>.part" and renamed once whole.
+    std::string saveAs;
+    /// Whether a body is the whole text; one that is not counts as a broken transfer.
+    std::function<bool(std::string_view)> isComplete;
+
+    /// Routine: ends when the transfer is over; then read m_result and m_text.
+    engine::Routine DownLoad(std::string url);
+
+    bool IsWaiting() const { return m_result == RESULT::WAITTING; }
+    bool IsSuccess() const { return m_result == RESULT::SUCCESS; }
+    bool IsFailed() const { return m_result == RESULT::FAILED; }
+
+    /// The last transfer, for the run report.
+    const download::Record& record() const { return m_record; }
+
+private:
+    engine::Routine DownloadFromUrl(std::string url);
+    download::Record m_record;
+};
+
+}  // namespace Zv

@@ -1,0 +1,38 @@
+#pragma once
+// Downloads a promotion video into the data folder, once: a cached file is used without a request.
+// The body is written as "<file>.mp4.part" and becomes the cache file only when it is whole and
+// the video player can open it.
+#include <string>
+
+#include "engine/Component.h"
+#include "services/AppInfo.h"
+#include "services/DownloadSupport.h"
+
+namespace Zv {
+
+class ZvDownloadVideo : public engine::Component {
+public:
+    RESULT m_result = RESULT::WAITTING;
+    int m_nDownloadCounter = 0;
+    std::string m_videoClipPath;
+
+    std::size_t maxBytes = download::kVideoBytes;
+    /// Folder of the cache files; the engine's data folder when empty.
+    std::string folder;
+
+    /// Routine: ends when the file is ready or the transfer failed. `cache` has no effect: the
+    /// cache file is always used.
+    engine::Routine DownLoad(std::string sURL, std::string fileName, bool cache);
+
+    bool IsWaiting() const { return m_result == RESULT::WAITTING; }
+    bool IsSuccess() const { return m_result == RESULT::SUCCESS; }
+    bool IsFailed() const { return m_result == RESULT::FAILED; }
+
+    const download::Record& record() const { return m_record; }
+
+private:
+    engine::Routine DownloadImg(std::string sURL, std::string fileName, bool cache);
+    download::Record m_record;
+};
+
+}  // namespace Zv
