@@ -10,7 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/audio/Audio.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/LayerMask.h"
 
 namespace engine {
 class Camera;

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "EngineState.h"
 
 namespace engine {
 
@@ -30,9 +31,9 @@ RoutineId Component::StartRoutine(Routine routine) {
         Log::Warning("routine not started: " + name() + " is inactive");
         return 0;
     }
-    const RoutineId id = e.m_nextId++;
+    const RoutineId id = e.m_state->nextId++;
     const Routine::Handle h = routine.NativeHandle();
-    e.m_routines.push_back(Engine::RoutineEntry{this, std::move(routine), id});
+    e.m_state->routines.push_back(Engine::State::RoutineEntry{this, std::move(routine), id});
     try {
         if (detail::StartRoutineNow(h)) StopRoutine(id);
     } catch (const std::exception& ex) {
@@ -44,14 +45,14 @@ RoutineId Component::StartRoutine(Routine routine) {
 
 void Component::StopRoutine(RoutineId id) {
     // Only marked here: the routine may be the one running; the frame loop frees it later.
-    for (auto& r : Engine::Current().m_routines)
+    for (auto& r : Engine::Current().m_state->routines)
         if (r.id == id) r.stopped = true;
 }
 
 void Component::StopAllRoutines() {
     Engine* e = Engine::TryCurrent();
     if (!e) return;
-    for (auto& r : e->m_routines)
+    for (auto& r : e->m_state->routines)
         if (r.owner == this) r.stopped = true;
 }
 
@@ -61,26 +62,26 @@ CallId Component::CallLater(std::function<void()> fn, float delaySeconds) {
 
 CallId Component::CallRepeating(std::function<void()> fn, float delaySeconds, float periodSeconds) {
     Engine& e = Engine::Current();
-    const CallId id = e.m_nextId++;
-    e.m_invokes.push_back(Engine::InvokeEntry{this, std::move(fn), e.m_clock.gameTime + std::max(0.0f, delaySeconds),
+    const CallId id = e.m_state->nextId++;
+    e.m_state->invokes.push_back(Engine::State::InvokeEntry{this, std::move(fn), e.m_state->clock.gameTime + std::max(0.0f, delaySeconds),
                                               periodSeconds, id});
     return id;
 }
 
 void Component::CancelCall(CallId id) {
-    for (auto& inv : Engine::Current().m_invokes)
+    for (auto& inv : Engine::Current().m_state->invokes)
         if (inv.id == id) inv.cancelled = true;
 }
 
 void Component::CancelAllCalls() {
     Engine* e = Engine::TryCurrent();
     if (!e) return;
-    for (auto& inv : e->m_invokes)
+    for (auto& inv : e->m_state->invokes)
         if (inv.owner == this) inv.cancelled = true;
 }
 
 bool Component::HasPendingCalls() const {
-    const auto& invokes = Engine::Current().m_invokes;
+    const auto& invokes = Engine::Current().m_state->invokes;
     return std::any_of(invokes.begin(), invokes.end(), [this](const auto& inv) { return inv.owner == this && !inv.cancelled; });
 }
 

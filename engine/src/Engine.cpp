@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "EngineState.h"
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -13,9 +15,9 @@
 
 namespace engine {
 
-Engine* Engine::s_current = nullptr;
-
 namespace {
+
+Engine* s_current = nullptr;  // the running engine
 
 double WallSeconds() {
     using namespace std::chrono;
@@ -33,29 +35,47 @@ bool IsUnderConstruction(const std::vector<SceneObject*>& list, const SceneObjec
 
 }  // namespace
 
-Engine::Engine(EngineConfig config)
-    : m_backend(config.backend ? std::move(config.backend) : std::make_unique<HeadlessBackend>()),
-      m_fixedFrameDelta(config.fixedFrameDelta),
-      m_wallStart(WallSeconds()),
-      m_lastWall(m_wallStart),
-      m_physics(std::make_unique<PhysicsScene>()) {
+Engine::Engine(EngineConfig config) : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    s.backend = config.backend ? std::move(config.backend) : std::make_unique<HeadlessBackend>();
+    s.fixedFrameDelta = config.fixedFrameDelta;
+    s.wallStart = WallSeconds();
+    s.lastWall = s.wallStart;
+    s.physics = std::make_unique<PhysicsScene>();
     if (s_current) Log::Error("a second engine was created while one is running");
     s_current = this;
-    m_keptScene = std::make_unique<Scene>("KeepAcrossScenes", -1, 0);
-    m_initialScene = std::make_unique<Scene>("Untitled", -1, m_nextSceneHandle++);
-    m_activeScene = m_initialScene.get();
+    s.keptScene = std::make_unique<Scene>("KeepAcrossScenes", -1, 0);
+    s.initialScene = std::make_unique<Scene>("Untitled", -1, s.nextSceneHandle++);
+    s.activeScene = s.initialScene.get();
 }
 
 Engine::~Engine() {
+    // Hooks run during the teardown reach this engine through Current(), even when a newer one
+    // was made before this one went: its physics world, not the other's, must see the bodies go.
+    Engine* const running = s_current;
+    s_current = this;
     // Every object goes through its OnDeactivate and OnDestroyed, children before their parents' removal.
-    while (!m_objects.empty()) {
-        SceneObject* root = &m_objects.back()->transform().root().sceneObject();
+    while (!m_state->objects.empty()) {
+        SceneObject* root = &m_state->objects.back()->transform().root().sceneObject();
         DestroyNow(*root);
     }
-    m_routines.clear();
-    m_invokes.clear();
-    if (s_current == this) s_current = nullptr;
+    m_state->routines.clear();
+    m_state->invokes.clear();
+    s_current = running == this ? nullptr : running;
 }
+
+Engine* Engine::TryCurrent() { return s_current; }
+Backend& Engine::backend() { return *m_state->backend; }
+void Engine::RequestQuit() { m_state->quitRequested = true; }
+bool Engine::QuitRequested() const { return m_state->quitRequested; }
+const std::vector<std::unique_ptr<SceneObject>>& Engine::objects() const { return m_state->objects; }
+Scene& Engine::activeScene() { return *m_state->activeScene; }
+Scene* Engine::keptScene() { return m_state->keptScene.get(); }
+const std::vector<std::unique_ptr<Scene>>& Engine::loadedScenes() const { return m_state->scenes; }
+Engine::Clock& Engine::clock() { return m_state->clock; }
+PhysicsScene& Engine::physics() { return *m_state->physics; }
+Input& Engine::input() { return m_state->input; }
+InputDevice& Engine::inputDevice() { return m_state->inputDevice; }
 
 Engine& Engine::Current() {
     if (!s_current) throw std::logic_error("no engine is running");
@@ -70,30 +90,32 @@ void Engine::ReportHookError(const SceneObject* object, const char* what, const 
 // Objects
 
 SceneObject& Engine::CreateObject(std::string name, Scene* scene, Transform* parent) {
-    if (!scene) scene = parent ? parent->sceneObject().scene() : (m_buildingScene ? m_buildingScene : m_activeScene);
+    if (!scene) scene = parent ? parent->sceneObject().scene() : (m_state->buildingScene ? m_state->buildingScene : m_state->activeScene);
     auto object = std::make_unique<SceneObject>(std::move(name), scene);
     SceneObject& ref = *object;
-    m_objects.push_back(std::move(object));
+    m_state->objects.push_back(std::move(object));
     if (parent) {
         ref.m_transform.m_parent = parent;
         parent->m_children.push_back(&ref.m_transform);
     }
-    if (m_constructionDepth > 0) m_underConstruction.push_back(&ref);
+    if (m_state->constructionDepth > 0) m_state->underConstruction.push_back(&ref);
     return ref;
 }
 
+Engine::ConstructionScope::ConstructionScope(Engine& e) : m_engine(e) { ++e.m_state->constructionDepth; }
+
 Engine::ConstructionScope::~ConstructionScope() {
-    if (--m_engine.m_constructionDepth == 0) m_engine.FlushConstruction();
+    if (--m_engine.m_state->constructionDepth == 0) m_engine.FlushConstruction();
 }
 
 void Engine::FlushConstruction() {
     // Objects may create more objects in OnCreate; those join the list and are handled in turn.
-    for (size_t i = 0; i < m_underConstruction.size(); ++i) {
-        SceneObject* o = m_underConstruction[i];
+    for (size_t i = 0; i < m_state->underConstruction.size(); ++i) {
+        SceneObject* o = m_state->underConstruction[i];
         if (o->m_destroyPending || !o->IsActiveInTree()) continue;
         for (size_t c = 0; c < o->m_components.size(); ++c) ActivateComponent(*o->m_components[c]);
     }
-    m_underConstruction.clear();
+    m_state->underConstruction.clear();
 }
 
 void Engine::CallHook(Component& c, const char* what, void (Component::*hook)()) {
@@ -118,11 +140,11 @@ void Engine::EnableComponent(Component& c) {
     CallHook(c, "OnActivate", &Component::OnActivate);
     if (!c.m_live) return;  // OnActivate switched it off again
     if (!c.m_started) {
-        if (std::find(m_pendingStart.begin(), m_pendingStart.end(), &c) == m_pendingStart.end())
-            m_pendingStart.push_back(&c);
+        if (std::find(m_state->pendingStart.begin(), m_state->pendingStart.end(), &c) == m_state->pendingStart.end())
+            m_state->pendingStart.push_back(&c);
     } else if (!c.m_inLiveList) {
         c.m_inLiveList = true;
-        m_live.push_back(&c);
+        m_state->live.push_back(&c);
     }
 }
 
@@ -131,13 +153,13 @@ void Engine::DisableComponent(Component& c) {
     c.m_live = false;
     if (c.m_inLiveList) {
         c.m_inLiveList = false;
-        std::replace(m_live.begin(), m_live.end(), &c, static_cast<Component*>(nullptr));
+        std::replace(m_state->live.begin(), m_state->live.end(), &c, static_cast<Component*>(nullptr));
     }
     CallHook(c, "OnDeactivate", &Component::OnDeactivate);
 }
 
 void Engine::PropagateActivation(SceneObject& o, bool active) {
-    if (m_constructionDepth > 0 && IsUnderConstruction(m_underConstruction, o)) {
+    if (m_state->constructionDepth > 0 && IsUnderConstruction(m_state->underConstruction, o)) {
         if (!active) return;  // nothing ran yet, so nothing to switch off
     } else if (active) {
         for (size_t c = 0; c < o.m_components.size(); ++c) ActivateComponent(*o.m_components[c]);
@@ -157,11 +179,11 @@ void Engine::PropagateActivation(SceneObject& o, bool active) {
 
 void Engine::Destroy(SceneObject& object, float delaySeconds) {
     if (delaySeconds > 0) {
-        m_delayedDestroys.emplace_back(Ref<SceneObject>(object), m_clock.gameTime + delaySeconds);
+        m_state->delayedDestroys.emplace_back(Ref<SceneObject>(object), m_state->clock.gameTime + delaySeconds);
         return;
     }
     if (object.m_destroyPending) return;
-    std::vector<SceneObject*>& stack = m_walkScratch;
+    std::vector<SceneObject*>& stack = m_state->walkScratch;
     stack.assign(1, &object);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -169,13 +191,13 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
         o->m_destroyPending = true;
         for (Transform* child : o->m_transform.children()) stack.push_back(&child->sceneObject());
     }
-    m_destroyQueue.emplace_back(object);
+    m_state->destroyQueue.emplace_back(object);
 }
 
 void Engine::Destroy(Component& component) {
     if (component.m_destroyPending) return;
     component.m_destroyPending = true;
-    m_componentDestroyQueue.push_back(&component);
+    m_state->componentDestroyQueue.push_back(&component);
 }
 
 void Engine::KeepAcrossScenes(SceneObject& object) {
@@ -184,19 +206,19 @@ void Engine::KeepAcrossScenes(SceneObject& object) {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        o->m_scene = m_keptScene.get();
+        o->m_scene = m_state->keptScene.get();
         for (Transform* child : o->m_transform.children()) stack.push_back(&child->sceneObject());
     }
 }
 
 SceneObject* Engine::FindByTag(std::string_view tag) const {
-    for (const auto& o : m_objects)
+    for (const auto& o : m_state->objects)
         if (!o->m_destroyPending && o->m_tag == tag && o->IsActiveInTree()) return o.get();
     return nullptr;
 }
 
 void Engine::FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const {
-    for (const auto& o : m_objects)
+    for (const auto& o : m_state->objects)
         if (!o->m_destroyPending && o->m_tag == tag && o->IsActiveInTree()) out.push_back(o.get());
 }
 
@@ -214,21 +236,21 @@ void Engine::DestroyNow(SceneObject& o) {
         if (c->m_created) CallHook(*c, "OnDestroyed", &Component::OnDestroyed);
     for (auto& c : o.m_components) {
         FreeRoutinesOf(c.get());
-        m_pendingStart.erase(std::remove(m_pendingStart.begin(), m_pendingStart.end(), c.get()), m_pendingStart.end());
-        std::replace(m_componentDestroyQueue.begin(), m_componentDestroyQueue.end(), c.get(), static_cast<Component*>(nullptr));
+        m_state->pendingStart.erase(std::remove(m_state->pendingStart.begin(), m_state->pendingStart.end(), c.get()), m_state->pendingStart.end());
+        std::replace(m_state->componentDestroyQueue.begin(), m_state->componentDestroyQueue.end(), c.get(), static_cast<Component*>(nullptr));
     }
     // OnDestroyed may have re-parented children onto this object: they go with it.
     while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->sceneObject());
     if (o.m_transform.m_parent) o.m_transform.m_parent->DetachChild(&o.m_transform);
-    m_underConstruction.erase(std::remove(m_underConstruction.begin(), m_underConstruction.end(), &o), m_underConstruction.end());
-    auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& p) { return p.get() == &o; });
-    if (it != m_objects.end()) m_objects.erase(it);
+    m_state->underConstruction.erase(std::remove(m_state->underConstruction.begin(), m_state->underConstruction.end(), &o), m_state->underConstruction.end());
+    auto it = std::find_if(m_state->objects.begin(), m_state->objects.end(), [&](const auto& p) { return p.get() == &o; });
+    if (it != m_state->objects.end()) m_state->objects.erase(it);
 }
 
 void Engine::FreeRoutinesOf(Component* c) {
     // Never called while a routine runs: destruction happens between the frame's stages.
-    m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(), [c](const RoutineEntry& r) { return r.owner == c; }),
-                     m_routines.end());
+    m_state->routines.erase(std::remove_if(m_state->routines.begin(), m_state->routines.end(), [c](const State::RoutineEntry& r) { return r.owner == c; }),
+                     m_state->routines.end());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -237,26 +259,26 @@ void Engine::FreeRoutinesOf(Component* c) {
 void Engine::Frame() {
     // Events first: a backend may hold the loop there while its window is in the background,
     // and that time is taken out of the frame's delta.
-    const bool keepRunning = m_backend->PollEvents();
-    const double held = m_backend->TakeHeldSeconds();
+    const bool keepRunning = m_state->backend->PollEvents();
+    const double held = m_state->backend->TakeHeldSeconds();
     const double wallNow = WallSeconds();
-    double unscaled = m_fixedFrameDelta > 0 ? m_fixedFrameDelta : std::max(0.0, wallNow - m_lastWall - held);
-    m_lastWall = wallNow;
-    if (m_clock.frame == 0 && m_fixedFrameDelta <= 0) unscaled = 0;
-    m_clock.frame += 1;
-    m_clock.unscaledDelta = static_cast<float>(unscaled);
-    m_clock.realTime = m_fixedFrameDelta > 0 ? m_clock.realTime + unscaled : wallNow - m_wallStart;
-    const double scaled = std::min(unscaled, kMaximumDeltaTime) * m_clock.scale;
-    m_clock.delta = static_cast<float>(scaled);
-    m_clock.gameTime += scaled;
+    double unscaled = m_state->fixedFrameDelta > 0 ? m_state->fixedFrameDelta : std::max(0.0, wallNow - m_state->lastWall - held);
+    m_state->lastWall = wallNow;
+    if (m_state->clock.frame == 0 && m_state->fixedFrameDelta <= 0) unscaled = 0;
+    m_state->clock.frame += 1;
+    m_state->clock.unscaledDelta = static_cast<float>(unscaled);
+    m_state->clock.realTime = m_state->fixedFrameDelta > 0 ? m_state->clock.realTime + unscaled : wallNow - m_state->wallStart;
+    const double scaled = std::min(unscaled, kMaximumDeltaTime) * m_state->clock.scale;
+    m_state->clock.delta = static_cast<float>(scaled);
+    m_state->clock.gameTime += scaled;
 
     ApplySceneLoads();
     MainThread::RunPosted();
     AudioDevice::Current().Tick(unscaled);
-    if (!keepRunning) m_quitRequested = true;
-    m_inputDevice.EndFrame(m_inputFrame);
-    m_input.SetFrame(m_inputFrame);
-    m_fixedAccumulator += scaled;
+    if (!keepRunning) m_state->quitRequested = true;
+    m_state->inputDevice.EndFrame(m_state->inputFrame);
+    m_state->input.SetFrame(m_state->inputFrame);
+    m_state->fixedAccumulator += scaled;
     RunFixedSteps();
     RunFirstFrames();
     RunFrameHooks(Component::kFrameHook, &Component::OnFrame);
@@ -264,39 +286,39 @@ void Engine::Frame() {
     RunDelayedCalls();
     RunDelayedDestroys();
     RunFrameHooks(Component::kLateFrameHook, &Component::OnLateFrame);
-    m_backend->Render(*this);
+    m_state->backend->Render(*this);
     Immediate::ClearQueue();
-    m_clock.inEndOfFrame = true;
+    m_state->clock.inEndOfFrame = true;
     RunRoutines(detail::RoutineStage::EndOfFrame);
-    m_clock.inEndOfFrame = false;
+    m_state->clock.inEndOfFrame = false;
     RunDestruction();
     CompactLists();
-    m_backend->Present(m_clock.targetFrameRate);
+    m_state->backend->Present(m_state->clock.targetFrameRate);
 }
 
 void Engine::RunFrames(int count) {
-    for (int i = 0; i < count && !m_quitRequested; ++i) Frame();
+    for (int i = 0; i < count && !m_state->quitRequested; ++i) Frame();
 }
 
 void Engine::RunSeconds(double seconds) {
-    const double endGame = m_clock.gameTime + seconds;
-    const double endReal = m_clock.realTime + seconds;
-    while (!m_quitRequested && m_clock.gameTime < endGame - 1e-9 && m_clock.realTime < endReal - 1e-9) Frame();
+    const double endGame = m_state->clock.gameTime + seconds;
+    const double endReal = m_state->clock.realTime + seconds;
+    while (!m_state->quitRequested && m_state->clock.gameTime < endGame - 1e-9 && m_state->clock.realTime < endReal - 1e-9) Frame();
 }
 
 void Engine::RunFixedSteps() {
-    const float step = m_clock.fixedDelta;
+    const float step = m_state->clock.fixedDelta;
     if (step <= 0) return;
-    const float frameDelta = m_clock.delta;
-    m_clock.inFixedStep = true;
-    m_clock.delta = step;
-    while (m_fixedAccumulator >= step - 1e-9) {
-        m_fixedAccumulator -= step;
+    const float frameDelta = m_state->clock.delta;
+    m_state->clock.inFixedStep = true;
+    m_state->clock.delta = step;
+    while (m_state->fixedAccumulator >= step - 1e-9) {
+        m_state->fixedAccumulator -= step;
         RunFrameHooks(Component::kPhysicsStepHook, &Component::OnPhysicsStep);
-        m_physics->Step(step);
+        m_state->physics->Step(step);
     }
-    m_clock.inFixedStep = false;
-    m_clock.delta = frameDelta;
+    m_state->clock.inFixedStep = false;
+    m_state->clock.delta = frameDelta;
 }
 
 void Engine::SendOverlap(SceneObject& target, Collider& other) {
@@ -313,24 +335,24 @@ void Engine::SendOverlap(SceneObject& target, Collider& other) {
 
 void Engine::RunFirstFrames() {
     // A first-frame hook may activate further components; they get theirs in this same pass.
-    for (size_t i = 0; i < m_pendingStart.size(); ++i) {
-        Component* c = m_pendingStart[i];
+    for (size_t i = 0; i < m_state->pendingStart.size(); ++i) {
+        Component* c = m_state->pendingStart[i];
         if (!c->m_live || c->m_started) continue;
         c->m_started = true;
         CallHook(*c, "OnFirstFrame", &Component::OnFirstFrame);
         if (c->m_live && !c->m_inLiveList) {
             c->m_inLiveList = true;
-            m_live.push_back(c);
+            m_state->live.push_back(c);
         }
     }
-    m_pendingStart.clear();
+    m_state->pendingStart.clear();
 }
 
 void Engine::RunFrameHooks(uint8_t hookBit, void (Component::*hook)()) {
     static constexpr const char* kNames[] = {"", "OnFrame", "OnLateFrame", "", "OnPhysicsStep"};
-    const size_t count = m_live.size();
+    const size_t count = m_state->live.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_live[i];
+        Component* c = m_state->live[i];
         if (!c || (c->m_unusedHooks & hookBit)) continue;
         try {
             (c->*hook)();
@@ -341,30 +363,30 @@ void Engine::RunFrameHooks(uint8_t hookBit, void (Component::*hook)()) {
 }
 
 void Engine::RunRoutines(detail::RoutineStage stage) {
-    for (size_t i = 0; i < m_routines.size(); ++i) {
-        if (m_routines[i].stopped) continue;
-        const Routine::Handle h = m_routines[i].routine.NativeHandle();
-        Component* owner = m_routines[i].owner;
+    for (size_t i = 0; i < m_state->routines.size(); ++i) {
+        if (m_state->routines[i].stopped) continue;
+        const Routine::Handle h = m_state->routines[i].routine.NativeHandle();
+        Component* owner = m_state->routines[i].owner;
         try {
-            if (detail::AdvanceRoutine(h, stage)) m_routines[i].stopped = true;
+            if (detail::AdvanceRoutine(h, stage)) m_state->routines[i].stopped = true;
         } catch (const std::exception& e) {
             ReportHookError(owner->m_owner, "routine", e);
-            m_routines[i].stopped = true;
+            m_state->routines[i].stopped = true;
         }
     }
 }
 
 void Engine::RunDelayedCalls() {
-    const double now = m_clock.gameTime;
-    for (size_t i = 0; i < m_invokes.size(); ++i) {
-        if (m_invokes[i].cancelled || m_invokes[i].due > now + 1e-9) continue;
-        if (m_invokes[i].period > 0)
-            m_invokes[i].due += m_invokes[i].period;
+    const double now = m_state->clock.gameTime;
+    for (size_t i = 0; i < m_state->invokes.size(); ++i) {
+        if (m_state->invokes[i].cancelled || m_state->invokes[i].due > now + 1e-9) continue;
+        if (m_state->invokes[i].period > 0)
+            m_state->invokes[i].due += m_state->invokes[i].period;
         else
-            m_invokes[i].cancelled = true;
+            m_state->invokes[i].cancelled = true;
         // Copy: the call may add invocations and move the vector.
-        const std::function<void()> fn = m_invokes[i].fn;
-        Component* owner = m_invokes[i].owner;
+        const std::function<void()> fn = m_state->invokes[i].fn;
+        Component* owner = m_state->invokes[i].owner;
         try {
             fn();
         } catch (const std::exception& e) {
@@ -374,13 +396,13 @@ void Engine::RunDelayedCalls() {
 }
 
 void Engine::RunDelayedDestroys() {
-    for (size_t i = 0; i < m_delayedDestroys.size();) {
-        auto& [target, due] = m_delayedDestroys[i];
+    for (size_t i = 0; i < m_state->delayedDestroys.size();) {
+        auto& [target, due] = m_state->delayedDestroys[i];
         if (!target) {
-            m_delayedDestroys.erase(m_delayedDestroys.begin() + static_cast<long>(i));
-        } else if (due <= m_clock.gameTime + 1e-9) {
+            m_state->delayedDestroys.erase(m_state->delayedDestroys.begin() + static_cast<long>(i));
+        } else if (due <= m_state->clock.gameTime + 1e-9) {
             SceneObject& o = *target;
-            m_delayedDestroys.erase(m_delayedDestroys.begin() + static_cast<long>(i));
+            m_state->delayedDestroys.erase(m_state->delayedDestroys.begin() + static_cast<long>(i));
             Destroy(o);
         } else {
             ++i;
@@ -390,14 +412,14 @@ void Engine::RunDelayedDestroys() {
 
 void Engine::RunDestruction() {
     // OnDestroyed may destroy more objects; they go in this same pass.
-    while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
+    while (!m_state->destroyQueue.empty() || !m_state->componentDestroyQueue.empty()) {
         // Swapped with kept batches, so that both queues keep their capacity from frame to frame.
-        m_destroyBatch.swap(m_destroyQueue);
-        for (auto& ref : m_destroyBatch)
+        m_state->destroyBatch.swap(m_state->destroyQueue);
+        for (auto& ref : m_state->destroyBatch)
             if (SceneObject* o = ref.Get()) DestroyNow(*o);
-        m_destroyBatch.clear();
-        m_componentDestroyBatch.swap(m_componentDestroyQueue);
-        for (Component* c : m_componentDestroyBatch) {
+        m_state->destroyBatch.clear();
+        m_state->componentDestroyBatch.swap(m_state->componentDestroyQueue);
+        for (Component* c : m_state->componentDestroyBatch) {
             if (!c) continue;
             SceneObject& o = *c->m_owner;
             c->StopAllRoutines();
@@ -405,35 +427,35 @@ void Engine::RunDestruction() {
             DisableComponent(*c);
             if (c->m_created) CallHook(*c, "OnDestroyed", &Component::OnDestroyed);
             FreeRoutinesOf(c);
-            m_pendingStart.erase(std::remove(m_pendingStart.begin(), m_pendingStart.end(), c), m_pendingStart.end());
+            m_state->pendingStart.erase(std::remove(m_state->pendingStart.begin(), m_state->pendingStart.end(), c), m_state->pendingStart.end());
             auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](const auto& p) { return p.get() == c; });
             if (it != o.m_components.end()) o.m_components.erase(it);
         }
-        m_componentDestroyBatch.clear();
+        m_state->componentDestroyBatch.clear();
     }
 }
 
 void Engine::CompactLists() {
-    m_live.erase(std::remove(m_live.begin(), m_live.end(), nullptr), m_live.end());
-    if (std::any_of(m_routines.begin(), m_routines.end(), [](const RoutineEntry& r) { return r.stopped; }))
-        m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(), [](const RoutineEntry& r) { return r.stopped; }),
-                         m_routines.end());
-    if (std::any_of(m_invokes.begin(), m_invokes.end(), [](const InvokeEntry& r) { return r.cancelled; }))
-        m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(), [](const InvokeEntry& r) { return r.cancelled; }),
-                        m_invokes.end());
+    m_state->live.erase(std::remove(m_state->live.begin(), m_state->live.end(), nullptr), m_state->live.end());
+    if (std::any_of(m_state->routines.begin(), m_state->routines.end(), [](const State::RoutineEntry& r) { return r.stopped; }))
+        m_state->routines.erase(std::remove_if(m_state->routines.begin(), m_state->routines.end(), [](const State::RoutineEntry& r) { return r.stopped; }),
+                         m_state->routines.end());
+    if (std::any_of(m_state->invokes.begin(), m_state->invokes.end(), [](const State::InvokeEntry& r) { return r.cancelled; }))
+        m_state->invokes.erase(std::remove_if(m_state->invokes.begin(), m_state->invokes.end(), [](const State::InvokeEntry& r) { return r.cancelled; }),
+                        m_state->invokes.end());
 }
 
 // ---------------------------------------------------------------------------------------
 // Scenes
 
 void Engine::QueueLoad(int buildIndex, LoadMode mode, std::shared_ptr<SceneLoad> op) {
-    m_pendingLoads.push_back(PendingLoad{buildIndex, mode, std::move(op)});
+    m_state->pendingLoads.push_back(State::PendingLoad{buildIndex, mode, std::move(op)});
 }
 
 void Engine::ApplySceneLoads() {
     // Loads finish in the order they were asked for; a held activation holds those after it too.
-    while (!m_pendingLoads.empty()) {
-        PendingLoad& load = m_pendingLoads.front();
+    while (!m_state->pendingLoads.empty()) {
+        State::PendingLoad& load = m_state->pendingLoads.front();
         if (load.op) {
             SceneLoad& op = *load.op;
             if (op.m_framesLoading < kAsyncLoadFrames) {
@@ -443,8 +465,8 @@ void Engine::ApplySceneLoads() {
             }
             if (op.holdActivation) return;
         }
-        PendingLoad done = std::move(load);
-        m_pendingLoads.pop_front();
+        State::PendingLoad done = std::move(load);
+        m_state->pendingLoads.pop_front();
         LoadNow(done.buildIndex, done.mode);
         if (done.op) {
             done.op->m_progress = 1;
@@ -456,42 +478,42 @@ void Engine::ApplySceneLoads() {
 
 void Engine::UnloadScene(Scene& scene) {
     scene.m_loaded = false;
-    for (size_t i = m_objects.size(); i-- > 0;) {
-        if (i >= m_objects.size()) continue;
-        SceneObject& o = *m_objects[i];
+    for (size_t i = m_state->objects.size(); i-- > 0;) {
+        if (i >= m_state->objects.size()) continue;
+        SceneObject& o = *m_state->objects[i];
         if (o.m_scene == &scene && !o.m_transform.parent()) DestroyNow(o);
     }
     // Children kept by a parent in another scene were not reached above.
-    for (size_t i = m_objects.size(); i-- > 0;) {
-        if (i < m_objects.size() && m_objects[i]->m_scene == &scene) DestroyNow(*m_objects[i]);
+    for (size_t i = m_state->objects.size(); i-- > 0;) {
+        if (i < m_state->objects.size() && m_state->objects[i]->m_scene == &scene) DestroyNow(*m_state->objects[i]);
     }
 }
 
 void Engine::LoadNow(int buildIndex, LoadMode mode) {
-    const BuildEntry& entry = m_buildList[static_cast<size_t>(buildIndex)];
+    const State::BuildEntry& entry = m_state->buildList[static_cast<size_t>(buildIndex)];
     if (mode == LoadMode::Replace) {
         std::vector<std::unique_ptr<Scene>> old;
-        old.swap(m_scenes);
+        old.swap(m_state->scenes);
         for (auto& s : old) UnloadScene(*s);
-        if (m_initialScene) UnloadScene(*m_initialScene);
+        if (m_state->initialScene) UnloadScene(*m_state->initialScene);
         // Scene objects keep pointers to their scene, so the old ones live on until none is left.
-        m_initialScene.reset();
+        m_state->initialScene.reset();
     }
-    m_scenes.push_back(std::make_unique<Scene>(entry.name, buildIndex, m_nextSceneHandle++));
-    Scene& scene = *m_scenes.back();
-    if (mode == LoadMode::Replace) m_activeScene = &scene;
+    m_state->scenes.push_back(std::make_unique<Scene>(entry.name, buildIndex, m_state->nextSceneHandle++));
+    Scene& scene = *m_state->scenes.back();
+    if (mode == LoadMode::Replace) m_state->activeScene = &scene;
     {
         ConstructionScope scope(*this);
-        Scene* previousBuilding = m_buildingScene;
-        m_buildingScene = &scene;
+        Scene* previousBuilding = m_state->buildingScene;
+        m_state->buildingScene = &scene;
         try {
             entry.builder(scene);
         } catch (const std::exception& e) {
             Log::Error("building scene " + entry.name + " failed: " + e.what());
         }
-        m_buildingScene = previousBuilding;
+        m_state->buildingScene = previousBuilding;
     }
-    const auto listeners = m_sceneLoadedListeners;
+    const auto listeners = m_state->sceneLoadedListeners;
     for (const auto& [id, listener] : listeners) {
         try {
             listener(scene, mode);

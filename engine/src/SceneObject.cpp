@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "EngineState.h"
 
 namespace engine {
 
@@ -42,8 +43,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     c.m_owner = this;
     m_components.push_back(std::move(component));
     Engine& e = Engine::Current();
-    const bool deferred = e.m_constructionDepth > 0 &&
-                          std::find(e.m_underConstruction.begin(), e.m_underConstruction.end(), this) != e.m_underConstruction.end();
+    const bool deferred = e.m_state->constructionDepth > 0 &&
+                          std::find(e.m_state->underConstruction.begin(), e.m_state->underConstruction.end(), this) != e.m_state->underConstruction.end();
     if (!deferred && IsActiveInTree() && !m_destroyPending) e.ActivateComponent(c);
 }
 

@@ -2,18 +2,19 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "EngineState.h"
 
 namespace engine {
 
 // The facade reaches the engine's private scene state through this one door.
 struct EngineSceneAccess {
-    static auto& BuildList() { return Engine::Current().m_buildList; }
+    static auto& BuildList() { return Engine::Current().m_state->buildList; }
     static void Queue(int index, LoadMode mode, std::shared_ptr<SceneLoad> op) {
         Engine::Current().QueueLoad(index, mode, std::move(op));
     }
-    static void SetActive(Scene& s) { Engine::Current().m_activeScene = &s; }
-    static auto& Listeners() { return Engine::Current().m_sceneLoadedListeners; }
-    static int NextListenerId() { return Engine::Current().m_nextListenerId++; }
+    static void SetActive(Scene& s) { Engine::Current().m_state->activeScene = &s; }
+    static auto& Listeners() { return Engine::Current().m_state->sceneLoadedListeners; }
+    static int NextListenerId() { return Engine::Current().m_state->nextListenerId++; }
 };
 
 namespace Scenes {

@@ -2,13 +2,14 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "EngineState.h"
 
 namespace engine {
 
 namespace Templates {
 
 const Template& Register(std::string name, std::function<void(SceneObject&)> build) {
-    auto& all = Engine::Current().m_templates;
+    auto& all = Engine::Current().m_state->templates;
     auto t = std::make_unique<Template>(Template{name, std::move(build)});
     auto& slot = all[std::move(name)];
     if (slot) {
@@ -20,7 +21,7 @@ const Template& Register(std::string name, std::function<void(SceneObject&)> bui
 }
 
 const Template* Find(std::string_view name) {
-    auto& all = Engine::Current().m_templates;
+    auto& all = Engine::Current().m_state->templates;
     auto it = all.find(name);
     return it == all.end() ? nullptr : it->second.get();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,7 +312,7 @@ TEST_F(PhysicsTest, OnlyPairsWithATriggerAndABodyMeet) {
     EXPECT_EQ(enters, (std::vector<TriggerPair>{{staticTrigger, solidOnBody}, {staticTrigger, otherSolidOnBody}}));
 }
 
-TEST_F(PhysicsTest, StaleHandlesAreRejected) {
+TEST_F(PhysicsTest, ReusedSlotsLeaveOldHandlesInvalidAndNewOnesUntouched) {
     const BodyHandle body = world.CreateBody({});
     const ColliderHandle collider = Static(Shape::Sphere(1), {0, 0, 0});
     ASSERT_TRUE(world.DestroyBody(body));
@@ -322,17 +323,44 @@ TEST_F(PhysicsTest, StaleHandlesAreRejected) {
     EXPECT_EQ(reusedCollider.index, collider.index);
 
     EXPECT_FALSE(world.IsValid(body));
-    EXPECT_FALSE(world.SetVelocity(body, {1, 0, 0}));
-    EXPECT_FALSE(world.DestroyBody(body));
-    EXPECT_EQ(world.GetPosition(body), Vector3(0));
     EXPECT_FALSE(world.IsValid(collider));
-    EXPECT_FALSE(world.SetColliderEnabled(collider, false));
-    EXPECT_FALSE(world.AttachCollider(reusedCollider, body, {}));
     EXPECT_FALSE(world.IsValid(BodyHandle{}));
+    EXPECT_FALSE(world.IsValid(ColliderHandle{}));
     EXPECT_TRUE(world.IsColliderEnabled(reusedCollider));
     EXPECT_EQ(world.GetPosition(reusedBody), Vector3(1, 2, 3));
     EXPECT_EQ(world.BodyCount(), 1);
     EXPECT_EQ(world.ColliderCount(), 1);
+}
+
+// Using a handle that names nothing is a programming error: the test build stops at the call,
+// instead of the old silent false that let a destroyed body be "moved" unnoticed.
+TEST_F(PhysicsTest, StaleOrEmptyHandlesStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const BodyHandle body = world.CreateBody({});
+    const ColliderHandle collider = Static(Shape::Sphere(1), {0, 0, 0});
+    ASSERT_TRUE(world.DestroyBody(body));
+    ASSERT_TRUE(world.DestroyCollider(collider));
+    world.CreateBody({});  // the slot is taken again: only the generation tells the handles apart
+    const ColliderHandle live = Static(Shape::Sphere(1), {5, 0, 0});
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {.name = "SetVelocity", .call = [&] { world.SetVelocity(body, {1, 0, 0}); }, .message = "stale body handle"},
+        {.name = "DestroyBody twice", .call = [&] { world.DestroyBody(body); }, .message = "stale body handle"},
+        {.name = "GetPosition", .call = [&] { (void)world.GetPosition(body); }, .message = "stale body handle"},
+        {.name = "ApplyImpulse on no body", .call = [&] { world.ApplyImpulse({}, {0, 1, 0}); }, .message = "empty body handle"},
+        {.name = "SetColliderEnabled", .call = [&] { world.SetColliderEnabled(collider, false); },
+         .message = "stale collider handle"},
+        {.name = "AttachCollider to a gone body", .call = [&] { world.AttachCollider(live, body, {}); },
+         .message = "stale body handle"},
+        {.name = "collider on a gone body", .call = [&] { world.CreateCollider({.body = body}); },
+         .message = "stale body handle"},
+    };
+    for (const Case& c : cases) EXPECT_DEATH(c.call(), c.message) << c.name;
 }
 
 TEST_F(PhysicsTest, DestroyingABodyLeavesItsCollidersInPlace) {

@@ -43,7 +43,7 @@ public:
 
     /// The running engine; there is one at a time.
     static Engine& Current();
-    static Engine* TryCurrent() { return s_current; }
+    static Engine* TryCurrent();
 
     /// Runs one frame.
     void Frame();
@@ -51,9 +51,9 @@ public:
     /// Runs frames until that much game time (or, at time scale 0, frame time) has passed.
     void RunSeconds(double seconds);
 
-    Backend& backend() { return *m_backend; }
-    void RequestQuit() { m_quitRequested = true; }
-    bool QuitRequested() const { return m_quitRequested; }
+    Backend& backend();
+    void RequestQuit();
+    bool QuitRequested() const;
 
     // Objects.
     SceneObject& CreateObject(std::string name, Scene* scene = nullptr, Transform* parent = nullptr);
@@ -62,10 +62,10 @@ public:
     void KeepAcrossScenes(SceneObject& object);
     SceneObject* FindByTag(std::string_view tag) const;
     void FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const;
-    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return m_objects; }
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const;
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        for (const auto& o : m_objects) {
+        for (const auto& o : objects()) {
             if (o->m_destroyPending || (!includeInactive && !o->IsActiveInTree())) continue;
             if (T* t = o->Get<T>()) return t;
         }
@@ -73,7 +73,7 @@ public:
     }
     template <class T>
     void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
-        for (const auto& o : m_objects)
+        for (const auto& o : objects())
             if (!o->m_destroyPending && (includeInactive || o->IsActiveInTree())) o->GetAll(out);
     }
 
@@ -81,16 +81,16 @@ public:
     /// builder can finish a whole hierarchy first.
     class ConstructionScope {
     public:
-        explicit ConstructionScope(Engine& e) : m_engine(e) { ++e.m_constructionDepth; }
+        explicit ConstructionScope(Engine& e);
         ~ConstructionScope();
     private:
         Engine& m_engine;
     };
 
     // Scenes (the Scenes facade forwards here).
-    Scene& activeScene() { return *m_activeScene; }
-    Scene* keptScene() { return m_keptScene.get(); }
-    const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return m_scenes; }
+    Scene& activeScene();
+    Scene* keptScene();
+    const std::vector<std::unique_ptr<Scene>>& loadedScenes() const;
 
     struct Clock {
         float delta = 0, unscaledDelta = 0, scale = 1, fixedDelta = 0.02f;
@@ -99,13 +99,13 @@ public:
         int targetFrameRate = 60;
         bool inEndOfFrame = false, inFixedStep = false;
     };
-    Clock& clock() { return m_clock; }
+    Clock& clock();
 
-    PhysicsScene& physics() { return *m_physics; }
+    PhysicsScene& physics();
     /// The input of this frame, as the game reads it.
-    Input& input() { return m_input; }
+    Input& input();
     /// Where backends and tests put input events; they become the next frame's input.
-    InputDevice& inputDevice() { return m_inputDevice; }
+    InputDevice& inputDevice();
     /// Calls OnOverlap(other) on the live components of an object.
     void SendOverlap(SceneObject& target, Collider& other);
     /// Logs a hook's exception with its object's name.
@@ -118,30 +118,6 @@ private:
     friend struct EngineSceneAccess;
     friend const Template& Templates::Register(std::string, std::function<void(SceneObject&)>);
     friend const Template* Templates::Find(std::string_view);
-
-    struct RoutineEntry {
-        Component* owner;
-        Routine routine;
-        RoutineId id;
-        bool stopped = false;
-    };
-    struct InvokeEntry {
-        Component* owner;
-        std::function<void()> fn;
-        double due;
-        double period;  // <= 0: once
-        CallId id;
-        bool cancelled = false;
-    };
-    struct PendingLoad {
-        int buildIndex;
-        LoadMode mode;
-        std::shared_ptr<SceneLoad> op;  // null for a plain load
-    };
-    struct BuildEntry {
-        std::string name;
-        Scenes::Builder builder;
-    };
 
     // Component lifecycle.
     void ActivateComponent(Component& c);
@@ -169,48 +145,8 @@ private:
     void LoadNow(int buildIndex, LoadMode mode);
     void UnloadScene(Scene& scene);
 
-    static Engine* s_current;
-
-    std::unique_ptr<Backend> m_backend;
-    double m_fixedFrameDelta;
-    double m_wallStart;
-    double m_lastWall;
-    double m_fixedAccumulator = 0;
-    Clock m_clock;
-    bool m_quitRequested = false;
-
-    std::vector<std::unique_ptr<SceneObject>> m_objects;
-    std::vector<Component*> m_live;          // started, live components in start order
-    std::vector<Component*> m_pendingStart;
-    std::vector<SceneObject*> m_underConstruction;
-    int m_constructionDepth = 0;
-    std::vector<RoutineEntry> m_routines;
-    std::vector<InvokeEntry> m_invokes;
-    uint64_t m_nextId = 1;
-    std::vector<Ref<SceneObject>> m_destroyQueue;
-    std::vector<Ref<SceneObject>> m_destroyBatch;
-    std::vector<SceneObject*> m_walkScratch;
-    std::vector<std::pair<Ref<SceneObject>, double>> m_delayedDestroys;
-    std::vector<Component*> m_componentDestroyQueue;
-    std::vector<Component*> m_componentDestroyBatch;
-
-    std::vector<BuildEntry> m_buildList;
-    std::vector<std::unique_ptr<Scene>> m_scenes;
-    std::unique_ptr<Scene> m_keptScene;
-    std::unique_ptr<Scene> m_initialScene;
-    Scene* m_activeScene = nullptr;
-    Scene* m_buildingScene = nullptr;
-    int m_nextSceneHandle = 1;
-    std::deque<PendingLoad> m_pendingLoads;
-    std::map<int, Scenes::LoadedListener> m_sceneLoadedListeners;
-    int m_nextListenerId = 1;
-
-    std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;
-
-    std::unique_ptr<PhysicsScene> m_physics;
-    Input m_input;
-    InputDevice m_inputDevice;
-    InputFrame m_inputFrame;
+    struct State;  // engine/src/EngineState.h
+    std::unique_ptr<State> m_state;
 };
 
 // Short forms for game code.

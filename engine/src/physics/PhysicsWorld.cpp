@@ -1,10 +1,14 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "physics/PhysicsWorldImpl.h"
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+
+#include "engine/Misuse.h"
 
 namespace engine::physics {
 
@@ -169,10 +173,10 @@ void Hash(uint64_t& h, const void* data, size_t size) {
 
 // [SECTION] world, bodies
 
-PhysicsWorld::PhysicsWorld(const WorldDesc& desc)
+PhysicsWorld::Impl::Impl(const WorldDesc& desc)
     : m_gravity(desc.gravity), m_queriesHitTriggers(desc.raysHitTriggers) {}
 
-void PhysicsWorld::Reserve(int bodies, int colliders) {
+void PhysicsWorld::Impl::Reserve(int bodies, int colliders) {
     m_bodies.reserve(static_cast<size_t>(bodies));
     m_freeBodies.reserve(static_cast<size_t>(bodies));
     m_colliders.reserve(static_cast<size_t>(colliders));
@@ -191,30 +195,42 @@ void PhysicsWorld::Reserve(int bodies, int colliders) {
     m_enters.reserve(static_cast<size_t>(colliders));
 }
 
-PhysicsWorld::Body* PhysicsWorld::Find(BodyHandle h) {
+PhysicsWorld::Impl::Body* PhysicsWorld::Impl::Lookup(BodyHandle h) {
     if (h.index >= m_bodies.size()) return nullptr;
     Body& b = m_bodies[h.index];
     return b.alive && b.generation == h.generation ? &b : nullptr;
 }
 
-const PhysicsWorld::Body* PhysicsWorld::Find(BodyHandle h) const {
-    return const_cast<PhysicsWorld*>(this)->Find(h);
-}
-
-PhysicsWorld::Collider* PhysicsWorld::Find(ColliderHandle h) {
+PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Lookup(ColliderHandle h) {
     if (h.index >= m_colliders.size()) return nullptr;
     Collider& c = m_colliders[h.index];
     return c.alive && c.generation == h.generation ? &c : nullptr;
 }
 
-const PhysicsWorld::Collider* PhysicsWorld::Find(ColliderHandle h) const {
-    return const_cast<PhysicsWorld*>(this)->Find(h);
+PhysicsWorld::Impl::Body* PhysicsWorld::Impl::Find(BodyHandle h, std::source_location where) {
+    Body* b = Lookup(h);
+    if (!b) Misuse(h ? "stale body handle" : "empty body handle", where);
+    return b;
 }
 
-bool PhysicsWorld::IsValid(BodyHandle h) const { return Find(h) != nullptr; }
-bool PhysicsWorld::IsValid(ColliderHandle h) const { return Find(h) != nullptr; }
+const PhysicsWorld::Impl::Body* PhysicsWorld::Impl::Find(BodyHandle h, std::source_location where) const {
+    return const_cast<Impl*>(this)->Find(h, where);
+}
 
-BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
+PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Find(ColliderHandle h, std::source_location where) {
+    Collider* c = Lookup(h);
+    if (!c) Misuse(h ? "stale collider handle" : "empty collider handle", where);
+    return c;
+}
+
+const PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Find(ColliderHandle h, std::source_location where) const {
+    return const_cast<Impl*>(this)->Find(h, where);
+}
+
+bool PhysicsWorld::Impl::IsValid(BodyHandle h) const { return const_cast<Impl*>(this)->Lookup(h) != nullptr; }
+bool PhysicsWorld::Impl::IsValid(ColliderHandle h) const { return const_cast<Impl*>(this)->Lookup(h) != nullptr; }
+
+BodyHandle PhysicsWorld::Impl::CreateBody(const BodyDesc& desc) {
     uint32_t index;
     if (!m_freeBodies.empty()) {
         index = m_freeBodies.back();
@@ -248,7 +264,7 @@ BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
     return {index, generation};
 }
 
-bool PhysicsWorld::DestroyBody(BodyHandle h) {
+bool PhysicsWorld::Impl::DestroyBody(BodyHandle h) {
     Body* b = Find(h);
     if (!b) return false;
     while (b->firstCollider != kNone) DetachCollider(HandleOf(b->firstCollider));
@@ -259,15 +275,15 @@ bool PhysicsWorld::DestroyBody(BodyHandle h) {
     return true;
 }
 
-Vector3 PhysicsWorld::GetPosition(BodyHandle h) const {
+Vector3 PhysicsWorld::Impl::GetPosition(BodyHandle h) const {
     return Find(h) ? PositionOf(h.index) : Vector3(0);
 }
 
-Quaternion PhysicsWorld::GetRotation(BodyHandle h) const {
+Quaternion PhysicsWorld::Impl::GetRotation(BodyHandle h) const {
     return Find(h) ? RotationOf(h.index) : kIdentityRotation;
 }
 
-bool PhysicsWorld::SetPosition(BodyHandle h, const Vector3& position) {
+bool PhysicsWorld::Impl::SetPosition(BodyHandle h, const Vector3& position) {
     Body* b = Find(h);
     if (!b) return false;
     StorePosition(h.index, position);
@@ -276,7 +292,7 @@ bool PhysicsWorld::SetPosition(BodyHandle h, const Vector3& position) {
     return true;
 }
 
-bool PhysicsWorld::SetRotation(BodyHandle h, const Quaternion& rotation) {
+bool PhysicsWorld::Impl::SetRotation(BodyHandle h, const Quaternion& rotation) {
     Body* b = Find(h);
     if (!b) return false;
     StoreRotation(h.index, glm::normalize(rotation));
@@ -285,7 +301,7 @@ bool PhysicsWorld::SetRotation(BodyHandle h, const Quaternion& rotation) {
     return true;
 }
 
-bool PhysicsWorld::MoveTo(BodyHandle h, const Vector3& position) {
+bool PhysicsWorld::Impl::MoveTo(BodyHandle h, const Vector3& position) {
     Body* b = Find(h);
     if (!b) return false;
     b->movePosition = position;
@@ -294,7 +310,7 @@ bool PhysicsWorld::MoveTo(BodyHandle h, const Vector3& position) {
     return true;
 }
 
-bool PhysicsWorld::TurnTo(BodyHandle h, const Quaternion& rotation) {
+bool PhysicsWorld::Impl::TurnTo(BodyHandle h, const Quaternion& rotation) {
     Body* b = Find(h);
     if (!b) return false;
     b->moveRotation = glm::normalize(rotation);
@@ -303,29 +319,29 @@ bool PhysicsWorld::TurnTo(BodyHandle h, const Quaternion& rotation) {
     return true;
 }
 
-Vector3 PhysicsWorld::GetVelocity(BodyHandle h) const {
+Vector3 PhysicsWorld::Impl::GetVelocity(BodyHandle h) const {
     return Find(h) ? VelocityOf(h.index) : Vector3(0);
 }
 
-bool PhysicsWorld::SetVelocity(BodyHandle h, const Vector3& velocity) {
+bool PhysicsWorld::Impl::SetVelocity(BodyHandle h, const Vector3& velocity) {
     Body* b = Find(h);
     if (!b) return false;
     StoreVelocity(h.index, velocity);
     return true;
 }
 
-Vector3 PhysicsWorld::GetAngularVelocity(BodyHandle h) const {
+Vector3 PhysicsWorld::Impl::GetAngularVelocity(BodyHandle h) const {
     return Find(h) ? AngularVelocityOf(h.index) : Vector3(0);
 }
 
-bool PhysicsWorld::SetSpin(BodyHandle h, const Vector3& w) {
+bool PhysicsWorld::Impl::SetSpin(BodyHandle h, const Vector3& w) {
     Body* b = Find(h);
     if (!b) return false;
     StoreAngularVelocity(h.index, w);
     return true;
 }
 
-bool PhysicsWorld::ApplyForce(BodyHandle h, const Vector3& force) {
+bool PhysicsWorld::Impl::ApplyForce(BodyHandle h, const Vector3& force) {
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
@@ -334,7 +350,7 @@ bool PhysicsWorld::ApplyForce(BodyHandle h, const Vector3& force) {
     return true;
 }
 
-bool PhysicsWorld::ApplyImpulse(BodyHandle h, const Vector3& impulse) {
+bool PhysicsWorld::Impl::ApplyImpulse(BodyHandle h, const Vector3& impulse) {
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
@@ -342,7 +358,7 @@ bool PhysicsWorld::ApplyImpulse(BodyHandle h, const Vector3& impulse) {
     return true;
 }
 
-bool PhysicsWorld::ApplyTorque(BodyHandle h, const Vector3& torque) {
+bool PhysicsWorld::Impl::ApplyTorque(BodyHandle h, const Vector3& torque) {
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
@@ -351,7 +367,7 @@ bool PhysicsWorld::ApplyTorque(BodyHandle h, const Vector3& torque) {
     return true;
 }
 
-bool PhysicsWorld::ApplyTorqueImpulse(BodyHandle h, const Vector3& torque) {
+bool PhysicsWorld::Impl::ApplyTorqueImpulse(BodyHandle h, const Vector3& torque) {
     Body* b = Find(h);
     if (!b) return false;
     if (b->kinematic || !b->active) return true;
@@ -359,12 +375,12 @@ bool PhysicsWorld::ApplyTorqueImpulse(BodyHandle h, const Vector3& torque) {
     return true;
 }
 
-float PhysicsWorld::GetMass(BodyHandle h) const {
+float PhysicsWorld::Impl::GetMass(BodyHandle h) const {
     const Body* b = Find(h);
     return b ? b->mass : 0.0f;
 }
 
-bool PhysicsWorld::SetMass(BodyHandle h, float mass) {
+bool PhysicsWorld::Impl::SetMass(BodyHandle h, float mass) {
     Body* b = Find(h);
     if (!b) return false;
     b->mass = mass > 0 ? mass : 1;
@@ -373,7 +389,7 @@ bool PhysicsWorld::SetMass(BodyHandle h, float mass) {
     return true;
 }
 
-bool PhysicsWorld::SetDrag(BodyHandle h, float drag) {
+bool PhysicsWorld::Impl::SetDrag(BodyHandle h, float drag) {
     Body* b = Find(h);
     if (!b) return false;
     b->drag = std::max(drag, 0.0f);
@@ -381,7 +397,7 @@ bool PhysicsWorld::SetDrag(BodyHandle h, float drag) {
     return true;
 }
 
-bool PhysicsWorld::SetSpinDrag(BodyHandle h, float spinDrag) {
+bool PhysicsWorld::Impl::SetSpinDrag(BodyHandle h, float spinDrag) {
     Body* b = Find(h);
     if (!b) return false;
     b->spinDrag = std::max(spinDrag, 0.0f);
@@ -389,7 +405,7 @@ bool PhysicsWorld::SetSpinDrag(BodyHandle h, float spinDrag) {
     return true;
 }
 
-bool PhysicsWorld::SetGravityOn(BodyHandle h, bool gravity) {
+bool PhysicsWorld::Impl::SetGravityOn(BodyHandle h, bool gravity) {
     Body* b = Find(h);
     if (!b) return false;
     b->gravity = gravity;
@@ -397,7 +413,7 @@ bool PhysicsWorld::SetGravityOn(BodyHandle h, bool gravity) {
     return true;
 }
 
-bool PhysicsWorld::SetKinematic(BodyHandle h, bool kinematic) {
+bool PhysicsWorld::Impl::SetKinematic(BodyHandle h, bool kinematic) {
     Body* b = Find(h);
     if (!b) return false;
     b->kinematic = kinematic;
@@ -405,12 +421,12 @@ bool PhysicsWorld::SetKinematic(BodyHandle h, bool kinematic) {
     return true;
 }
 
-bool PhysicsWorld::IsKinematic(BodyHandle h) const {
+bool PhysicsWorld::Impl::IsKinematic(BodyHandle h) const {
     const Body* b = Find(h);
     return b && b->kinematic;
 }
 
-bool PhysicsWorld::SetBodyActive(BodyHandle h, bool active) {
+bool PhysicsWorld::Impl::SetBodyActive(BodyHandle h, bool active) {
     Body* b = Find(h);
     if (!b) return false;
     if (!active) {
@@ -422,17 +438,17 @@ bool PhysicsWorld::SetBodyActive(BodyHandle h, bool active) {
     return true;
 }
 
-bool PhysicsWorld::IsBodyActive(BodyHandle h) const {
+bool PhysicsWorld::Impl::IsBodyActive(BodyHandle h) const {
     const Body* b = Find(h);
     return b && b->active;
 }
 
-void* PhysicsWorld::GetBodyUserData(BodyHandle h) const {
+void* PhysicsWorld::Impl::GetBodyUserData(BodyHandle h) const {
     const Body* b = Find(h);
     return b ? b->userData : nullptr;
 }
 
-void PhysicsWorld::UpdateInertia(uint32_t index) {
+void PhysicsWorld::Impl::UpdateInertia(uint32_t index) {
     Body& body = m_bodies[index];
     body.inertiaDirty = false;
     if (body.inertiaOverride != Vector3(0)) {
@@ -475,7 +491,7 @@ void PhysicsWorld::UpdateInertia(uint32_t index) {
     body.inverseInertia = glm::inverse(inertia);
 }
 
-glm::mat3 PhysicsWorld::WorldInverseInertia(uint32_t index) {
+glm::mat3 PhysicsWorld::Impl::WorldInverseInertia(uint32_t index) {
     Body& body = m_bodies[index];
     if (body.inertiaDirty) UpdateInertia(index);
     const glm::mat3 r = glm::mat3_cast(RotationOf(index));
@@ -484,7 +500,7 @@ glm::mat3 PhysicsWorld::WorldInverseInertia(uint32_t index) {
 
 // [SECTION] colliders
 
-ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
+ColliderHandle PhysicsWorld::Impl::CreateCollider(const ColliderDesc& desc) {
     assert(desc.layer >= 0 && desc.layer < kLayerCount);
     uint32_t index;
     if (!m_freeColliders.empty()) {
@@ -516,7 +532,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.objectId = desc.objectId;
     ++m_colliderCount;
     m_orderDirty = true;
-    if (Body* b = Find(desc.body)) {
+    if (Body* b = desc.body ? Find(desc.body) : nullptr) {
         c.body = desc.body.index;
         c.nextInBody = b->firstCollider;
         b->firstCollider = index;
@@ -526,7 +542,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     return {index, generation};
 }
 
-bool PhysicsWorld::DestroyCollider(ColliderHandle h) {
+bool PhysicsWorld::Impl::DestroyCollider(ColliderHandle h) {
     Collider* c = Find(h);
     if (!c) return false;
     Unlink(h.index);
@@ -538,7 +554,7 @@ bool PhysicsWorld::DestroyCollider(ColliderHandle h) {
     return true;
 }
 
-void PhysicsWorld::Unlink(uint32_t index) {
+void PhysicsWorld::Impl::Unlink(uint32_t index) {
     Collider& c = m_colliders[index];
     if (c.body == kNone) return;
     Body& b = m_bodies[c.body];
@@ -550,12 +566,12 @@ void PhysicsWorld::Unlink(uint32_t index) {
     c.nextInBody = kNone;
 }
 
-void PhysicsWorld::EndContacts(Collider& c) {
+void PhysicsWorld::Impl::EndContacts(Collider& c) {
     // A new serial makes every remembered contact of the old one unmatched, with no report.
     c.serial = m_nextSerial++;
 }
 
-void PhysicsWorld::UpdateWorldShape(uint32_t index) {
+void PhysicsWorld::Impl::UpdateWorldShape(uint32_t index) {
     // Only what a body's motion changes: sizes stay as Teleported left them.
     Collider& c = m_colliders[index];
     const Vector3 position = PositionOf(c.body);
@@ -572,7 +588,7 @@ void PhysicsWorld::UpdateWorldShape(uint32_t index) {
     m_queryBalls[index].center = w.center;
 }
 
-void PhysicsWorld::Teleported(uint32_t index) {
+void PhysicsWorld::Impl::Teleported(uint32_t index) {
     Collider& c = m_colliders[index];
     c.local = PlaceShape(c.shape, c.pose, Vector3(0), kIdentityRotation);
     c.world = c.local;
@@ -585,7 +601,7 @@ void PhysicsWorld::Teleported(uint32_t index) {
     UpdateBroad(index);
 }
 
-void PhysicsWorld::UpdateBroad(uint32_t index) {
+void PhysicsWorld::Impl::UpdateBroad(uint32_t index) {
     const Collider& c = m_colliders[index];
     Broad& b = m_broad[index];
     c.world.Bounds(b.min, b.max);
@@ -596,11 +612,11 @@ void PhysicsWorld::UpdateBroad(uint32_t index) {
     b.trigger = c.trigger;
 }
 
-void PhysicsWorld::TeleportBodyColliders(uint32_t body) {
+void PhysicsWorld::Impl::TeleportBodyColliders(uint32_t body) {
     for (uint32_t i = m_bodies[body].firstCollider; i != kNone; i = m_colliders[i].nextInBody) Teleported(i);
 }
 
-bool PhysicsWorld::SetColliderPose(ColliderHandle h, const Pose& pose) {
+bool PhysicsWorld::Impl::SetColliderPose(ColliderHandle h, const Pose& pose) {
     Collider* c = Find(h);
     if (!c) return false;
     if (c->pose.scale != pose.scale && c->body != kNone) m_bodies[c->body].inertiaDirty = true;
@@ -609,12 +625,12 @@ bool PhysicsWorld::SetColliderPose(ColliderHandle h, const Pose& pose) {
     return true;
 }
 
-Pose PhysicsWorld::GetColliderPose(ColliderHandle h) const {
+Pose PhysicsWorld::Impl::GetColliderPose(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c ? c->pose : Pose{};
 }
 
-bool PhysicsWorld::AttachCollider(ColliderHandle h, BodyHandle body, const Pose& local) {
+bool PhysicsWorld::Impl::AttachCollider(ColliderHandle h, BodyHandle body, const Pose& local) {
     Collider* c = Find(h);
     Body* b = Find(body);
     if (!c || !b) return false;
@@ -628,7 +644,7 @@ bool PhysicsWorld::AttachCollider(ColliderHandle h, BodyHandle body, const Pose&
     return true;
 }
 
-bool PhysicsWorld::DetachCollider(ColliderHandle h) {
+bool PhysicsWorld::Impl::DetachCollider(ColliderHandle h) {
     Collider* c = Find(h);
     if (!c) return false;
     if (c->body == kNone) return true;
@@ -640,13 +656,13 @@ bool PhysicsWorld::DetachCollider(ColliderHandle h) {
     return true;
 }
 
-BodyHandle PhysicsWorld::GetColliderBody(ColliderHandle h) const {
+BodyHandle PhysicsWorld::Impl::GetColliderBody(ColliderHandle h) const {
     const Collider* c = Find(h);
     if (!c || c->body == kNone) return {};
     return {c->body, m_bodies[c->body].generation};
 }
 
-bool PhysicsWorld::SetColliderShape(ColliderHandle h, const Shape& shape) {
+bool PhysicsWorld::Impl::SetColliderShape(ColliderHandle h, const Shape& shape) {
     Collider* c = Find(h);
     if (!c) return false;
     c->shape = shape;
@@ -655,12 +671,12 @@ bool PhysicsWorld::SetColliderShape(ColliderHandle h, const Shape& shape) {
     return true;
 }
 
-Shape PhysicsWorld::GetColliderShape(ColliderHandle h) const {
+Shape PhysicsWorld::Impl::GetColliderShape(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c ? c->shape : Shape{};
 }
 
-bool PhysicsWorld::SetColliderEnabled(ColliderHandle h, bool enabled) {
+bool PhysicsWorld::Impl::SetColliderEnabled(ColliderHandle h, bool enabled) {
     Collider* c = Find(h);
     if (!c) return false;
     if (c->enabled == enabled) return true;
@@ -671,12 +687,12 @@ bool PhysicsWorld::SetColliderEnabled(ColliderHandle h, bool enabled) {
     return true;
 }
 
-bool PhysicsWorld::IsColliderEnabled(ColliderHandle h) const {
+bool PhysicsWorld::Impl::IsColliderEnabled(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c && c->enabled;
 }
 
-bool PhysicsWorld::SetColliderActive(ColliderHandle h, bool active) {
+bool PhysicsWorld::Impl::SetColliderActive(ColliderHandle h, bool active) {
     Collider* c = Find(h);
     if (!c) return false;
     if (c->active == active) return true;
@@ -687,12 +703,12 @@ bool PhysicsWorld::SetColliderActive(ColliderHandle h, bool active) {
     return true;
 }
 
-bool PhysicsWorld::IsColliderActive(ColliderHandle h) const {
+bool PhysicsWorld::Impl::IsColliderActive(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c && c->active;
 }
 
-bool PhysicsWorld::SetTrigger(ColliderHandle h, bool trigger) {
+bool PhysicsWorld::Impl::SetTrigger(ColliderHandle h, bool trigger) {
     Collider* c = Find(h);
     if (!c) return false;
     c->trigger = trigger;
@@ -700,12 +716,12 @@ bool PhysicsWorld::SetTrigger(ColliderHandle h, bool trigger) {
     return true;
 }
 
-bool PhysicsWorld::IsTrigger(ColliderHandle h) const {
+bool PhysicsWorld::Impl::IsTrigger(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c && c->trigger;
 }
 
-bool PhysicsWorld::SetLayer(ColliderHandle h, int layer) {
+bool PhysicsWorld::Impl::SetLayer(ColliderHandle h, int layer) {
     Collider* c = Find(h);
     if (!c) return false;
     assert(layer >= 0 && layer < kLayerCount);
@@ -714,22 +730,22 @@ bool PhysicsWorld::SetLayer(ColliderHandle h, int layer) {
     return true;
 }
 
-int PhysicsWorld::GetLayer(ColliderHandle h) const {
+int PhysicsWorld::Impl::GetLayer(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c ? c->layer : 0;
 }
 
-void* PhysicsWorld::GetColliderUserData(ColliderHandle h) const {
+void* PhysicsWorld::Impl::GetColliderUserData(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c ? c->userData : nullptr;
 }
 
-uint64_t PhysicsWorld::GetColliderObjectId(ColliderHandle h) const {
+uint64_t PhysicsWorld::Impl::GetColliderObjectId(ColliderHandle h) const {
     const Collider* c = Find(h);
     return c ? c->objectId : 0;
 }
 
-bool PhysicsWorld::GetColliderBounds(ColliderHandle h, Vector3& min, Vector3& max) const {
+bool PhysicsWorld::Impl::GetColliderBounds(ColliderHandle h, Vector3& min, Vector3& max) const {
     const Collider* c = Find(h);
     if (!c) return false;
     c->world.Bounds(min, max);
@@ -738,27 +754,27 @@ bool PhysicsWorld::GetColliderBounds(ColliderHandle h, Vector3& min, Vector3& ma
 
 // [SECTION] simulation
 
-void PhysicsWorld::Motion::Add() {
+void PhysicsWorld::Impl::Motion::Add() {
     for (std::vector<float>* a : {&px, &py, &pz, &vx, &vy, &vz, &qx, &qy, &qz, &wx, &wy, &wz, &moving, &gravityScale, &exact})
         a->push_back(0);
     for (std::vector<float>* a : {&qw, &linearDamping, &angularDamping, &maxSpeed}) a->push_back(1);
     maxSpeedSquared.push_back(INFINITY);
 }
 
-void PhysicsWorld::StorePosition(uint32_t i, const Vector3& p) {
+void PhysicsWorld::Impl::StorePosition(uint32_t i, const Vector3& p) {
     m_motion.px[i] = p.x, m_motion.py[i] = p.y, m_motion.pz[i] = p.z;
 }
-void PhysicsWorld::StoreRotation(uint32_t i, const Quaternion& q) {
+void PhysicsWorld::Impl::StoreRotation(uint32_t i, const Quaternion& q) {
     m_motion.qw[i] = q.w, m_motion.qx[i] = q.x, m_motion.qy[i] = q.y, m_motion.qz[i] = q.z;
 }
-void PhysicsWorld::StoreVelocity(uint32_t i, const Vector3& v) {
+void PhysicsWorld::Impl::StoreVelocity(uint32_t i, const Vector3& v) {
     m_motion.vx[i] = v.x, m_motion.vy[i] = v.y, m_motion.vz[i] = v.z;
 }
-void PhysicsWorld::StoreAngularVelocity(uint32_t i, const Vector3& w) {
+void PhysicsWorld::Impl::StoreAngularVelocity(uint32_t i, const Vector3& w) {
     m_motion.wx[i] = w.x, m_motion.wy[i] = w.y, m_motion.wz[i] = w.z;
 }
 
-void PhysicsWorld::UpdateCoefficients(uint32_t i) {
+void PhysicsWorld::Impl::UpdateCoefficients(uint32_t i) {
     const Body& b = m_bodies[i];
     const bool moving = b.alive && b.active && !b.kinematic;
     const float dt = m_coefficientDt;
@@ -771,18 +787,18 @@ void PhysicsWorld::UpdateCoefficients(uint32_t i) {
     m_motion.maxSpeedSquared[i] = limited ? b.maxAngularSpeed * b.maxAngularSpeed : INFINITY;
 }
 
-void PhysicsWorld::MarkPending(uint32_t i) {
+void PhysicsWorld::Impl::MarkPending(uint32_t i) {
     if (m_bodies[i].pending) return;
     m_bodies[i].pending = true;
     m_pending.push_back(i);
 }
 
-void PhysicsWorld::IntegrateLinear(Motion& m, uint32_t n, const Vector3& g, float dt) {
+void PhysicsWorld::Impl::IntegrateLinear(Motion& m, uint32_t n, const Vector3& g, float dt) {
     LinearKernel(n, m.px.data(), m.py.data(), m.pz.data(), m.vx.data(), m.vy.data(), m.vz.data(), m.moving.data(),
                  m.gravityScale.data(), m.linearDamping.data(), g.x * dt, g.y * dt, g.z * dt, dt);
 }
 
-void PhysicsWorld::IntegrateAngular(Motion& m, uint32_t n, float dt) {
+void PhysicsWorld::Impl::IntegrateAngular(Motion& m, uint32_t n, float dt) {
     float* qw = m.qw.data();
     float* qx = m.qx.data();
     float* qy = m.qy.data();
@@ -807,7 +823,7 @@ void PhysicsWorld::IntegrateAngular(Motion& m, uint32_t n, float dt) {
     }
 }
 
-void PhysicsWorld::Step(float dt) {
+void PhysicsWorld::Impl::Step(float dt) {
     m_enters.clear();
     if (!(dt > 0)) return;
 
@@ -863,7 +879,7 @@ void PhysicsWorld::Step(float dt) {
     FindContacts();
 }
 
-void PhysicsWorld::SortBroadPhase() {
+void PhysicsWorld::Impl::SortBroadPhase() {
     if (m_orderDirty) {
         m_orderDirty = false;
         size_t kept = 0;
@@ -899,7 +915,7 @@ void PhysicsWorld::SortBroadPhase() {
     }
 }
 
-void PhysicsWorld::FindContacts() {
+void PhysicsWorld::Impl::FindContacts() {
     SortBroadPhase();
     // Only pairs with a trigger can meet, and most colliders are not triggers: scan triggers
     // against triggers, and triggers against solids in one merged walk of the two sorted lists,
@@ -961,7 +977,7 @@ void PhysicsWorld::FindContacts() {
     for (const Contact& c : m_touching) m_previous.push_back(c.key);
 }
 
-void PhysicsWorld::TestPair(uint32_t ia, uint32_t ib) {
+void PhysicsWorld::Impl::TestPair(uint32_t ia, uint32_t ib) {
     const Collider& ca = m_colliders[ia];
     const Collider& cb = m_colliders[ib];
     // Bounding balls first: boxes of tilted or moving shapes overlap far more often than the
@@ -988,7 +1004,7 @@ void PhysicsWorld::TestPair(uint32_t ia, uint32_t ib) {
 
 // [SECTION] queries
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                            RayHit& hit) const {
     const float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance >= 0)) return false;
@@ -1022,7 +1038,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     return true;
 }
 
-int PhysicsWorld::SphereOverlap(const Vector3& centre, float radius, LayerMask mask,
+int PhysicsWorld::Impl::SphereOverlap(const Vector3& centre, float radius, LayerMask mask,
                                 std::vector<ColliderHandle>& out) const {
     out.clear();
     const size_t n = m_queryBalls.size();
@@ -1039,7 +1055,7 @@ int PhysicsWorld::SphereOverlap(const Vector3& centre, float radius, LayerMask m
     return static_cast<int>(out.size());
 }
 
-uint64_t PhysicsWorld::StateHash() const {
+uint64_t PhysicsWorld::Impl::StateHash() const {
     uint64_t h = 14695981039346656037ull;
     for (uint32_t i = 0; i < m_bodies.size(); ++i) {
         if (!m_bodies[i].alive) continue;
@@ -1053,5 +1069,72 @@ uint64_t PhysicsWorld::StateHash() const {
     for (uint64_t key : m_previous) Hash(h, &key, sizeof key);
     return h;
 }
+
+// [SECTION] interface: PhysicsWorld forwards to its state
+
+PhysicsWorld::PhysicsWorld(const WorldDesc& desc) : m_impl(std::make_unique<Impl>(desc)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
+PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
+
+void PhysicsWorld::SetGravity(const Vector3& gravity) { m_impl->SetGravity(gravity); }
+Vector3 PhysicsWorld::Gravity() const { return m_impl->Gravity(); }
+void PhysicsWorld::SetRaysHitTriggers(bool hit) { m_impl->SetRaysHitTriggers(hit); }
+void PhysicsWorld::Reserve(int bodies, int colliders) { m_impl->Reserve(bodies, colliders); }
+BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) { return m_impl->CreateBody(desc); }
+bool PhysicsWorld::DestroyBody(BodyHandle body) { return m_impl->DestroyBody(body); }
+bool PhysicsWorld::IsValid(BodyHandle body) const { return m_impl->IsValid(body); }
+int PhysicsWorld::BodyCount() const { return m_impl->BodyCount(); }
+Vector3 PhysicsWorld::GetPosition(BodyHandle body) const { return m_impl->GetPosition(body); }
+Quaternion PhysicsWorld::GetRotation(BodyHandle body) const { return m_impl->GetRotation(body); }
+bool PhysicsWorld::SetPosition(BodyHandle body, const Vector3& position) { return m_impl->SetPosition(body, position); }
+bool PhysicsWorld::SetRotation(BodyHandle body, const Quaternion& rotation) { return m_impl->SetRotation(body, rotation); }
+bool PhysicsWorld::MoveTo(BodyHandle body, const Vector3& position) { return m_impl->MoveTo(body, position); }
+bool PhysicsWorld::TurnTo(BodyHandle body, const Quaternion& rotation) { return m_impl->TurnTo(body, rotation); }
+Vector3 PhysicsWorld::GetVelocity(BodyHandle body) const { return m_impl->GetVelocity(body); }
+bool PhysicsWorld::SetVelocity(BodyHandle body, const Vector3& velocity) { return m_impl->SetVelocity(body, velocity); }
+Vector3 PhysicsWorld::GetAngularVelocity(BodyHandle body) const { return m_impl->GetAngularVelocity(body); }
+bool PhysicsWorld::SetSpin(BodyHandle body, const Vector3& radiansPerSecond) { return m_impl->SetSpin(body, radiansPerSecond); }
+bool PhysicsWorld::ApplyForce(BodyHandle body, const Vector3& force) { return m_impl->ApplyForce(body, force); }
+bool PhysicsWorld::ApplyImpulse(BodyHandle body, const Vector3& impulse) { return m_impl->ApplyImpulse(body, impulse); }
+bool PhysicsWorld::ApplyTorque(BodyHandle body, const Vector3& torque) { return m_impl->ApplyTorque(body, torque); }
+bool PhysicsWorld::ApplyTorqueImpulse(BodyHandle body, const Vector3& torque) { return m_impl->ApplyTorqueImpulse(body, torque); }
+float PhysicsWorld::GetMass(BodyHandle body) const { return m_impl->GetMass(body); }
+bool PhysicsWorld::SetMass(BodyHandle body, float mass) { return m_impl->SetMass(body, mass); }
+bool PhysicsWorld::SetDrag(BodyHandle body, float drag) { return m_impl->SetDrag(body, drag); }
+bool PhysicsWorld::SetSpinDrag(BodyHandle body, float spinDrag) { return m_impl->SetSpinDrag(body, spinDrag); }
+bool PhysicsWorld::SetGravityOn(BodyHandle body, bool gravity) { return m_impl->SetGravityOn(body, gravity); }
+bool PhysicsWorld::SetKinematic(BodyHandle body, bool kinematic) { return m_impl->SetKinematic(body, kinematic); }
+bool PhysicsWorld::IsKinematic(BodyHandle body) const { return m_impl->IsKinematic(body); }
+bool PhysicsWorld::SetBodyActive(BodyHandle body, bool active) { return m_impl->SetBodyActive(body, active); }
+bool PhysicsWorld::IsBodyActive(BodyHandle body) const { return m_impl->IsBodyActive(body); }
+void* PhysicsWorld::GetBodyUserData(BodyHandle body) const { return m_impl->GetBodyUserData(body); }
+ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) { return m_impl->CreateCollider(desc); }
+bool PhysicsWorld::DestroyCollider(ColliderHandle collider) { return m_impl->DestroyCollider(collider); }
+bool PhysicsWorld::IsValid(ColliderHandle collider) const { return m_impl->IsValid(collider); }
+int PhysicsWorld::ColliderCount() const { return m_impl->ColliderCount(); }
+bool PhysicsWorld::SetColliderPose(ColliderHandle collider, const Pose& pose) { return m_impl->SetColliderPose(collider, pose); }
+Pose PhysicsWorld::GetColliderPose(ColliderHandle collider) const { return m_impl->GetColliderPose(collider); }
+bool PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body, const Pose& local) { return m_impl->AttachCollider(collider, body, local); }
+bool PhysicsWorld::DetachCollider(ColliderHandle collider) { return m_impl->DetachCollider(collider); }
+BodyHandle PhysicsWorld::GetColliderBody(ColliderHandle collider) const { return m_impl->GetColliderBody(collider); }
+bool PhysicsWorld::SetColliderShape(ColliderHandle collider, const Shape& shape) { return m_impl->SetColliderShape(collider, shape); }
+Shape PhysicsWorld::GetColliderShape(ColliderHandle collider) const { return m_impl->GetColliderShape(collider); }
+bool PhysicsWorld::SetColliderEnabled(ColliderHandle collider, bool enabled) { return m_impl->SetColliderEnabled(collider, enabled); }
+bool PhysicsWorld::IsColliderEnabled(ColliderHandle collider) const { return m_impl->IsColliderEnabled(collider); }
+bool PhysicsWorld::SetColliderActive(ColliderHandle collider, bool active) { return m_impl->SetColliderActive(collider, active); }
+bool PhysicsWorld::IsColliderActive(ColliderHandle collider) const { return m_impl->IsColliderActive(collider); }
+bool PhysicsWorld::SetTrigger(ColliderHandle collider, bool trigger) { return m_impl->SetTrigger(collider, trigger); }
+bool PhysicsWorld::IsTrigger(ColliderHandle collider) const { return m_impl->IsTrigger(collider); }
+bool PhysicsWorld::SetLayer(ColliderHandle collider, int layer) { return m_impl->SetLayer(collider, layer); }
+int PhysicsWorld::GetLayer(ColliderHandle collider) const { return m_impl->GetLayer(collider); }
+void* PhysicsWorld::GetColliderUserData(ColliderHandle collider) const { return m_impl->GetColliderUserData(collider); }
+uint64_t PhysicsWorld::GetColliderObjectId(ColliderHandle collider) const { return m_impl->GetColliderObjectId(collider); }
+bool PhysicsWorld::GetColliderBounds(ColliderHandle collider, Vector3& min, Vector3& max) const { return m_impl->GetColliderBounds(collider, min, max); }
+void PhysicsWorld::Step(float dt) { m_impl->Step(dt); }
+const std::vector<TriggerPair>& PhysicsWorld::TriggerEnters() const { return m_impl->TriggerEnters(); }
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask, RayHit& hit) const { return m_impl->Raycast(origin, direction, maxDistance, mask, hit); }
+int PhysicsWorld::SphereOverlap(const Vector3& centre, float radius, LayerMask mask, std::vector<ColliderHandle>& out) const { return m_impl->SphereOverlap(centre, radius, mask, out); }
+uint64_t PhysicsWorld::StateHash() const { return m_impl->StateHash(); }
 
 }  // namespace engine::physics

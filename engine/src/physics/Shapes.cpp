@@ -1,4 +1,4 @@
-#include "engine/physics/Shapes.h"
+#include "physics/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// Internal to the physics world (tests may use it): collider shapes placed in the world and the
+// Internal to the physics world: collider shapes placed in the world and the
 // geometric tests on them. Every shape is a convex core (a point, a segment or a box) grown by a
 // radius, which lets one distance routine serve every pair and swept shapes alike.
 #include "engine/Math.h"
