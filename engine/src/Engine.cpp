@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "physics/PhysicsScene.h"
 #include "engine/render/Camera.h"
+#include "engine/web/WebClient.h"
 
 namespace engine {
 
@@ -274,6 +275,7 @@ void Engine::Frame() {
 
     ApplySceneLoads();
     MainThread::RunPosted();
+    web::Poll();
     AudioDevice::Current().Tick(unscaled);
     if (!keepRunning) m_state->quitRequested = true;
     m_state->inputDevice.EndFrame(m_state->inputFrame);
