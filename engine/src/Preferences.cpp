@@ -1,11 +1,18 @@
 #include "engine/Preferences.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "engine/Log.h"
@@ -16,6 +23,49 @@ namespace {
 
 using Value = std::variant<int, std::string>;
 
+// Words for the log: what went wrong, as a player or tester would say it.
+std::string Reason(int rc, const std::string& message, int systemErrno) {
+    switch (systemErrno) {
+        case ENOSPC:
+        case EDQUOT: return "disk full";
+        case EROFS: return "read-only file system";
+        case EACCES:
+        case EPERM: return "permission denied";
+        default: break;
+    }
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB: return "not a database";
+        case SQLITE_CORRUPT: return "corrupt";
+        case SQLITE_FULL: return "disk full";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "locked by another process";
+        case SQLITE_READONLY: return "read-only";
+        case SQLITE_PERM: return "permission denied";
+        case SQLITE_CANTOPEN: return "cannot open the file or its -wal or -shm";
+        case SQLITE_IOERR:
+            return "I/O error: " + (systemErrno ? std::string(std::strerror(systemErrno)) : message);
+        default: return message;
+    }
+}
+
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Paths go into an SQLite URI for the read-only modes; these characters would end or change it.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
 // Values are read once at open and served from memory; writes go through to SQLite at once.
 class Store {
 public:
@@ -25,17 +75,44 @@ public:
         CloseDb();
         m_path = path;
         m_values.clear();
-        if (TryOpen()) return;
-        SetAside();
-        if (!TryOpen()) {
-            Log::Error("preference store " + m_path + " cannot be opened; preferences will not be kept");
-            CloseDb();
+        m_errno = 0;
+        int rc = SQLITE_NOTADB;
+        std::string message = "not a database";
+        // SQLite would open a foreign file's -wal and drop it on close; such a file is not opened for writing.
+        if (!HeaderIsForeign() && TryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, m_path, true, rc, message)) return;
+        if (IsCorrupt(rc) && CorruptionConfirmed()) {
+            if (std::string aside; SetAside(aside)) {
+                Log::Error("preference store " + m_path + " is " + Reason(rc, message, m_errno) + "; moved it to " + aside +
+                           " and started a fresh one");
+                if (TryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, m_path, true, rc, message)) return;
+            } else {
+                Log::Error("preference store " + m_path + " is " + Reason(rc, message, m_errno) + " and cannot be moved aside (" +
+                           aside + "); preferences are kept in memory for this run");
+                CloseDb();
+                return;
+            }
         }
+        // Busy, full, read-only or I/O trouble says nothing about the file itself: leave it as it is.
+        if (m_errno == 0 || m_errno == ENOENT) m_errno = FolderTrouble();
+        const std::string why = Reason(rc, message, m_errno);
+        if (!IsBusy(rc) && (TryOpen(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, FileUri(m_path, "mode=ro"), false, rc, message) ||
+                            (!WalHoldsData() && TryOpen(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                                        FileUri(m_path, "immutable=1"), false, rc, message)))) {
+            m_readOnly = true;
+            Log::Error("preference store " + m_path + ": cannot open it for writing (" + why +
+                       "); it is read, but changes are not kept after this run");
+            return;
+        }
+        CloseDb();
+        Log::Error("preference store " + m_path + ": cannot open it (" + why +
+                   "); left it as it is, preferences are kept in memory for this run");
     }
 
     void EnsureOpen() {
         if (m_path.empty()) OpenAt(App::DataFolder() + "/prefs.sqlite");
     }
+
+    bool Persistent() const { return m_db && !m_readOnly; }
 
     const Value* Find(std::string_view key) const {
         auto it = m_values.find(key);
@@ -44,22 +121,14 @@ public:
 
     void Write(std::string_view key, const Value& v) {
         m_values.insert_or_assign(std::string(key), v);
-        if (!m_db) return;
-        Exec(m_upsert, [&](sqlite3_stmt* st) {
-            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            if (const int* i = std::get_if<int>(&v)) {
-                sqlite3_bind_int(st, 2, *i);
-            } else {
-                const std::string& s = std::get<std::string>(v);
-                sqlite3_bind_text(st, 2, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-            }
-        });
+        if (!Persistent()) return;
+        Exec(m_upsert, [&](sqlite3_stmt* st) { BindKeyValue(st, key, v); });
     }
 
     void Erase(std::string_view key) {
         auto it = m_values.find(key);
         if (it != m_values.end()) m_values.erase(it);
-        if (!m_db) return;
+        if (!Persistent()) return;
         Exec(m_delete, [&](sqlite3_stmt* st) {
             sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         });
@@ -67,7 +136,42 @@ public:
 
     void EraseAll() {
         m_values.clear();
-        if (m_db) sqlite3_exec(m_db, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+        if (Persistent()) sqlite3_exec(m_db, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+    }
+
+    bool Update(std::span<IntChange> changes) {
+        if (!Persistent()) {
+            for (IntChange& c : changes) Apply(c, Find(c.key));
+            return false;
+        }
+        // IMMEDIATE takes the write lock before the reads, so no other process writes in between.
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            Log::Error(std::string("preference write failed: ") + sqlite3_errmsg(m_db));
+            for (IntChange& c : changes) Apply(c, Find(c.key));
+            return false;
+        }
+        bool ok = true;
+        std::map<std::string, Value, std::less<>> fresh;
+        for (IntChange& c : changes) {
+            std::optional<Value> stored;
+            if (auto it = fresh.find(c.key); it != fresh.end()) {
+                stored = it->second;
+            } else {
+                ok = ok && ReadStored(c.key, stored);
+            }
+            Apply(c, stored ? &*stored : nullptr, false);
+            fresh.insert_or_assign(std::string(c.key), Value(c.result));
+            ok = ok && Step(m_upsert, [&](sqlite3_stmt* st) { BindKeyValue(st, c.key, Value(c.result)); });
+            if (!ok) break;
+        }
+        if (ok && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            for (auto& [key, value] : fresh) m_values.insert_or_assign(key, value);
+            return true;
+        }
+        Log::Error(std::string("preference write failed: ") + sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (IntChange& c : changes) Apply(c, Find(c.key));
+        return false;
     }
 
     void Forget() {
@@ -79,19 +183,66 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    bool TryOpen() {
+    static bool IsCorrupt(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
+
+    // Applies one change on a stored value and, unless told otherwise, to the values in memory.
+    void Apply(IntChange& c, const Value* stored, bool toMemory = true) {
+        const int* current = stored ? std::get_if<int>(stored) : nullptr;
+        const long long base = current ? *current : 0;
+        long long next = c.value;
+        if (c.kind == IntChange::Kind::Add) next = base + c.value;
+        if (c.kind == IntChange::Kind::Max) next = std::max<long long>(base, c.value);
+        c.result = static_cast<int>(std::clamp<long long>(next, INT_MIN, INT_MAX));
+        if (toMemory) m_values.insert_or_assign(std::string(c.key), c.result);
+    }
+
+    bool ReadStored(std::string_view key, std::optional<Value>& out) {
+        sqlite3_reset(m_select);
+        sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(m_select);
+        if (rc == SQLITE_ROW) {
+            if (sqlite3_column_type(m_select, 0) == SQLITE_INTEGER)
+                out = static_cast<int>(sqlite3_column_int(m_select, 0));
+            else
+                out = std::string();  // a text under an integer key reads as absent
+        }
+        sqlite3_reset(m_select);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+
+    static void BindKeyValue(sqlite3_stmt* st, std::string_view key, const Value& v) {
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (const int* i = std::get_if<int>(&v)) {
+            sqlite3_bind_int(st, 2, *i);
+        } else {
+            const std::string& s = std::get<std::string>(v);
+            sqlite3_bind_text(st, 2, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    bool TryOpen(int flags, const std::string& name, bool writable, int& rc, std::string& message) {
         CloseDb();
-        if (sqlite3_open(m_path.c_str(), &m_db) != SQLITE_OK) return false;
+        m_values.clear();
+        m_readOnly = false;
+        auto failed = [&] {
+            rc = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+            message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            m_errno = m_db ? sqlite3_system_errno(m_db) : 0;
+            if (rc == SQLITE_OK) rc = SQLITE_ERROR;
+            return false;
+        };
+        if (sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr) != SQLITE_OK) return failed();
+        sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, 2000);
         // WAL with full sync: a committed write survives the process being killed right after.
-        const char* setup =
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-            "CREATE TABLE IF NOT EXISTS prefs (k TEXT PRIMARY KEY, v);";
-        if (sqlite3_exec(m_db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        const char* setup = writable ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                       "CREATE TABLE IF NOT EXISTS prefs (k TEXT PRIMARY KEY, v);"
+                                     : "SELECT count(*) FROM sqlite_schema;";
+        if (sqlite3_exec(m_db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT k, v FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(m_db, "SELECT k, v FROM prefs", -1, &st, nullptr) != SQLITE_OK) return failed();
+        int step;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW) {
             const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             if (!k) continue;
             if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
@@ -102,49 +253,126 @@ private:
             }
         }
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) {
+        if (step != SQLITE_DONE) {
             m_values.clear();
-            return false;
+            return failed();
         }
-        return sqlite3_prepare_v2(m_db,
-                                  "INSERT INTO prefs (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = excluded.v",
-                                  -1, &m_upsert, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(m_db, "DELETE FROM prefs WHERE k = ?1", -1, &m_delete, nullptr) == SQLITE_OK;
+        if (!writable) return true;
+        if (sqlite3_prepare_v2(m_db, "INSERT INTO prefs (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = excluded.v",
+                               -1, &m_upsert, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(m_db, "DELETE FROM prefs WHERE k = ?1", -1, &m_delete, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(m_db, "SELECT v FROM prefs WHERE k = ?1", -1, &m_select, nullptr) != SQLITE_OK)
+            return failed();
+        return true;
+    }
+
+    // SQLite reports "not a database" for a wrong header and "corrupt" for what it stumbled on;
+    // the full check must agree before the file is moved.
+    bool CorruptionConfirmed() {
+        CloseDb();
+        sqlite3* db = nullptr;
+        bool corrupt = false;
+        if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                corrupt = !text || std::string_view(text) != "ok";
+            } else {
+                corrupt = IsCorrupt(sqlite3_errcode(db));
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return corrupt;
+    }
+
+    // SQLite does not always pass on why a -wal or -shm could not be made; the folder's file system tells.
+    int FolderTrouble() const {
+        struct statvfs fs {};
+        const std::string folder = std::filesystem::path(m_path).parent_path().string();
+        if (statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return m_errno;
+        if (fs.f_flag & ST_RDONLY) return EROFS;
+        if (fs.f_bavail == 0) return ENOSPC;
+        return m_errno;
+    }
+
+    // A non-empty file that does not start with SQLite's header.
+    bool HeaderIsForeign() const {
+        static constexpr char kMagic[16] = "SQLite format 3";
+        std::FILE* f = std::fopen(m_path.c_str(), "rb");
+        if (!f) return false;
+        char head[16] = {};
+        const size_t got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        return got > 0 && std::memcmp(head, kMagic, std::min(got, sizeof head)) != 0;
+    }
+
+    bool WalHoldsData() const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(m_path + "-wal", ec);
+        return !ec && size > 0;
     }
 
     void CloseDb() {
-        if (m_upsert) sqlite3_finalize(m_upsert);
-        if (m_delete) sqlite3_finalize(m_delete);
+        for (sqlite3_stmt** st : {&m_upsert, &m_delete, &m_select}) {
+            if (*st) sqlite3_finalize(*st);
+            *st = nullptr;
+        }
         if (m_db) sqlite3_close(m_db);
-        m_upsert = m_delete = nullptr;
         m_db = nullptr;
+        m_readOnly = false;
     }
 
-    void SetAside() {
+    // The store, its -wal and -shm move together to the first name no earlier copy used.
+    bool SetAside(std::string& aside) {
         CloseDb();
         namespace fs = std::filesystem;
         const auto stamp =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        const std::string aside = m_path + ".corrupt-" + std::to_string(stamp);
+        const std::string base = m_path + ".corrupt-" + std::to_string(stamp);
         std::error_code ec;
+        auto taken = [&](const std::string& name) {
+            return fs::exists(fs::symlink_status(name, ec)) || fs::exists(fs::symlink_status(name + "-wal", ec)) ||
+                   fs::exists(fs::symlink_status(name + "-shm", ec));
+        };
+        aside = base;
+        for (int n = 1; taken(aside); ++n) aside = base + "-" + std::to_string(n);
         fs::rename(m_path, aside, ec);
-        for (const char* suffix : {"-wal", "-shm"}) fs::remove(m_path + suffix, ec);
-        Log::Error("preference store " + m_path + " is unreadable; moved it to " + aside + " and started a fresh one");
+        if (ec) {
+            aside = ec.message();
+            return false;
+        }
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (fs::exists(fs::symlink_status(m_path + suffix, ec))) fs::rename(m_path + suffix, aside + suffix, ec);
+        }
+        return true;
+    }
+
+    template <class Bind>
+    bool Step(sqlite3_stmt* st, Bind bind) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        bind(st);
+        const bool ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        return ok;
     }
 
     template <class Bind>
     void Exec(sqlite3_stmt* st, Bind bind) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        bind(st);
-        if (sqlite3_step(st) != SQLITE_DONE) Log::Error(std::string("preference write failed: ") + sqlite3_errmsg(m_db));
-        sqlite3_reset(st);
+        if (!Step(st, bind)) Log::Error(std::string("preference write failed: ") + sqlite3_errmsg(m_db));
     }
 
     std::string m_path;
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
+    int m_errno = 0;  // of the last failed open
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
+    sqlite3_stmt* m_select = nullptr;
     std::map<std::string, Value, std::less<>> m_values;
 };
 
@@ -201,6 +429,11 @@ void DeleteAll() {
     S().EraseAll();
 }
 
+bool Update(std::span<IntChange> changes) {
+    std::lock_guard lock(g_mutex);
+    return S().Update(changes);
+}
+
 void Open(const std::string& path) {
     std::lock_guard lock(g_mutex);
     Raw().OpenAt(path);
@@ -214,6 +447,11 @@ void Close() {
 std::string Path() {
     std::lock_guard lock(g_mutex);
     return Raw().path();
+}
+
+bool Persistent() {
+    std::lock_guard lock(g_mutex);
+    return S().Persistent();
 }
 
 }  // namespace engine::Preferences
