@@ -50,6 +50,7 @@ void GameController::OnFirstFrame() {
     CallRepeating([this] { Qel_SlowUpdate(); }, kSlowUpdatePeriod, kSlowUpdatePeriod);
     UIHandler::I()->HideAllMenus();
     UIHandler::I()->GotoMenu(typeid(UIHud), false, false);
+    UpdateUIText();  // the stored best from the first frame, not after the first slow update
 }
 
 void GameController::OnFrame() {
@@ -142,6 +143,7 @@ void GameController::RoundEnd(int32_t score) {
     }
     if (best < score) UpdateHighestScore(score);
     UpdatePlayerExperienceAndLevel(score);
+    UpdateUIText();  // cuts since the last slow update count in what the player sees
     gameIsRunning = false;
 }
 
@@ -201,6 +203,11 @@ void GameController::TakeFruitAndEndGame() {
 void GameController::ZeroGameTimeAndEndGame() {
     roundTimer->timeLeft = 0;
     slicerGO->SetActive(false);
+}
+
+bool GameController::RoundIsOver() {
+    const GameController* round = GameControllerInstance.Get();
+    return round && round->IsLive() && round->gameHasStarted && !round->gameIsRunning;
 }
 
 void GameController::StopTime() { engine::Time::SetScale(0); }

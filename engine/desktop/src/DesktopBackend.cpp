@@ -23,6 +23,7 @@
 #include "al/OpenALDevice.h"
 #include "engine/audio/Audio.h"
 #include "engine/AppPause.h"
+#include "engine/platform/ShareSheet.h"
 #include "gl/Renderer.h"
 
 namespace engine {
@@ -77,6 +78,9 @@ public:
     void Render(Engine& engine) override;
     void Present(int targetFrameRate) override;
 
+    bool ReadFramePixels(int& width, int& height, std::vector<uint8_t>& rgba) override {
+        return m_renderer && m_renderer->ReadPixels(width, height, rgba);
+    }
     gl::Renderer& renderer() { return *m_renderer; }
 
 private:
@@ -114,6 +118,7 @@ private:
 
 DesktopBackend::~DesktopBackend() {
     if (m_audioInstalled) AudioDevice::Install(nullptr);  // back to the silent device before OpenAL goes
+    ShareSheet::SetClipboard(nullptr);
     m_renderer.reset();
     if (m_accelerometer) SDL_SensorClose(m_accelerometer);
     if (m_context) SDL_GL_DeleteContext(m_context);
@@ -190,6 +195,8 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
         return false;
     }
     OpenAccelerometer();
+    // The share stand-in leaves text and link where the user can paste them.
+    ShareSheet::SetClipboard([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
     if (options.audio) {
         audioOpening.join();
         if (audioDevice) {

@@ -1,6 +1,9 @@
 #pragma once
 // What a platform backend gives the engine: a screen, events, drawing and pacing.
 // Headless: fixed screen, no drawing. Desktop: an SDL2 window with OpenGL ES 3.
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
 class Engine;
@@ -22,6 +25,11 @@ public:
     virtual void Render(Engine& engine) = 0;
     /// Shows the frame and waits for the next one at the target frame rate.
     virtual void Present(int targetFrameRate) = 0;
+    /// The frame drawn last, RGBA with row 0 at the top; false when nothing is drawn.
+    virtual bool ReadFramePixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+        (void)width, (void)height, (void)rgba;
+        return false;
+    }
 };
 
 class HeadlessBackend : public Backend {
@@ -34,6 +42,11 @@ public:
     bool PollEvents() override { return true; }
     void Render(Engine&) override {}
     void Present(int) override {}
+    /// Stands in for a window resized by the user.
+    void SetScreenSize(int width, int height) {
+        m_width = width;
+        m_height = height;
+    }
 
 private:
     int m_width, m_height;

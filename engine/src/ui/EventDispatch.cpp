@@ -56,9 +56,13 @@ PointerDispatch::Press* PointerDispatch::Find(int pointer) {
 
 void PointerDispatch::Down(const UILayout& layout, int pointer, Vector2 position) {
     const UILayout::Hit hit = layout.HitTest(position);
-    if (!hit) return;
+    if (!hit) {
+        m_selected.Reset();  // a press on nothing clears the selection
+        return;
+    }
     const Handler h = FindHandler(layout, hit);
     if (!h.interactable) return;
+    m_selected.Reset(h.button ? &h.button->sceneObject() : &h.slider->sceneObject());
     if (Press* old = Find(pointer)) Up(layout, *old, position, true);
     Press press;
     press.pointer = pointer;

@@ -69,7 +69,30 @@ void UIRenderer::AddImage(const ui::UIElement& e, const ui::Image& image, const 
             r.height = h;
         }
     }
+    if (image.type == ui::Image::Type::Sliced) {
+        AddSlicedImage(r, image, e.scale, tint);
+        return;
+    }
     m_batch.Add(m_cache.Texture(image.sprite), r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, tint);
+}
+
+void UIRenderer::AddSlicedImage(const ui::Rect& r, const ui::Image& image, float scale, const Color& tint) {
+    // Nine quads: the corners keep their pixel size, the edges stretch one way, the middle both.
+    const Texture& t = *image.sprite;
+    const float tw = static_cast<float>(std::max(1, t.width)), th = static_cast<float>(std::max(1, t.height));
+    const float left = image.border.x, bottom = image.border.y, right = image.border.z, top = image.border.w;
+    // Borders wider than the rectangle shrink together so the corners never overlap.
+    const float sx = std::min(1.0f, r.width / std::max(1e-6f, (left + right) * scale));
+    const float sy = std::min(1.0f, r.height / std::max(1e-6f, (bottom + top) * scale));
+    const float xs[4] = {r.x, r.x + left * scale * sx, r.x + r.width - right * scale * sx, r.x + r.width};
+    const float ys[4] = {r.y, r.y + bottom * scale * sy, r.y + r.height - top * scale * sy, r.y + r.height};
+    const float us[4] = {0, left / tw, 1 - right / tw, 1};
+    const float vs[4] = {0, bottom / th, 1 - top / th, 1};
+    const auto texture = m_cache.Texture(image.sprite);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                m_batch.Add(texture, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint);
 }
 
 void UIRenderer::AddRawImage(const ui::UIElement& e, const ui::RawImage& image, const Color& tint) {

@@ -22,6 +22,7 @@ public:
 
 private:
     void AddImage(const ui::UIElement& e, const ui::Image& image, const Color& tint);
+    void AddSlicedImage(const ui::Rect& r, const ui::Image& image, float scale, const Color& tint);
     void AddRawImage(const ui::UIElement& e, const ui::RawImage& image, const Color& tint);
     void AddText(const ui::UIElement& e, const ui::Text& text, const Color& tint, float canvasScale);
     void UploadAtlas();

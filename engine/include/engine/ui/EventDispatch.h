@@ -23,6 +23,9 @@ public:
     void ReleaseAll();
     /// The pointer (-1: the mouse, else a finger id) was over a hit-testable graphic this frame.
     bool IsPointerOver(int pointerId) const;
+    /// The control the last press went down on (empty after a press on nothing).
+    SceneObject* Selected() const { return m_selected.Get(); }
+    void SetSelected(SceneObject* object) { m_selected.Reset(object); }
 
 private:
     struct Press {
@@ -38,6 +41,7 @@ private:
 
     std::vector<Press> m_presses;
     std::vector<int> m_over;
+    Ref<SceneObject> m_selected;
 };
 
 /// Drives the UI from the frame's input: present and enabled in a scene, it lays the canvases out
@@ -50,6 +54,9 @@ public:
     /// The mouse (-1) or a finger was over a hit-testable UI graphic this frame.
     bool IsPointerOverUI(int pointerId = -1) const { return m_dispatch.IsPointerOver(pointerId); }
     const UILayout& layout() const { return m_layout; }
+    /// The UI object the player selected last (the control pressed), or null.
+    SceneObject* SelectedObject() const { return m_dispatch.Selected(); }
+    void SetSelectedObject(SceneObject* object) { m_dispatch.SetSelected(object); }
 
 protected:
     void OnActivate() override;

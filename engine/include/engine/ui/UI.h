@@ -62,7 +62,10 @@ public:
 class Image : public Graphic {
 public:
     TexturePtr sprite;  // null: a plain rectangle of `color`
-    enum class Type { Simple, Filled } type = Type::Simple;
+    /// Sliced: nine-slice, the `border` of the sprite keeps its size and the middle stretches.
+    enum class Type { Simple, Filled, Sliced } type = Type::Simple;
+    /// Left, bottom, right, top border of the sprite in pixels (sliced images).
+    Vector4 border{0, 0, 0, 0};
     /// Filled images show this fraction from the left.
     float fill = 1;
     bool keepAspect = false;
