@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Scenes.h"
 #include "engine/Time.h"
+#include "shell/PointerGate.h"
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/UIPause.h"
 #include "shell/ZvMusicSave.h"
@@ -42,6 +43,7 @@ nlohmann::json ShellReport() {
         {"pause_title", pauseTitle},
         {"sound_on", ZvMusicSave::SoundIsOn},
         {"music_on", ZvMusicSave::MusicIsOn},
+        {"fader_alpha", PointerGate::CoverAlpha()},
     };
 }
 

@@ -41,10 +41,13 @@ void DestroyBombOrPowerUp::OnCreate() {
 }
 
 void DestroyBombOrPowerUp::ActivateDestructionPerObjecType() {
+    const auto kind = static_cast<int32_t>(oType);
+    // A kind outside the enumeration (a bad scene value) does nothing at all.
+    if (kind < 0 || kind > static_cast<int32_t>(ObjectType::GameOverBomb)) return;
     if (oType == ObjectType::MinusTenBomb || oType == ObjectType::GameOverBomb)
         ++RoundStats::bombsCut;
     else
-        ++RoundStats::powerupsCut[static_cast<size_t>(oType)];
+        ++RoundStats::powerupsCut.at(static_cast<size_t>(kind));
     switch (oType) {
         case ObjectType::TwoTimesScoreBanana: TwoTimesScoreBananaDestroy(); break;
         case ObjectType::FrenzyBanana: FenzyBananaDestroy(); break;

@@ -1,15 +1,20 @@
 #include "game/FrenzyEffect.h"
 
+#include <algorithm>
+
 #include "engine/SceneObject.h"
 #include "engine/render/Renderers.h"
 #include "game/LauncherController.h"
+#include "game/GameController.h"
 #include "game/SpriteAlphaFade.h"
+#include "shell/ComfortSettings.h"
 
 void FrenzyEffect::StartEffect() {
     frenzyEffectIsOn = true;
     // The flashing sprite is dressing: without it the salvos and the end still run.
     if (engine::Sprite* sprite = changingColorSprite.Get()) sprite->color = startAndEndColor;
-    StartRoutine(CycleColors(kColorStepSeconds));
+    const bool calm = ComfortSettings::ReduceFlashingAndShake();
+    StartRoutine(CycleColors(calm ? kCalmColorStepSeconds : kColorStepSeconds, calm ? kCalmMaxTintAlpha : kMaxTintAlpha));
     StartRoutine(SalvoAndFade(Banner(), 0, 1, textFadeInSpeed));
     CallLater([this] { StartFrenzyParticleEffect(); }, textFadeInSpeed);
     EndEffect();
@@ -28,18 +33,24 @@ void FrenzyEffect::EndFrenzyParticleEffect() {
     if (engine::SceneObject* particles = frenzyParticleSystem.Get()) particles->SetActive(false);
 }
 
-engine::Routine FrenzyEffect::CycleColors(float step) {
-    for (int32_t i = 0; i < loopThruColorAmt; ++i) {
+engine::Routine FrenzyEffect::CycleColors(float step, float maxAlpha) {
+    for (int32_t i = 0; i < loopThruColorAmt && !GameController::RoundIsOver(); ++i) {
         co_await engine::Wait::Seconds(step);
+        if (GameController::RoundIsOver()) break;  // no flashing behind the game-over page
         if (!randomBgColorsForFrenzyMode.empty()) {
             if (backgroundColorCount < 0 || backgroundColorCount >= static_cast<int32_t>(randomBgColorsForFrenzyMode.size()))
                 backgroundColorCount = 0;
-            if (engine::Sprite* sprite = changingColorSprite.Get())
-                sprite->color = randomBgColorsForFrenzyMode[static_cast<size_t>(backgroundColorCount)];
+            if (engine::Sprite* sprite = changingColorSprite.Get()) {
+                engine::Color c = randomBgColorsForFrenzyMode[static_cast<size_t>(backgroundColorCount)];
+                c.a = std::min(c.a, maxAlpha);
+                sprite->color = c;
+            }
             ++backgroundColorCount;
         }
         co_await engine::Wait::NextFrame();
     }
+    // The last colour stays a full step too: going back to rest is a change as well.
+    if (!GameController::RoundIsOver()) co_await engine::Wait::Seconds(step);
     if (engine::Sprite* sprite = changingColorSprite.Get()) sprite->color = startAndEndColor;
 }
 

@@ -29,8 +29,13 @@ public:
     int32_t backgroundColorCount = 0;  // next colour; carries over to the next frenzy
     int32_t loopThruColorAmt = 0;      // scene-set, colour steps per frenzy
 
-    /// Seconds between colour steps.
-    static constexpr float kColorStepSeconds = 0.05f;
+    /// Seconds between colour steps: large-area flashing stays under three changes a second.
+    static constexpr float kColorStepSeconds = 0.35f;
+    /// Highest tint alpha, which bounds how far one step can swing the arena's brightness.
+    static constexpr float kMaxTintAlpha = 0.3f;
+    /// With the player's "reduce flashing and shake" switch on: slower and fainter still.
+    static constexpr float kCalmColorStepSeconds = 0.8f;
+    static constexpr float kCalmMaxTintAlpha = 0.12f;
 
     void StartEffect();
     /// Schedules the banner's fade-out (and with it the second side salvo).
@@ -39,7 +44,7 @@ public:
     void EndFrenzyParticleEffect();
 
 private:
-    engine::Routine CycleColors(float step);
+    engine::Routine CycleColors(float step, float maxAlpha);
     engine::Routine SalvoAndFade(engine::Ref<engine::Sprite> sprite, float delay, float target, float duration);
     engine::Ref<engine::Sprite> Banner() const;
 };

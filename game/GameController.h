@@ -55,6 +55,8 @@ public:
     void StopTime();
     /// Brings up the pause menu as the game-over page.
     void LocalPauseAndSettingsMenuCall();
+    /// The live round of the scene has ended (its game-over page may still be to come).
+    static bool RoundIsOver();
 
 protected:
     void OnCreate() override;

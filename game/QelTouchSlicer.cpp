@@ -13,6 +13,7 @@
 #include "game/DestroyFruit.h"
 #include "game/SlicerTrailHelper.h"
 #include "game/Tags.h"
+#include "shell/PointerGate.h"
 
 void QelTouchSlicer::PositionQueue::Enqueue(const engine::Vector3& p) {
     const auto capacity = static_cast<int32_t>(m_items.size());
@@ -46,22 +47,37 @@ void QelTouchSlicer::OnCreate() {
 }
 
 void QelTouchSlicer::OnFrame() {
-    if (emulateTouchesWithMouse)
-        HandleMouse();
-    else
-        HandleTouches();
+    // Platforms report a touch as a mouse too: a frame with touches is read as touches only.
+    const bool pointerAllowed = PointerGate::SceneVisible();
+    if (engine::GetInput().TouchCount() > 0)
+        HandleTouches(pointerAllowed);
+    else if (emulateTouchesWithMouse)
+        HandleMouse(pointerAllowed);
     if (!positionQueue.Empty() && positionQueue.Count() >= maxQueueSize) positionQueue.Dequeue();
     positionQueue.Enqueue(transform().Position());
 }
 
-void QelTouchSlicer::HandleMouse() {
+void QelTouchSlicer::OnActivate() {
+    // A press carried over from before (another scene, a pause) is no stroke of this blade.
+    m_mouseStroke = false;
+    m_touchStrokes.clear();
+}
+
+void QelTouchSlicer::HandleMouse(bool pointerAllowed) {
     const engine::Input& input = engine::GetInput();
-    if (input.ButtonDown(0)) {
+    if (input.ButtonDown(0) && pointerAllowed) {
+        m_mouseStroke = true;
         fingerPos = input.MousePosition();
         OnTouchBegin();
         GrabSlicingDevice();
     }
-    if (input.ButtonHeld(0)) {
+    if (m_mouseStroke && !pointerAllowed) {
+        // The scene went dark under the stroke: it ends here.
+        m_mouseStroke = false;
+        ReleaseSlicingDevice();
+        return;
+    }
+    if (input.ButtonHeld(0) && m_mouseStroke) {
         fingerPos = input.MousePosition();
         UpdateSlicerPos(false);
         GrabSlicingDevice();
@@ -69,30 +85,47 @@ void QelTouchSlicer::HandleMouse() {
     } else {
         UpdateSlicerPos(true);
     }
-    if (input.ButtonUp(0)) ReleaseSlicingDevice();
+    if (input.ButtonUp(0) && m_mouseStroke) {
+        m_mouseStroke = false;
+        ReleaseSlicingDevice();
+    }
 }
 
-void QelTouchSlicer::HandleTouches() {
+void QelTouchSlicer::HandleTouches(bool pointerAllowed) {
     const engine::Input& input = engine::GetInput();
     for (int i = 0; i < input.TouchCount(); ++i) {
         const engine::Touch& touch = input.TouchAt(i);
+        const auto live = std::find(m_touchStrokes.begin(), m_touchStrokes.end(), touch.fingerId);
+        const bool isLive = live != m_touchStrokes.end();
+        if (isLive && !pointerAllowed) {
+            m_touchStrokes.erase(live);
+            ReleaseSlicingDevice();
+            continue;
+        }
         switch (touch.phase) {
             case engine::TouchPhase::Began:
+                if (!pointerAllowed) break;
+                if (!isLive) m_touchStrokes.push_back(touch.fingerId);
                 fingerPos = touch.position;
                 OnTouchBegin();
                 GrabSlicingDevice();
                 break;
             case engine::TouchPhase::Moved:
+                if (!isLive) break;
                 fingerPos = touch.position;
                 UpdateSlicerPos(false);
                 GrabSlicingDevice();
                 SwipeSoundStep();
                 break;
             case engine::TouchPhase::Ended:
+                if (!isLive) break;
+                m_touchStrokes.erase(live);
                 ReleaseSlicingDevice();
                 break;
-            case engine::TouchPhase::Stationary:
             case engine::TouchPhase::Cancelled:
+                if (isLive) m_touchStrokes.erase(live);
+                break;
+            case engine::TouchPhase::Stationary:
                 break;
         }
     }

@@ -88,14 +88,18 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnActivate() override;
     void OnFrame() override;
     void OnOverlap(engine::Collider& other) override;
 
 private:
-    void HandleMouse();
-    void HandleTouches();
+    void HandleMouse(bool pointerAllowed);
+    void HandleTouches(bool pointerAllowed);
     void SwipeSoundStep();
     void MoveTo(const engine::Vector3& p);
     /// Cuts a hit object by what it is; anything else is left alone.
     void Cut(engine::SceneObject& object, bool bombsNeedTag);
+
+    bool m_mouseStroke = false;        // the button went down on this blade, while the scene showed
+    std::vector<int> m_touchStrokes;   // fingers that went down on this blade
 };

@@ -6,6 +6,7 @@
 #include "engine/Assets.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
+#include "shell/PointerGate.h"
 
 namespace {
 // The load reports 0.9 once it waits only for its activation (give or take a rounding).
@@ -70,6 +71,8 @@ void FadeOutScreen::OnLateFrame() {
     }
     m_fAlpha += static_cast<float>(m_nFadeDir) * m_fFadeSpeed * engine::Time::Delta() * m_fSpeedFactor;
     m_fAlpha = std::clamp(m_fAlpha, 0.0f, 1.0f);
+    // Next frame's pointer input goes to the pages only if this frame lets the scene show.
+    PointerGate::Apply();
     if (m_fAlpha <= kInvisible || !m_fadeOutTexture) return;
     engine::Immediate::DrawFullScreenTexture(m_fadeOutTexture, engine::Color{1, 1, 1, m_fAlpha}, m_fDrawDept);
 }

@@ -11,6 +11,7 @@
 #include "engine/Scenes.h"
 #include "engine/Time.h"
 #include "game/FreezeEffect.h"
+#include "game/GameController.h"
 #include "game/GameTypes.h"
 #include "game/GameVariables.h"
 #include "game/QelTouchSlicer.h"
@@ -33,6 +34,7 @@ void ChangeScene(const std::string& scene, float factor) {
     else
         engine::Scenes::LoadScene(scene);
 }
+
 
 bool FaderChangePending() {
     const FadeOutScreen* fader = FadeOutScreen::Instance();
@@ -77,7 +79,7 @@ void SettingsAndPauseMenu::OnFrame() {
 
 bool SettingsAndPauseMenu::BackKeyBlocked() const {
     // A scene change under way is not interrupted by a pause, which would stop the overlay.
-    return theGameIsResetting || onlyMenuIsUp || FaderChangePending() ||
+    return theGameIsResetting || onlyMenuIsUp || GameController::RoundIsOver() || FaderChangePending() ||
            engine::Scenes::Active().name() == ToString(Scene::MainMenuScene);
 }
 
@@ -121,7 +123,7 @@ void SettingsAndPauseMenu::PauseGame() {
 }
 
 void SettingsAndPauseMenu::CallPauseAndMenu() {
-    if (onlyMenuIsUp) return;
+    if (onlyMenuIsUp || GameController::RoundIsOver()) return;
     readyToMove = !readyToMove;
     PauseGame();
 }

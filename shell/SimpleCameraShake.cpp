@@ -5,6 +5,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "shell/ComfortSettings.h"
 
 void SimpleCameraShake::OnFirstFrame() { TakeRestingPlace(); }
 
@@ -34,12 +35,13 @@ engine::Routine SimpleCameraShake::Shake(float duration) {
     m_shaking = true;
     float elapsed = 0;
     if (duration <= 0) duration = shakeDuration;
+    const float magnitude = shakeMagnitude * (ComfortSettings::ReduceFlashingAndShake() ? ComfortSettings::kCalmShakeFactor : 1.0f);
     while (elapsed < duration) {
         elapsed += engine::Time::Delta();
         const float p = elapsed / duration;
         const float damper = 1 - std::clamp(4 * p - 3, 0.0f, 1.0f);
-        const float x = (2 * engine::Random::Unit() - 1) * shakeMagnitude * damper;
-        const float y = (2 * engine::Random::Unit() - 1) * shakeMagnitude * damper;
+        const float x = (2 * engine::Random::Unit() - 1) * magnitude * damper;
+        const float y = (2 * engine::Random::Unit() - 1) * magnitude * damper;
         shakeCam->Translate({x, y, 0});
         co_await engine::Wait::NextFrame();
     }

@@ -12,7 +12,9 @@
 #include "game/FreezeEffect.h"
 #include "game/FrenzyEffect.h"
 #include "game/TwoTimesScoreEffect.h"
+#include "game/RoundStats.h"
 #include "shell/ChromaticAberration.h"
+#include "shell/ComfortSettings.h"
 #include "shell/SimpleCameraShake.h"
 #include "shell/SoundManager.h"
 #include "tests/game/RoundWorld.h"
@@ -333,6 +335,59 @@ TEST(DestroyBombOrPowerUp, BananasWithoutTheirEffectStillGoBack) {
     }
     EXPECT_EQ(slicetest::CountNamed("Particles"), 3);
     EXPECT_EQ(engine::Time::Scale(), 1);
+}
+
+// The frenzy tint changes colour less than three times a second with bounded alpha, slower and
+// fainter with the "reduce flashing and shake" switch on, and stops when the round ends.
+TEST(FrenzyEffect, TintFlashesGentlyAndStopsWithTheRound) {
+    struct Case {
+        bool calm;
+        bool roundEnds;
+        float maxAlpha;
+    };
+    for (const Case c : {Case{false, false, FrenzyEffect::kMaxTintAlpha}, Case{true, false, FrenzyEffect::kCalmMaxTintAlpha},
+                         Case{false, true, FrenzyEffect::kMaxTintAlpha}}) {
+        SCOPED_TRACE(testing::Message() << "calm " << c.calm << ", round ends " << c.roundEnds);
+        EffectWorld world(GameModes::Arcade);
+        ComfortSettings::SetReduceFlashingAndShake(c.calm);
+        world.frenzy->loopThruColorAmt = 12;
+        world.engine.RunSeconds(GameController::kLeadInSeconds + 0.5);
+        world.Thrown(ObjectType::FrenzyBanana).ActivateDestructionPerObjecType();
+        engine::Sprite& tint = *world.frenzy->changingColorSprite;
+        engine::Color last = tint.color;
+        std::vector<double> changes;
+        for (int f = 0; f < 60 * 12; ++f) {
+            if (c.roundEnds && f == 60) world.round->controller->ZeroGameTimeAndEndGame();
+            world.engine.Frame();
+            if (tint.color != last) changes.push_back(engine::Time::GameSeconds());
+            last = tint.color;
+            if (tint.color != world.frenzy->startAndEndColor) {
+                EXPECT_LE(tint.color.a, c.maxAlpha + 1e-6f);
+            }
+        }
+        const double minGap = c.calm ? 0.75 : 1.0 / 3;
+        for (size_t i = 1; i < changes.size(); ++i) EXPECT_GT(changes[i] - changes[i - 1], minGap) << i;
+        if (c.roundEnds) {
+            EXPECT_LE(changes.size(), 4u) << "it went on after the round ended";
+        } else {
+            EXPECT_GE(changes.size(), 6u);
+        }
+        EXPECT_EQ(tint.color, world.frenzy->startAndEndColor);
+    }
+}
+
+// An object kind outside the enumeration is a bad scene value: its cut does nothing.
+TEST(DestroyBombOrPowerUp, UnknownKindDoesNothing) {
+    EffectWorld world(GameModes::Arcade);
+    world.engine.Frame();
+    for (const int32_t kind : {-1, 5, 1000}) {
+        DestroyBombOrPowerUp& thing = world.Thrown(static_cast<ObjectType>(kind));
+        world.engine.Frame();
+        thing.ActivateDestructionPerObjecType();
+        EXPECT_TRUE(thing.sceneObject().IsActive()) << kind;
+    }
+    EXPECT_EQ(RoundStats::bombsCut, 0);
+    EXPECT_EQ(RoundStats::powerupsCut, (std::array<int32_t, 3>{}));
 }
 
 // Effects whose dressing is missing from the scene still end: game speed comes back and the

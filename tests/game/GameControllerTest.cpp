@@ -258,13 +258,31 @@ TEST_F(Round, BestScoreAndExperienceSurviveARestart) {
     engine = std::make_unique<engine::Engine>();
     Build(GameModes::Classic);
     engine->Frame();
-    EXPECT_EQ(world->scoreTexts[3]->text, "");
-    engine->RunSeconds(0.4);
-    EXPECT_EQ(world->scoreTexts[3]->text, "620") << "the best score shows in the HUD";
+    EXPECT_EQ(world->scoreTexts[3]->text, "620") << "the stored best shows from the first frame";
     GameVariables::ClassicModeScore = 100;
     PlayToTheEnd(GameModes::Classic);
     EXPECT_EQ(engine::Preferences::GetInt(Tags::highestClassicScore), 620);
     EXPECT_EQ(engine::Preferences::GetInt(Tags::experience), 720);
+}
+
+// A round that ends between two slow updates shows the score it ends with, and from then until
+// the game-over page opens neither the back key nor the HUD button pauses the finished round.
+TEST_F(Round, EndShowsTheFinalScoreAndTakesNoPauseBeforeTheGameOverPage) {
+    Build(GameModes::Classic);
+    engine->RunSeconds(0.5);
+    GameVariables::ClassicModeScore = 13;
+    PlayToTheEnd(GameModes::Classic);
+    EXPECT_EQ(world->scoreTexts[0]->text, "13");
+    EXPECT_EQ(world->scoreTexts[3]->text, "13") << "the new best";
+
+    engine->inputDevice().PressBack();
+    engine->Frame();
+    world->menu->CallPauseAndMenu();
+    EXPECT_FALSE(world->menu->isPaused);
+    EXPECT_EQ(engine::Time::Scale(), 1);
+    engine->RunSeconds(world->controller->waitForMenuAtEnd + 0.1f);
+    EXPECT_TRUE(world->menu->onlyMenuIsUp) << "the game-over page still comes";
+    EXPECT_FALSE(world->menu->isPaused);
 }
 
 TEST_F(Round, ExperienceGivesOneLevelPer500) {

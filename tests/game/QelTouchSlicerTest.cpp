@@ -244,6 +244,63 @@ TEST(QelTouchSlicer, NewStrokeRestartsTheTrail) {
     EXPECT_EQ(trail.lifetime, lifetime);
 }
 
+// A button or finger already down when the blade comes to life (pressed in the scene before)
+// cuts nothing, not even between the blade's rest point and the pointer, until it is lifted.
+struct CarriedPressCase {
+    const char* name;
+    bool touch;
+};
+
+class CarriedPress : public ::testing::TestWithParam<CarriedPressCase> {};
+
+TEST_P(CarriedPress, CutsNothingUntilLifted) {
+    SliceWorld world;
+    slicetest::StandInRound(GameModes::Classic);
+    world.blade->SetActive(false);  // the blade's scene is not there yet
+    engine::SceneObject& atRest = world.Fruit({0, 0, 0}, 1.5f);
+    engine::SceneObject& onPath = world.Fruit({20, 0, 0}, 1.5f);
+    auto& input = world.engine.inputDevice();
+    const bool touch = GetParam().touch;
+    auto down = [&](Vector3 p) { touch ? input.BeginTouch(1, world.Screen(p)) : input.PressMouse(world.Screen(p)); };
+    auto move = [&](Vector3 p) { touch ? input.MoveTouch(1, world.Screen(p)) : input.MoveMouse(world.Screen(p)); };
+    auto up = [&](Vector3 p) { touch ? input.EndTouch(1, world.Screen(p)) : input.ReleaseMouse(world.Screen(p)); };
+    down({10, 0, 0});
+    world.engine.Frame();
+    world.blade->SetActive(true);
+    for (float x : {12.0f, 16.0f, 20.0f, 24.0f}) {
+        move({x, 0, 0});
+        world.engine.Frame();
+    }
+    EXPECT_TRUE(atRest.IsActive()) << "cut from the blade's rest point";
+    EXPECT_TRUE(onPath.IsActive()) << "a carried press cut";
+    up({24, 0, 0});
+    world.engine.Frame();
+    down({24, 0, 0});
+    world.engine.Frame();
+    move({16, 0, 0});
+    world.engine.Frame();
+    EXPECT_FALSE(onPath.IsActive()) << "a fresh stroke must cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, CarriedPress,
+                         ::testing::Values(CarriedPressCase{"Mouse", false}, CarriedPressCase{"Touch", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Touch strokes cut even where the scene reads the mouse, so a touch screen plays too.
+TEST(QelTouchSlicer, TouchCutsWhileTheMouseIsRead) {
+    SliceWorld world;
+    slicetest::StandInRound(GameModes::Classic);
+    ASSERT_TRUE(world.slicer->emulateTouchesWithMouse);
+    engine::SceneObject& fruit = world.Fruit({0, 0, 0}, 1.5f);
+    world.engine.Frame();
+    auto& input = world.engine.inputDevice();
+    input.BeginTouch(3, world.Screen({-5, 0, 0}));
+    world.engine.Frame();
+    input.MoveTouch(3, world.Screen({5, 0, 0}));
+    world.engine.Frame();
+    EXPECT_FALSE(fruit.IsActive());
+}
+
 TEST(TrailRendererHelper, WithoutATrailItLogsAndStaysIdle) {
     engine::Engine e;
     std::vector<std::string> lines;

@@ -16,6 +16,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Scenes.h"
+#include "shell/PointerGate.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UILayout.h"
@@ -196,6 +197,8 @@ struct ArenaScenes : ::testing::Test {
         engine::Scenes::LoadScene(std::string(ToString(scene)));
         engine.Frame();
         engine.Frame();
+        // Taps reach the pages only once the scene shows through the overlay.
+        for (int i = 0; i < 120 && !PointerGate::SceneVisible(); ++i) engine.Frame();
     }
     static engine::SceneObject& Background() {
         SelectDojoBackground* choice = SelectDojoBackground::instance.Get();
