@@ -20,6 +20,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PixelFont.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UI.h"
 #include "game/CountdownTimer.h"
@@ -357,19 +358,6 @@ procedural::ImageData MakeFrostBorder() {
 // A power-up banner: a translucent band, soft at top and bottom, with the word in white block
 // letters ringed dark so it reads over any fruit; the sprite's colour tints it.
 procedural::ImageData MakeBanner(std::string_view word) {
-    // 5 x 7 letters, one row of bits a line, top first.
-    auto glyph = [](char c) -> std::array<uint8_t, 7> {
-        switch (c) {
-            case 'E': return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
-            case 'F': return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10};
-            case 'N': return {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11};
-            case 'R': return {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11};
-            case 'Y': return {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04};
-            case 'Z': return {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F};
-            case '!': return {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04};
-            default: return {};
-        }
-    };
     constexpr int kCell = 4;  // texels per letter dot
     procedural::ImageData image;
     image.width = 440;
@@ -380,10 +368,10 @@ procedural::ImageData MakeBanner(std::string_view word) {
     const int left = (image.width - textWidth) / 2;
     const int top = (image.height - 7 * kCell) / 2;
     for (size_t i = 0; i < word.size(); ++i) {
-        const auto rows = glyph(word[i]);
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col) {
-                if (!(rows[static_cast<size_t>(row)] & (0x10 >> col))) continue;
+        const uint8_t* rows = engine::PixelFont::Rows(static_cast<unsigned char>(word[i]));
+        for (int row = 0; row < engine::PixelFont::kRows; ++row)
+            for (int col = 0; col < engine::PixelFont::kColumns; ++col) {
+                if (!(rows[row] & (0x10 >> col))) continue;
                 const int x0 = left + (static_cast<int>(i) * 6 + col) * kCell, y0 = top + row * kCell;
                 for (int y = y0; y < y0 + kCell; ++y)
                     for (int x = x0; x < x0 + kCell; ++x) ink[static_cast<size_t>(y * image.width + x)] = 1;

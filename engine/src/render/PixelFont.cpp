@@ -1,6 +1,6 @@
-#include "gl/BitmapFont.h"
+#include "engine/render/PixelFont.h"
 
-namespace engine::gl::BitmapFont {
+namespace engine::PixelFont {
 namespace {
 
 // Codepoints 32 ('" "') to 96 ('`'), then '{' '|' '}' '~'.
@@ -85,4 +85,4 @@ const uint8_t* Rows(uint32_t c) {
     return kGlyphs['?' - 32];
 }
 
-}  // namespace engine::gl::BitmapFont
+}  // namespace engine::PixelFont

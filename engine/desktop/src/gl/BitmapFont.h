@@ -1,13 +1,11 @@
 #pragma once
-// A 5x7 pixel font drawn into the code, for machines without a usable TrueType font.
-// Printable ASCII only; lower case shows as upper case and anything else as '?'.
-#include <cstdint>
+// The text atlas's fallback font: the engine's pixel font.
+#include "engine/render/PixelFont.h"
 
 namespace engine::gl::BitmapFont {
 
-inline constexpr int kColumns = 5, kRows = 7;
-
-/// Seven rows, top first; bit 4 is the leftmost column.
-const uint8_t* Rows(uint32_t codepoint);
+using PixelFont::kColumns;
+using PixelFont::kRows;
+using PixelFont::Rows;
 
 }  // namespace engine::gl::BitmapFont

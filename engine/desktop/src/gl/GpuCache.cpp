@@ -1,5 +1,7 @@
 #include "gl/GpuCache.h"
 
+#include "gl/VertexBuffer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -152,15 +154,11 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(kNormal);
-    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    SetVertexLayout({{kPosition, 3, GL_FLOAT, offsetof(Vertex, position)},
+                     {kNormal, 3, GL_FLOAT, offsetof(Vertex, normal)},
+                     {kColor, 4, GL_UNSIGNED_BYTE, offsetof(Vertex, color)},
+                     {kUv, 2, GL_FLOAT, offsetof(Vertex, uv)}},
+                    sizeof(Vertex));
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(indices.size());
 }

@@ -31,17 +31,17 @@ void QuadIndices::Bind(size_t quads) {
     }
 }
 
-QuadBatch::QuadBatch(QuadIndices& indices) : m_indices(indices) {
-    glGenVertexArrays(1, &m_vao);
-    glGenBuffers(1, &m_vbo);
+QuadBatch::QuadBatch(QuadIndices& indices)
+    : m_indices(indices),
+      m_stream({{kPosition, 2, GL_FLOAT, offsetof(Vertex, x)},
+                {kColor, 4, GL_UNSIGNED_BYTE, offsetof(Vertex, color)},
+                {kUv, 2, GL_FLOAT, offsetof(Vertex, u)}},
+               sizeof(Vertex)) {
     m_vertices.reserve(4096);
     m_ranges.reserve(64);
 }
 
-QuadBatch::~QuadBatch() {
-    glDeleteVertexArrays(1, &m_vao);
-    glDeleteBuffers(1, &m_vbo);
-}
+QuadBatch::~QuadBatch() = default;
 
 void QuadBatch::Add(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                     const Color& c) {
@@ -59,21 +59,7 @@ void QuadBatch::Add(GLuint texture, float x0, float y0, float x1, float y1, floa
 
 int QuadBatch::Draw(const ScreenProgram& program, int targetWidth, int targetHeight) {
     if (m_vertices.empty()) return 0;
-    glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    const size_t bytes = m_vertices.size() * sizeof(Vertex);
-    if (bytes > m_vboCapacity) {
-        m_vboCapacity = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboCapacity), nullptr, GL_DYNAMIC_DRAW);
-        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-        glEnableVertexAttribArray(kPosition);
-        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
-        glEnableVertexAttribArray(kColor);
-        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-        glEnableVertexAttribArray(kUv);
-        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
+    m_stream.Upload(m_vertices.data(), m_vertices.size() * sizeof(Vertex));
     m_indices.Bind(QuadCount());  // into this vertex array
 
     glUseProgram(program.program->id());

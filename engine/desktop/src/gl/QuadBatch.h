@@ -6,6 +6,7 @@
 
 #include "engine/Math.h"
 #include "gl/Gl.h"
+#include "gl/VertexBuffer.h"
 
 namespace engine::gl {
 
@@ -53,8 +54,7 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<Range> m_ranges;
     QuadIndices& m_indices;
-    GLuint m_vao = 0, m_vbo = 0;
-    size_t m_vboCapacity = 0;
+    StreamingVertices m_stream;
 };
 
 uint8_t ColorByte(float v);

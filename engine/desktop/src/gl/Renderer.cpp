@@ -84,8 +84,7 @@ Renderer::~Renderer() {
     m_frame.Free();
     m_scene.Free();
     m_effect.Free();
-    glDeleteVertexArrays(1, &m_dynamicVao);
-    glDeleteBuffers(1, &m_dynamicVbo);
+    m_dynamic.reset();
     glDeleteVertexArrays(1, &m_fullScreenVao);
     glDeleteBuffers(1, &m_fullScreenVbo);
     m_ui.reset();
@@ -108,8 +107,13 @@ bool Renderer::Init(std::string& error) {
     m_ui = std::make_unique<UIRenderer>(*m_cache, *m_quadIndices);
     m_ui->atlas().LoadFonts();
 
-    glGenVertexArrays(1, &m_dynamicVao);
-    glGenBuffers(1, &m_dynamicVbo);
+    m_dynamic = std::make_unique<StreamingVertices>(
+        std::initializer_list<VertexAttribute>{{kPosition, 3, GL_FLOAT, offsetof(DynamicVertex, position)},
+                                               {kColor, 4, GL_UNSIGNED_BYTE, offsetof(DynamicVertex, color)},
+                                               {kUv, 2, GL_FLOAT, offsetof(DynamicVertex, uv)}},
+        sizeof(DynamicVertex));
+    // Dynamic geometry has no normals; the lit programs read this one instead.
+    glVertexAttrib3f(kNormal, 0, 0, -1);
     m_dynamicVertices.reserve(8192);
 
     // Full-screen quad in units of the target: the screen program maps 0..1 onto it.
@@ -119,10 +123,7 @@ bool Renderer::Init(std::string& error) {
     glBindVertexArray(m_fullScreenVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_fullScreenVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    SetVertexLayout({{kPosition, 2, GL_FLOAT, 0}, {kUv, 2, GL_FLOAT, 2 * sizeof(float)}}, 4 * sizeof(float));
     glBindVertexArray(0);
     return CheckErrors("renderer set-up") || true;
 }
@@ -382,7 +383,7 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
     // Sprites, trails and particles: one upload, a draw per renderer.
     BuildDynamic(camera, m_cameraPos, rotation * Vector3(1, 0, 0), rotation * Vector3(0, 1, 0));
     if (!m_dynamicItems.empty()) {
-        glBindVertexArray(m_dynamicVao);
+        glBindVertexArray(m_dynamic->vao());
         m_quadIndices->Bind(m_dynamicVertices.size() / 4);
         static const Material plain("Unlit");
         for (const DynamicItem& item : m_dynamicItems) {
@@ -500,23 +501,7 @@ void Renderer::BuildDynamic(const Camera&, const Vector3& cameraPos, const Vecto
         m_dynamicItems.clear();
         return;
     }
-    glBindVertexArray(m_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_dynamicVbo);
-    const size_t bytes = m_dynamicVertices.size() * sizeof(DynamicVertex);
-    if (bytes > m_dynamicCapacity) {
-        m_dynamicCapacity = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamicCapacity), nullptr, GL_DYNAMIC_DRAW);
-        const auto stride = static_cast<GLsizei>(sizeof(DynamicVertex));
-        glEnableVertexAttribArray(kPosition);
-        glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
-        glEnableVertexAttribArray(kColor);
-        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
-        glEnableVertexAttribArray(kUv);
-        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
-        glDisableVertexAttribArray(kNormal);
-        glVertexAttrib3f(kNormal, 0, 0, -1);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_dynamicVertices.data());
+    m_dynamic->Upload(m_dynamicVertices.data(), m_dynamicVertices.size() * sizeof(DynamicVertex));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "gl/QuadBatch.h"
 #include "gl/Shaders.h"
 #include "gl/UIRenderer.h"
+#include "gl/VertexBuffer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UILayout.h"
@@ -101,8 +102,8 @@ private:
     std::unique_ptr<UIRenderer> m_ui;
     ui::UILayout m_layout;
     Target m_frame, m_scene, m_effect;
-    GLuint m_dynamicVao = 0, m_dynamicVbo = 0, m_fullScreenVao = 0, m_fullScreenVbo = 0;
-    size_t m_dynamicCapacity = 0;
+    std::unique_ptr<StreamingVertices> m_dynamic;
+    GLuint m_fullScreenVao = 0, m_fullScreenVbo = 0;
     bool m_haveFrame = false;
 
     // Gathered each frame; capacity is kept.
