@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+
 namespace app {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -13,12 +16,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     auto* seconds = cli.add_option("--seconds", o.seconds, "Exit after this many seconds of play (game time; real time while the game is paused)")->check(CLI::NonNegativeNumber);
     auto* frames = cli.add_option("--frames", o.frames, "Exit after this many frames")->check(CLI::NonNegativeNumber);
     seconds->excludes(frames);
-    cli.add_option("--seed", o.seed, "Seed of the random source (same seed and input give the same run)");
+    std::string seed;
+    cli.add_option("--seed", seed, "Seed of the random source, 0 to 18446744073709551615 (same seed and input give the same run)");
     cli.add_option("--input-script", o.inputScript, "Replay the input of this timed input script");
     cli.add_option("--record", o.record, "Record all input of the run to this timed input script");
     cli.add_option("--report", o.report, "Write a JSON report of the run to this file at exit");
     cli.add_option("--data-dir", o.dataDir, "Folder for preferences and saves");
     cli.add_option("--screenshot", o.screenshot, "Write the last drawn frame to this PNG file at exit");
+    cli.add_option("--log", o.log, "Write every log line of the run to this file, even with the game's log switched off");
+    cli.add_option("--actions", o.actions,
+                   "Run timed service actions from this file: lines '<frame> <action> [args]', at the start of that frame. "
+                   "Actions: app_pause, app_resume, show_rv PLACE, interstitial, must_interstitial, ad_tap, ad_close, "
+                   "banner_show, banner_hide, remote_fetch (see README)");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
     cli.add_option("--autoplay-mode", o.autoplayMode, "Mode the player picks in the main menu")
         ->check(CLI::IsMember({"Classic", "Arcade", "Relax"}));
@@ -39,6 +48,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
     }
     o.seedGiven = cli.count("--seed") > 0;
+    auto refuse = [&](std::string message) {
+        result.status = ParseResult::Status::Error;
+        result.message = std::move(message);
+        return result;
+    };
+    // CLI11 reads "-1" and out-of-range numbers into an unsigned seed by wrapping; only plain digits that fit are a seed.
+    if (o.seedGiven) {
+        const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
+        if (seed.empty() || seed[0] == '+' || ec != std::errc() || end != seed.data() + seed.size())
+            return refuse("--seed: '" + seed.substr(0, 24) + "' is not a whole number from 0 to 18446744073709551615");
+    }
+    // NaN passes every comparison, so the range check lets it through and the run never ends.
+    if (o.seconds && !std::isfinite(*o.seconds)) return refuse("--seconds: a finite number of seconds is needed");
     return result;
 }
 

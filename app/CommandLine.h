@@ -19,6 +19,8 @@ struct Options {
     std::string report;
     std::string dataDir;
     std::string screenshot;
+    std::string log;                   // every log line of the run also goes here
+    std::string actions;               // timed service actions
     bool autoplay = false;
     std::string autoplayMode = "Arcade";
     bool fullscreen = false;

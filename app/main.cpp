@@ -15,6 +15,8 @@
 #include "engine/Random.h"
 #include "engine/Report.h"
 #include "engine/Time.h"
+#include "services/ServiceActions.h"
+#include "services/ServiceSettings.h"
 
 namespace {
 
@@ -32,6 +34,20 @@ std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options, std::s
     desktop.title = "Pomvander";
     desktop.programName = "pomvander";
     return engine::CreateDesktopBackend(desktop, error);
+}
+
+// Every line goes to the file whatever the game's log switch says; standard error keeps its rule
+// (errors always, the rest only while the log is on).
+void LogToFile(std::FILE* file) {
+    engine::Log::SetSink([file](engine::Log::Level level, std::string_view line) {
+        static constexpr const char* kPrefix[] = {"", "warning: ", "error: "};
+        const char* prefix = kPrefix[static_cast<int>(level)];
+        const int length = static_cast<int>(line.size());
+        std::fprintf(file, "%s%.*s\n", prefix, length, line.data());
+        std::fflush(file);
+        if (level == engine::Log::Level::Error || engine::Log::Enabled())
+            std::fprintf(stderr, "%s%.*s\n", prefix, length, line.data());
+    });
 }
 
 // Game time, except that paused frames count their real time, so a paused run still ends.
@@ -52,6 +68,18 @@ int main(int argc, char** argv) {
 
     engine::App::SetDataFolder(app::DataFolder(options.dataDir));
     engine::Assets::SetFolder(app::ResourceFolder(argv[0]));
+    std::FILE* logFile = nullptr;
+    if (!options.log.empty()) {
+        logFile = std::fopen(options.log.c_str(), "w");
+        if (!logFile) return Fail(options.log + ": cannot be written");
+        LogToFile(logFile);
+    }
+    std::vector<services::TimedAction> actions;
+    if (!options.actions.empty()) {
+        std::string error;
+        if (!services::LoadActions(options.actions, actions, error)) return Fail(error);
+    }
+    services::ApplyWebSettings();
     engine::InputScript replay;
     if (!options.inputScript.empty()) {
         engine::InputScriptError error;
@@ -80,11 +108,14 @@ int main(int argc, char** argv) {
     engine::Scenes::LoadScene(startScene);
     if (!options.inputScript.empty()) engine.inputDevice().StartReplay(std::move(replay));
     if (!options.record.empty()) engine.inputDevice().StartRecording();
+    services::RegisterBuiltInActions();
+    services::StartActions(std::move(actions));
 
     double playTime = 0;
     while (!engine.QuitRequested()) {
         if (options.frames && engine::Time::FrameNumber() >= *options.frames) break;
         if (options.seconds && playTime >= *options.seconds - 1e-9) break;
+        services::RunDueActions(engine::Time::FrameNumber() + 1);
         engine.Frame();
         playTime += PlayTimeOfFrame();
     }
@@ -105,5 +136,6 @@ int main(int argc, char** argv) {
         else if (!engine::SaveScreenshot(engine.backend(), options.screenshot))
             status = 1;
     }
+    // The log file stays open: the engine's teardown after this still logs into it.
     return status;
 }

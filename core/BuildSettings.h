@@ -17,6 +17,21 @@ struct BuildSettings {
     /// Package ids a desktop treats as installed, separated by commas or spaces.
     std::string installedApps;
 
+    /// Where ads come from: "house" (creatives made by the game), "server" (an ad host) or "off".
+    std::string ads;
+    /// Ad server and cloud (remote configuration, messaging) hosts, scheme included, no slash at
+    /// the end; empty: none, and requests fail at once.
+    std::string adHost;
+    std::string cloudHost;
+    /// Extra trusted certificates (PEM file) for the web client; empty: the system's only.
+    std::string caFile;
+    /// "1" allows plain http to 127.0.0.1 (tests); anything else keeps https only.
+    std::string httpLoopback;
+    /// Total timeout of a web request in milliseconds; empty: the client's default.
+    std::string httpTimeoutMs;
+    /// How a headless run closes an ad creative: "watch", "early" or a number of seconds.
+    std::string adsAutoclose;
+
     /// The settings of this process, read once.
     static const BuildSettings& Get();
 };

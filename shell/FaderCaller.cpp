@@ -1,10 +1,12 @@
 #include "shell/FaderCaller.h"
 
+#include "services/ZvAdsHandler.h"
 #include "shell/FadeOutScreen.h"
 #include "shell/ScreenFaderSingleton.h"
 
 void FaderCaller::OnFirstFrame() {
-    // The interstitial request comes with the ads facade.
+    if (ZvAdsHandler::bInstalled)
+        if (ZvAdsHandler* ads = ZvAdsHandler::Instance()) ads->RequestInterstitial();
     // The overlay starts black: made now it reveals this scene, while made lazily by the first
     // scene change it would cut to black instead of fading.
     FadeOutScreen::Initialize();

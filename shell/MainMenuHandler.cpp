@@ -8,11 +8,16 @@
 #include "engine/audio/Audio.h"
 #include "shell/UIHome.h"
 #include "shell/ZvMusicSave.h"
+#include "services/ZvAdsHandler.h"
 #include "ui/UIHandler.h"
 
 void MainMenuHandler::OnFirstFrame() {
     UpdateSoundOffButton();
-    // The banner and the interstitial come with the ads facade.
+    if (ZvAdsHandler* ads = ZvAdsHandler::Instance()) {
+        ads->RequestInterstitial();
+        ads->ShowBanner();
+        ads->ShowInterstitial(true, false);
+    }
     if (UIHandler* pages = UIHandler::I().Get()) {
         pages->HideAllMenus();
         pages->GotoMenu(typeid(UIHome), false, false);

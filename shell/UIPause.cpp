@@ -6,6 +6,7 @@
 #include "engine/SceneObject.h"
 #include "engine/audio/Audio.h"
 #include "game/GameVariables.h"
+#include "services/ZvAdsHandler.h"
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/ZvMusicSave.h"
 #include "ui/UIHandler.h"
@@ -33,7 +34,8 @@ void UIPause::OnActivate() {
     SetText(m_scoreText, std::to_string(static_cast<int32_t>(GameVariables::Experience)));
     SetText(m_levelText, std::to_string(GameVariables::Level()));
     UpdateMarkers();
-    // The interstitial comes with the ads facade.
+    if (ZvAdsHandler::bInstalled)
+        if (ZvAdsHandler* ads = ZvAdsHandler::Instance()) ads->ShowInterstitial(true, false);
     SetText(m_titleText, m_paused ? Localized("PAUSE_TITLE", kPausedTitle) : Localized("GAMEOVER_TITLE", kGameOverTitle));
     ShowObject(m_exitButttonObj, m_paused);
 }

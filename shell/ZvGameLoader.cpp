@@ -3,6 +3,7 @@
 #include "core/theLocalizer.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "services/ZvAdsHandler.h"
 #include "shell/ZvMusicSave.h"
 #include "ui/UIHandler.h"
 
@@ -20,5 +21,5 @@ void ZvGameLoader::LoadFramework() {
     // The cross-promotion handler and the native share service are created here once they exist.
     if (!UIHandler::I() && m_uiHandlerTemplate) engine::Instantiate(*m_uiHandlerTemplate);
     engine::Log::SetEnabled(false);
-    // The ads facade is created here once it exists.
+    ZvAdsHandler::Initialize();
 }

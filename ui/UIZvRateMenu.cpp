@@ -3,6 +3,7 @@
 #include "core/ZvAudioManager.h"
 #include "core/ZvHelper.h"
 #include "engine/Engine.h"
+#include "services/ZvAdsHandler.h"
 
 void UIZvRateMenu::OnCreate() {
     instance = this;
@@ -25,6 +26,9 @@ void UIZvRateMenu::OnButtonClicked(engine::ui::Button& button) {
     } else if (name == "RateButton") {
         Zv::ZvSoundManager::Click();
         Zv::ZvHelper::RateUs(true);
+        // Back from the store page, the player should not meet an interstitial first.
+        if (ZvAdsHandler::bInstalled)
+            if (ZvAdsHandler* ads = ZvAdsHandler::Instance()) ads->IgnoreInterstitial = true;
         Enable(false);
     }
 }

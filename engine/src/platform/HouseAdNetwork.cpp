@@ -1,0 +1,272 @@
+#include "engine/platform/HouseAdNetwork.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/AppPause.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+
+// One worker thread runs the fill source and raises every event, in the order they were caused,
+// as a real network's callback thread would. Ad state is read from any thread, so it sits behind
+// one mutex; listeners are called without it held.
+
+namespace engine::ads {
+namespace {
+
+class Worker {
+public:
+    Worker() : m_thread([this] { Run(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void Post(std::function<void()> task) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_all();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_tasks.empty() && !m_busy; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_tasks.empty()) return;
+            auto task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            m_busy = true;
+            lock.unlock();
+            task();
+            lock.lock();
+            m_busy = false;
+            if (m_tasks.empty()) m_idle.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_busy = false, m_stop = false;
+    std::thread m_thread;  // last: starts after the fields it uses
+};
+
+AdEventInfo Event(AdEvent event, std::string message = "") {
+    AdEventInfo info;
+    info.event = event;
+    info.message = std::move(message);
+    return info;
+}
+
+struct AdObject {
+    AdKind kind = AdKind::Banner;
+    std::string unitId;
+    AdListener listener;
+    bool loaded = false, loading = false, visible = false;
+    Creative creative;
+};
+
+class HouseNetwork final : public AdNetwork {
+public:
+    explicit HouseNetwork(HouseSettings settings) : m_settings(std::move(settings)) {}
+
+    void Initialize(const std::string&) override {}
+
+    AdId Create(AdKind kind, const std::string& unitId, AdListener listener) override {
+        std::lock_guard lock(m_mutex);
+        const AdId id = m_nextId++;
+        AdObject ad;
+        ad.kind = kind;
+        ad.unitId = unitId;
+        ad.listener = std::move(listener);
+        m_ads[id] = std::move(ad);
+        return id;
+    }
+
+    void Load(AdId id) override {
+        AdKind kind;
+        std::string unit;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_ads.find(id);
+            if (it == m_ads.end() || it->second.loading) return;
+            it->second.loading = true;
+            kind = it->second.kind;
+            unit = it->second.unitId;
+        }
+        m_worker.Post([this, id, kind, unit] {
+            Creative creative;
+            std::string error = "no fill";
+            const bool filled = m_settings.fill && m_settings.fill(kind, unit, creative, error);
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_ads.find(id);
+                if (it == m_ads.end()) return;
+                it->second.loading = false;
+                it->second.loaded = filled;
+                it->second.creative = creative;
+            }
+            Raise(id, filled ? Event(AdEvent::Loaded) : Event(AdEvent::FailedToLoad, error));
+        });
+    }
+
+    bool IsLoaded(AdId id) const override {
+        std::lock_guard lock(m_mutex);
+        auto it = m_ads.find(id);
+        return it != m_ads.end() && it->second.loaded;
+    }
+
+    void Show(AdId id) override {
+        std::unique_lock lock(m_mutex);
+        auto it = m_ads.find(id);
+        if (it == m_ads.end() || !it->second.loaded) return;
+        AdObject& ad = it->second;
+        if (ad.kind == AdKind::Banner) {
+            ad.visible = true;
+            return;
+        }
+        if (m_shown != 0) return;  // one full-screen creative at a time
+        ad.loaded = false;         // a creative is shown once
+        m_shown = id;
+        m_shownCreative = ad.creative;
+        m_shownKind = ad.kind;
+        m_shownSeconds = 0;
+        lock.unlock();
+        Raise(id, Event(AdEvent::Opening));
+        if (m_shownKind == AdKind::Rewarded) Raise(id, Event(AdEvent::Started));
+        App::NotifyPause(true);
+    }
+
+    void Hide(AdId id) override {
+        std::lock_guard lock(m_mutex);
+        auto it = m_ads.find(id);
+        if (it != m_ads.end()) it->second.visible = false;
+    }
+
+    void Destroy(AdId id) override {
+        std::lock_guard lock(m_mutex);
+        m_ads.erase(id);
+        if (m_shown == id) m_shown = 0;
+    }
+
+    int VisibleBannerHeight() const override {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, ad] : m_ads)
+            if (ad.kind == AdKind::Banner && ad.visible) return m_settings.bannerHeight;
+        return 0;
+    }
+
+    // The creative on screen, main thread only.
+    const Creative* Shown() const { return m_shown ? &m_shownCreative : nullptr; }
+    AdKind ShownKind() const { return m_shownKind; }
+    double ShownSeconds() const { return m_shownSeconds; }
+
+    bool Close(bool rewarded) {
+        const AdId id = m_shown;
+        if (id == 0) return false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_shown = 0;
+        }
+        if (rewarded) {
+            AdEventInfo reward = Event(AdEvent::Rewarded);
+            reward.rewardType = "coins";
+            reward.rewardAmount = 1;
+            Raise(id, reward);
+        }
+        Raise(id, Event(AdEvent::Closed));
+        App::NotifyPause(false);
+        return true;
+    }
+
+    bool Tap() {
+        if (m_shown == 0) return false;
+        if (!m_shownCreative.clickUrl.empty()) App::OpenURL(m_shownCreative.clickUrl);
+        Raise(m_shown, Event(AdEvent::LeavingApplication));
+        return true;
+    }
+
+    void Tick(double seconds, bool headless) {
+        if (m_shown == 0) return;
+        m_shownSeconds += seconds;
+        const double end = m_shownCreative.durationSeconds;
+        const bool rewarded = m_shownKind == AdKind::Rewarded;
+        if (rewarded && m_shownSeconds >= end) {
+            Close(true);
+            return;
+        }
+        if (!headless) return;
+        const double rule = m_settings.autoCloseSeconds;
+        if ((rule < 0 && m_shownSeconds >= end) || (rule >= 0 && m_shownSeconds >= rule)) Close(rewarded && m_shownSeconds >= end);
+    }
+
+    void WaitIdle() { m_worker.WaitIdle(); }
+
+private:
+    void Raise(AdId id, AdEventInfo info) {
+        m_worker.Post([this, id, info] {
+            AdListener listener;
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_ads.find(id);
+                if (it == m_ads.end()) return;
+                listener = it->second.listener;
+            }
+            if (listener) listener(info);
+        });
+    }
+
+    HouseSettings m_settings;
+    mutable std::mutex m_mutex;
+    std::map<AdId, AdObject> m_ads;
+    AdId m_nextId = 1;
+    AdId m_shown = 0;
+    Creative m_shownCreative;
+    AdKind m_shownKind = AdKind::Interstitial;
+    double m_shownSeconds = 0;
+    Worker m_worker;  // last: stopped (joined) before the state its tasks use goes
+};
+
+std::unique_ptr<AdNetwork>& Installed() {
+    static std::unique_ptr<AdNetwork> network;
+    return network;
+}
+
+HouseNetwork* House() { return dynamic_cast<HouseNetwork*>(Installed().get()); }
+
+}  // namespace
+
+AdNetwork& Network() {
+    if (!Installed()) Installed() = std::make_unique<HouseNetwork>(HouseSettings{});
+    return *Installed();
+}
+
+void InstallNetwork(std::unique_ptr<AdNetwork> network) { Installed() = std::move(network); }
+
+void UseHouseNetwork(HouseSettings settings) { Installed() = std::make_unique<HouseNetwork>(std::move(settings)); }
+
+const Creative* ShownCreative() { return House() ? House()->Shown() : nullptr; }
+AdKind ShownKind() { return House() ? House()->ShownKind() : AdKind::Interstitial; }
+double ShownSeconds() { return House() ? House()->ShownSeconds() : 0; }
+bool CloseCreative() { return House() && House()->Close(false); }
+bool TapCreative() { return House() && House()->Tap(); }
+void Tick(double realSeconds, bool headless) {
+    if (House()) House()->Tick(realSeconds, headless);
+}
+void WaitForEvents() {
+    if (House()) House()->WaitIdle();
+}
+
+}  // namespace engine::ads
