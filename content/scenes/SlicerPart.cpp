@@ -25,15 +25,9 @@ engine::SceneObject& BuildSlicer(engine::Scene& scene) {
 
     auto& trailObject = scene.CreateObject("Trail", "", &blade.transform());
     auto& trail = trailObject.Add<engine::TrailRenderer>();
-    trail.lifetime = 0.22f;
-    trail.startWidth = 3.2f;
-    trail.endWidth = 0;
-    trail.startColor = {1, 1, 1, 1};
-    trail.endColor = {0.7f, 0.85f, 1, 0};
-    trail.minPointSpacing = 0.3f;
-    auto material = std::make_shared<engine::Material>("Additive");
-    material->SetMainTex(BladeTrailTexture());
-    trail.material = material;
+    trail.Apply({.lifetime = 0.22f, .startWidth = 3.2f, .endWidth = 0,
+                 .startColor = {1, 1, 1, 1}, .endColor = {0.7f, 0.85f, 1, 0}, .minPointSpacing = 0.3f,
+                 .material = engine::MakeMaterial("Additive", BladeTrailTexture())});
     auto& trailHelper = trailObject.Add<SlicerTrailHelper>();
     trailHelper.m_trailRenderer = trail;
     trailObject.Add<TrailRendererHelper>();
@@ -43,8 +37,10 @@ engine::SceneObject& BuildSlicer(engine::Scene& scene) {
     slicer.useColliderAndRaycast = true;
     slicer.sliceableObjects = engine::physics::LayerBit(Layers::kSliceable);
     slicer.maxQueueSize = 4;                     // about 67 ms of stroke decides a cut's orientation
-    slicer.minimumSliceDistanceForAudio = 8;     // world units over that history
-    slicer.minimumTimeBetweenSwipes = 0.25f;
+    // An ordinary stroke (a quarter of the arena in a fifth of a second) is heard from its start;
+    // a slow drag stays silent.
+    slicer.minimumSliceDistanceForAudio = 5;     // world units over that history
+    slicer.minimumTimeBetweenSwipes = 0.15f;
     slicer.swordSlashSounds = SwipeClips();
     slicer.m_trailHelper = trailHelper;
     return blade;

@@ -174,6 +174,7 @@ private:
 struct SwipeSoundCase {
     const char* name;
     float unitsPerFrame;
+    int frames;
     bool plays;
 };
 
@@ -187,13 +188,15 @@ TEST_P(SwipeSound, NeedsLengthAndRespectsTheCooldown) {
     {
         SliceWorld world;
         const float cooldownFrames = world.slicer->minimumTimeBetweenSwipes * 60;
-        ASSERT_GT(world.slicer->minimumSliceDistanceForAudio, 3 * 1.0f);  // a slow stroke stays below it
+        ASSERT_GT(world.slicer->minimumSliceDistanceForAudio, 4 * 1.0f);  // a slow stroke stays below it over four frames
         std::vector<Vector3> points;
-        for (int i = 0; i <= 60; ++i) points.push_back({-90 + GetParam().unitsPerFrame * static_cast<float>(i), 0, 0});
+        const int frames = GetParam().frames;
+        for (int i = 0; i <= frames; ++i) points.push_back({-90 + GetParam().unitsPerFrame * static_cast<float>(i), 0, 0});
         world.Stroke(points);
         if (GetParam().plays) {
-            EXPECT_GE(plays.size(), 3u);
-            EXPECT_LE(plays.size(), 4u);
+            const auto most = static_cast<size_t>(static_cast<float>(frames) / cooldownFrames);
+            EXPECT_GE(plays.size(), std::max<size_t>(1, most - 1));
+            EXPECT_LE(plays.size(), most);
             for (size_t i = 1; i < plays.size(); ++i) EXPECT_GE(static_cast<float>(plays[i] - plays[i - 1]), cooldownFrames - 1e-3f);
         } else {
             EXPECT_TRUE(plays.empty());
@@ -203,7 +206,8 @@ TEST_P(SwipeSound, NeedsLengthAndRespectsTheCooldown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strokes, SwipeSound,
-                         ::testing::Values(SwipeSoundCase{"Fast", 3, true}, SwipeSoundCase{"Slow", 1, false}),
+                         ::testing::Values(SwipeSoundCase{"Fast", 3, 60, true}, SwipeSoundCase{"Ordinary", 2, 12, true},
+                                           SwipeSoundCase{"Slow", 1, 60, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With two fingers moving, each touch moves the one blade in turn: it passes the first
