@@ -2,6 +2,25 @@
 
 #include <cstdlib>
 
+// Built-in defaults; a build replaces one with -DPOMVANDER_...="...".
+#ifndef POMVANDER_SAVE_PASSPHRASE
+#define POMVANDER_SAVE_PASSPHRASE "brindlemoat"
+#endif
+#ifndef POMVANDER_STORE_HOST
+#define POMVANDER_STORE_HOST "https://play.google.com"
+#endif
+#ifndef POMVANDER_PACKAGE_ID
+#define POMVANDER_PACKAGE_ID "com.vennor.pomvander"
+#endif
+#ifndef POMVANDER_DEVELOPER_ID
+#define POMVANDER_DEVELOPER_ID "Vennor+Games"
+#endif
+#ifndef POMVANDER_SOCIAL_PAGE
+#define POMVANDER_SOCIAL_PAGE "https://www.facebook.com/vennorgames"
+#endif
+#ifndef POMVANDER_TOP_SCORE_LEADERBOARD_ID
+#define POMVANDER_TOP_SCORE_LEADERBOARD_ID "PV7TOPSCORE2K4Q9LB"
+#endif
 #ifndef POMVANDER_APP_NAME
 #define POMVANDER_APP_NAME "Pomvander"
 #endif
@@ -11,6 +30,7 @@
 #ifndef POMVANDER_INSTALLED_APPS
 #define POMVANDER_INSTALLED_APPS ""
 #endif
+
 #ifndef POMVANDER_ADS
 #define POMVANDER_ADS "house"
 #endif
@@ -32,33 +52,37 @@
 #ifndef POMVANDER_ADS_AUTOCLOSE
 #define POMVANDER_ADS_AUTOCLOSE "watch"
 #endif
-#ifndef POMVANDER_SAVE_PASSPHRASE
-#define POMVANDER_SAVE_PASSPHRASE "brindlemoat"
-#endif
+
+// The environment variable is named after the compile definition, so the two cannot drift apart.
+#define SETTING(NAME) Resolve(#NAME, NAME)
 
 namespace Zv {
-namespace {
 
-std::string Setting(const char* name, const char* builtIn) {
+std::string BuildSettings::Resolve(const char* name, const char* builtIn) {
     const char* fromUser = std::getenv(name);
     return (fromUser && *fromUser) ? fromUser : builtIn;
 }
 
-}  // namespace
-
 const BuildSettings& BuildSettings::Get() {
+    // Links made of these are only ever opened through engine::App::OpenURL, which refuses
+    // anything but plain web and store links, whatever the user puts here.
     static const BuildSettings settings{
-        .savePassPhrase = Setting("POMVANDER_SAVE_PASSPHRASE", POMVANDER_SAVE_PASSPHRASE),
-        .appName = Setting("POMVANDER_APP_NAME", POMVANDER_APP_NAME),
-        .fileHost = Setting("POMVANDER_FILE_HOST", POMVANDER_FILE_HOST),
-        .installedApps = Setting("POMVANDER_INSTALLED_APPS", POMVANDER_INSTALLED_APPS),
-        .ads = Setting("POMVANDER_ADS", POMVANDER_ADS),
-        .adHost = Setting("POMVANDER_AD_HOST", POMVANDER_AD_HOST),
-        .cloudHost = Setting("POMVANDER_CLOUD_HOST", POMVANDER_CLOUD_HOST),
-        .caFile = Setting("POMVANDER_CA_FILE", POMVANDER_CA_FILE),
-        .httpLoopback = Setting("POMVANDER_HTTP_LOOPBACK", POMVANDER_HTTP_LOOPBACK),
-        .httpTimeoutMs = Setting("POMVANDER_HTTP_TIMEOUT_MS", POMVANDER_HTTP_TIMEOUT_MS),
-        .adsAutoclose = Setting("POMVANDER_ADS_AUTOCLOSE", POMVANDER_ADS_AUTOCLOSE),
+        .savePassPhrase = SETTING(POMVANDER_SAVE_PASSPHRASE),
+        .storeHost = SETTING(POMVANDER_STORE_HOST),
+        .packageId = SETTING(POMVANDER_PACKAGE_ID),
+        .developerId = SETTING(POMVANDER_DEVELOPER_ID),
+        .socialPage = SETTING(POMVANDER_SOCIAL_PAGE),
+        .topScoreLeaderboardId = SETTING(POMVANDER_TOP_SCORE_LEADERBOARD_ID),
+        .appName = SETTING(POMVANDER_APP_NAME),
+        .fileHost = SETTING(POMVANDER_FILE_HOST),
+        .installedApps = SETTING(POMVANDER_INSTALLED_APPS),
+        .ads = SETTING(POMVANDER_ADS),
+        .adHost = SETTING(POMVANDER_AD_HOST),
+        .cloudHost = SETTING(POMVANDER_CLOUD_HOST),
+        .caFile = SETTING(POMVANDER_CA_FILE),
+        .httpLoopback = SETTING(POMVANDER_HTTP_LOOPBACK),
+        .httpTimeoutMs = SETTING(POMVANDER_HTTP_TIMEOUT_MS),
+        .adsAutoclose = SETTING(POMVANDER_ADS_AUTOCLOSE),
     };
     return settings;
 }

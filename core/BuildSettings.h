@@ -1,7 +1,12 @@
 #pragma once
-// The one place for build settings (ids, hosts, the save pass phrase).
-// Each value has its built-in default, a build can override it with a compile definition,
-// and a user configuration can override it with an environment variable of the same name.
+// The one place for build settings: ids, hosts and the save pass phrase.
+//
+// Every setting has a built-in default, which a build overrides with a compile definition and a
+// user with an environment variable, both named POMVANDER_<FIELD IN CAPITALS>. To add one:
+//   1. a field below, with a line saying what it holds;
+//   2. its default in BuildSettings.cpp, in the `#ifndef POMVANDER_...` block;
+//   3. one `.field = SETTING(POMVANDER_...)` line in BuildSettings::Get().
+// Nothing here is logged: some values (the pass phrase) are secret.
 #include <string>
 
 namespace Zv {
@@ -9,6 +14,17 @@ namespace Zv {
 struct BuildSettings {
     /// Pass phrase of the encrypted save file. Never log it.
     std::string savePassPhrase;
+
+    /// Store host, scheme included, no slash at the end.
+    std::string storeHost;
+    /// This app's package id on the store.
+    std::string packageId;
+    /// The maker's id on the store.
+    std::string developerId;
+    /// The maker's page on a social network.
+    std::string socialPage;
+    /// Games-service id of the top-score leaderboard, also the preference key of its best score.
+    std::string topScoreLeaderboardId;
 
     /// This app's own name in the maker's cross-promotion list (its entry there is skipped).
     std::string appName;
@@ -34,6 +50,9 @@ struct BuildSettings {
 
     /// The settings of this process, read once.
     static const BuildSettings& Get();
+
+    /// The override rule: the environment variable `name` when set and not empty, else builtIn.
+    static std::string Resolve(const char* name, const char* builtIn);
 };
 
 }  // namespace Zv

@@ -2,54 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
+#include "core/BuildSettings.h"
 #include "engine/Platform.h"
 
-#ifndef POMVANDER_STORE_HOST
-#define POMVANDER_STORE_HOST "https://play.google.com"
-#endif
-#ifndef POMVANDER_PACKAGE_ID
-#define POMVANDER_PACKAGE_ID "com.vennor.pomvander"
-#endif
-#ifndef POMVANDER_DEVELOPER_ID
-#define POMVANDER_DEVELOPER_ID "Vennor+Games"
-#endif
-#ifndef POMVANDER_SOCIAL_PAGE
-#define POMVANDER_SOCIAL_PAGE "https://www.facebook.com/vennorgames"
-#endif
-
 namespace Zv::ZvHelper {
-namespace {
 
-std::string Setting(const char* name, const char* builtIn) {
-    const char* fromUser = std::getenv(name);
-    return (fromUser && *fromUser) ? fromUser : builtIn;
+std::string GetAppLink() {
+    const BuildSettings& settings = BuildSettings::Get();
+    return settings.storeHost + "/store/apps/details?id=" + settings.packageId;
 }
-
-}  // namespace
-
-const LinkSettings& Links() {
-    // Whatever the user puts here is only ever opened through engine::App::OpenURL, which refuses
-    // anything but plain web and store links.
-    static const LinkSettings links{
-        .storeHost = Setting("POMVANDER_STORE_HOST", POMVANDER_STORE_HOST),
-        .packageId = Setting("POMVANDER_PACKAGE_ID", POMVANDER_PACKAGE_ID),
-        .developerId = Setting("POMVANDER_DEVELOPER_ID", POMVANDER_DEVELOPER_ID),
-        .socialPage = Setting("POMVANDER_SOCIAL_PAGE", POMVANDER_SOCIAL_PAGE),
-    };
-    return links;
-}
-
-std::string GetAppLink() { return Links().storeHost + "/store/apps/details?id=" + Links().packageId; }
 
 void RateUs(bool force) {
     if (force) engine::App::OpenURL(GetAppLink());
 }
 
-void MoreGames() { engine::App::OpenURL(Links().storeHost + "/store/apps/dev?id=" + Links().developerId); }
+void MoreGames() {
+    const BuildSettings& settings = BuildSettings::Get();
+    engine::App::OpenURL(settings.storeHost + "/store/apps/dev?id=" + settings.developerId);
+}
 
-void LikeSocialPage() { engine::App::OpenURL(Links().socialPage); }
+void LikeSocialPage() { engine::App::OpenURL(BuildSettings::Get().socialPage); }
 
 void Invite(const std::string&, const std::string&, const std::string&, const std::string&) {}
 void Invite() {}

@@ -1,5 +1,5 @@
 #pragma once
-// App utilities of the framework: store and social links, the online check, angles in the
+// App utilities of the framework: store and social links (from core/BuildSettings), the online check, angles in the
 // plane, path length and child look-up by name.
 #include <ranges>
 #include <span>
@@ -12,16 +12,6 @@
 #include "engine/Transform.h"
 
 namespace Zv::ZvHelper {
-
-/// Where the links point; build settings, each overridable at build time (a compile definition)
-/// or by the user (an environment variable of the same name), read once.
-struct LinkSettings {
-    std::string storeHost;    // POMVANDER_STORE_HOST, scheme and host without a trailing slash
-    std::string packageId;    // POMVANDER_PACKAGE_ID, this app's package identifier
-    std::string developerId;  // POMVANDER_DEVELOPER_ID, the maker's id on the store
-    std::string socialPage;   // POMVANDER_SOCIAL_PAGE, the maker's page on a social network
-};
-const LinkSettings& Links();
 
 /// The app's store page: store host + "/store/apps/details?id=" + package id.
 std::string GetAppLink();

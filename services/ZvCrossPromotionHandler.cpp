@@ -148,7 +148,7 @@ AppInfo* ZvCrossPromotionHandler::GetApp(int appCounter) {
 }
 
 std::string ZvCrossPromotionHandler::GetStoreLink(const std::string& bundleID) {
-    return ZvHelper::Links().storeHost + "/store/apps/details?id=" + download::EscapeURLPart(bundleID);
+    return BuildSettings::Get().storeHost + "/store/apps/details?id=" + download::EscapeURLPart(bundleID);
 }
 
 bool ZvCrossPromotionHandler::IsAppInstalled(const std::string& bundleID) { return IsAppInstalledAndroid(bundleID); }

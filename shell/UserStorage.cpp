@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/BuildSettings.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "shell/ZvSaver.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr const char* kRunApp = "RunApp";
 constexpr const char* kBossFightDate = "BOSS_FIGHT_DATE";
 constexpr const char* kRateGame = "RATE_GAME";
-// The games-service id of the top-score leaderboard, also the preference key of its best score.
-constexpr const char* kLeaderboardTopScore = "PV7TOPSCORE2K4Q9LB";
 
 bool ValidIndex(LEADERBOARD n) {
     const auto i = static_cast<int32_t>(n);
@@ -47,7 +46,7 @@ void UserStorage::OnCreate() {
 void UserStorage::OnFirstFrame() {
     using engine::Preferences::GetInt;
     m_nRunApp = GetInt(kRunApp, 0);
-    m_leaderboardNames[0] = kLeaderboardTopScore;
+    m_leaderboardNames[0] = Zv::BuildSettings::Get().topScoreLeaderboardId;
     m_leaderboards[0] = GetInt(m_leaderboardNames[0], 0);
     // A stored count at the top of the range stays there rather than wrapping negative.
     if (m_nRunApp < INT_MAX) m_nRunApp += 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BuildSettings.h"
 #include "core/ZvPlatform.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -110,7 +111,7 @@ protected:
 };
 
 TEST_F(StoreLinkTest, LinksGoToTheStoreAndTheSocialPage) {
-    const ZvHelper::LinkSettings& links = ZvHelper::Links();
+    const Zv::BuildSettings& links = Zv::BuildSettings::Get();
     const std::string app = links.storeHost + "/store/apps/details?id=" + links.packageId;
     EXPECT_EQ(app, ZvHelper::GetAppLink());
 
