@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,18 @@ TEST(InputScript, MalformedLinesAreReportedWithTheirLineNumber) {
         {"5 back\n9 end\n10 back\n", 3, "nothing may follow 'end'"},
         {"2\n", 1, "event expected"},
         {"9 end extra\n", 1, "'end' takes no values"},
+        {"2147483647 back\n", 1, "beyond the last allowed frame"},
+        {"1 back\n2147483647 end\n", 2, "beyond the last allowed frame"},
+        {"100000001 back\n", 1, "beyond the last allowed frame"},
+        // Only a few printable characters of what was found are echoed.
+        {"root:*:20228:0:99999:7:::\n", 1, "found 'root:*:20228:0:9...'"},
+        {"\x01\x02secret\n", 1, "found '??secret'"},
+        {"1 mouse \x1b[2Jclick 1 2\n", 1, "unknown mouse action '?[2Jclick'"},
     };
+    InputScript atLimit;
+    InputScriptError limitError;
+    ASSERT_TRUE(InputScript::Parse("100000000 back\n", atLimit, limitError)) << limitError.message;
+    EXPECT_EQ(atLimit.frameCount, 100000001);
     for (const Case& c : cases) {
         InputScript script = EveryKindOfEvent();
         InputScriptError error;
@@ -116,6 +129,29 @@ TEST(InputScript, SavesAndLoadsFilesAndReportsUnreadableOnes) {
         EXPECT_NE(error.message.find(bad), std::string::npos);
     }
     EXPECT_FALSE(EveryKindOfEvent().Save((dir / "no-such-folder" / "x.txt").string(), saveError));
+    std::filesystem::remove_all(dir);
+}
+
+// Neither a reader nor a writer may wait for the other end of a FIFO, and a device that never
+// ends or a huge file is refused before it is read into memory.
+TEST(InputScript, FifosDevicesAndHugeFilesAreRefusedWithoutWaiting) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pomvander-input-script-hostile";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (dir / "huge.txt").string();
+    std::filesystem::resize_file((std::ofstream(huge), huge), InputScript::kMaxFileBytes + 1);
+    for (const std::string& bad : {fifo, std::string("/dev/zero"), std::string("/dev/urandom"), huge}) {
+        InputScript loaded;
+        InputScriptError error;
+        EXPECT_FALSE(InputScript::Load(bad, loaded, error)) << bad;
+        EXPECT_EQ(error.line, 0) << bad;
+        EXPECT_NE(error.message.find(bad), std::string::npos) << error.message;
+    }
+    std::string saveError;
+    EXPECT_FALSE(EveryKindOfEvent().Save(fifo, saveError));
+    EXPECT_NE(saveError.find(fifo), std::string::npos) << saveError;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,9 +1,13 @@
 #include "engine/input/InputScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -64,13 +68,25 @@ bool ParseNumber(std::string_view word, T& out) {
     return result.ec == std::errc() && result.ptr == word.data() + word.size();
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Error lines quote what they found, but a script may be any file: a few printable characters only.
+std::string Quoted(std::string_view word) {
+    constexpr size_t kShown = 16;
+    std::string out = "'";
+    for (size_t i = 0; i < word.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    return out + (word.size() > kShown ? "...'" : "'");
+}
 
 // Reads one event line (comment already removed, not blank). Empty result on success.
 std::string ParseEventLine(const std::vector<std::string_view>& words, InputEvent& event, bool& isEnd) {
     isEnd = false;
     if (!ParseNumber(words[0], event.frame) || event.frame < 0)
         return "frame number expected, found " + Quoted(words[0]);
+    if (event.frame > InputScript::kMaxFrame)
+        return "frame " + std::to_string(event.frame) + " is beyond the last allowed frame " +
+               std::to_string(InputScript::kMaxFrame);
     if (words.size() < 2) return "event expected after the frame number";
     if (words[1] == "end") {
         if (words.size() != 2) return "'end' takes no values";
@@ -171,34 +187,68 @@ bool InputScript::Parse(std::string_view text, InputScript& out, InputScriptErro
 }
 
 bool InputScript::Save(const std::string& path, std::string& error) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    const std::string text = Write();
-    if (file) file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file) file.close();
-    if (!file) {
-        error = "cannot write input script " + path;
+    // Non-blocking: a FIFO with no reader fails at once instead of holding the exit for ever.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "cannot write input script " + path + (fd < 0 ? ": " + std::string(std::strerror(errno)) : ": not a regular file");
+        if (fd >= 0) close(fd);
         return false;
     }
-    return true;
+    const std::string text = Write();
+    bool ok = ftruncate(fd, 0) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+        if (ok) done += static_cast<size_t>(put);
+    }
+    if (!ok) error = "cannot write input script " + path + ": " + std::strerror(errno);
+    if (close(fd) != 0 && ok) {
+        error = "cannot write input script " + path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    return ok;
 }
 
 bool InputScript::Load(const std::string& path, InputScript& out, InputScriptError& error) {
     out = {};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::string text;
-    bool readable = file != nullptr;
-    if (file) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-        // A folder opens but fails on the first read.
-        readable = !std::ferror(file);
-        std::fclose(file);
-    }
-    if (!readable) {
-        error = {0, "cannot read input script " + path};
+    auto fail = [&](const std::string& why) {
+        error = {0, "cannot read input script " + path + ": " + why};
         return false;
+    };
+    // Non-blocking, so that a FIFO is seen for what it is instead of waiting for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return fail("not a regular file");
     }
+    if (info.st_size > kMaxFileBytes) {
+        close(fd);
+        return fail("larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+    }
+    std::string text;
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        // A file that grows while it is read still stops at the cap.
+        if (static_cast<long long>(text.size()) + got > kMaxFileBytes) {
+            close(fd);
+            return fail("larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    const int readErrno = errno;
+    close(fd);
+    if (!ok) return fail(std::strerror(readErrno));
     return Parse(text, out, error);
 }
 

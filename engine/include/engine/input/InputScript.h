@@ -35,6 +35,11 @@ struct InputScriptError {
 };
 
 struct InputScript {
+    /// Frames beyond this (about 19 days at 60 Hz) are refused, so frame counts never overflow.
+    static constexpr int kMaxFrame = 100'000'000;
+    /// Scripts longer than this are refused unread.
+    static constexpr long long kMaxFileBytes = 64LL << 20;
+
     std::vector<InputEvent> events;  ///< ordered by frame
     int frameCount = 0;              ///< frames the run lasted; at least one past the last event's frame
 
@@ -42,7 +47,9 @@ struct InputScript {
     /// Replaces `out` on success; on failure leaves it empty and describes the first bad line.
     static bool Parse(std::string_view text, InputScript& out, InputScriptError& error);
 
+    /// Writes a regular file (created or replaced); anything else in its place (a FIFO, a device) is refused.
     bool Save(const std::string& path, std::string& error) const;
+    /// Reads a regular file of at most kMaxFileBytes; FIFOs and devices are refused without waiting.
     static bool Load(const std::string& path, InputScript& out, InputScriptError& error);
 
     friend bool operator==(const InputScript&, const InputScript&) = default;
