@@ -10,6 +10,8 @@
 #include "engine/Platform.h"
 #include "engine/Time.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/Report.h"
+#include "services/ServiceActions.h"
 #include "services/ZvScreenShotHelper.h"
 
 namespace fs = std::filesystem;
@@ -36,10 +38,53 @@ void ZvNativeShare::Initialize() {
     engine::CreateObject("ZvNativeShare").Add<ZvNativeShare>();
 }
 
+namespace {
+
+nlohmann::json ShareReport() {
+    nlohmann::json requests = nlohmann::json::array();
+    for (const auto& r : ZvNativeShare::stats().requests)
+        requests.push_back({{"file", r.file}, {"text", r.text}, {"subject", r.subject}, {"url", r.url},
+                            {"mime", r.mime}, {"chooser", r.chooser}, {"title", r.title}});
+    return {{"requests", requests},
+            {"pending_waits", ZvNativeShare::stats().pendingWaits},
+            {"capture_failures", ZvNativeShare::stats().captureFailures}};
+}
+
+ZvNativeShare* Service() {
+    ZvNativeShare::Initialize();
+    return ZvNativeShare::I;
+}
+
+void RegisterShareActions() {
+    services::RegisterAction("share_screenshot", [](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 3) return "share_screenshot takes <text> <subject> <url>";
+        ZvNativeShare* share = Service();
+        if (!share) return "no share service";
+        share->ShareScreenshotWithText(args[0], args[1], args[2]);
+        return "";
+    });
+    services::RegisterAction("screenshot", [](const std::vector<std::string>&) -> std::string {
+        ZvNativeShare* share = Service();
+        if (!share) return "no share service";
+        share->Screenshot();
+        return "";
+    });
+    services::RegisterAction("clear_screenshots", [](const std::vector<std::string>&) -> std::string {
+        ZvNativeShare* share = Service();
+        if (!share) return "no share service";
+        share->ClearSavedScreenShots();
+        return "";
+    });
+}
+
+}  // namespace
+
 void ZvNativeShare::OnCreate() {
     if (!I) {
         I = this;
         engine::KeepAcrossScenes(sceneObject());
+        engine::Report::SetSection("services.share", ShareReport);
+        RegisterShareActions();
     } else if (I != this) {
         engine::Destroy(sceneObject());
     }

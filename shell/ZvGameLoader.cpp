@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "services/ZvAdsHandler.h"
+#include "services/ZvNativeShare.h"
 #include "shell/ZvMusicSave.h"
 #include "ui/UIHandler.h"
 
@@ -18,7 +19,8 @@ void ZvGameLoader::LoadFramework() {
     theLocalizer::Initialize();
     // The cloud-services manager is created here once it exists.
     engine::Time::SetTargetFps(kTargetFrameRate);
-    // The cross-promotion handler and the native share service are created here once they exist.
+    // The cross-promotion handler is created here once it exists.
+    ZvNativeShare::Initialize();
     if (!UIHandler::I() && m_uiHandlerTemplate) engine::Instantiate(*m_uiHandlerTemplate);
     engine::Log::SetEnabled(false);
     ZvAdsHandler::Initialize();
