@@ -125,7 +125,9 @@ public:
     bool IsLoaded(AdId id) const override {
         std::lock_guard lock(m_mutex);
         auto it = m_ads.find(id);
-        return it != m_ads.end() && it->second.loaded;
+        // A full-screen creative cannot be shown over another, so none counts as ready meanwhile.
+        if (it == m_ads.end() || !it->second.loaded) return false;
+        return it->second.kind == AdKind::Banner || m_shown == 0;
     }
 
     void Show(AdId id) override {
