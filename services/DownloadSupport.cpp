@@ -41,7 +41,7 @@ bool IsWhole(const engine::web::Response& r, std::string& error) {
     return true;
 }
 
-engine::Routine Fetch(engine::web::Request request, std::shared_ptr<engine::web::Response> out) {
+engine::Routine Fetch(const engine::web::Request& request, std::shared_ptr<engine::web::Response> out) {
     struct Pending {
         bool done = false;
         engine::web::RequestId id = 0;
@@ -51,13 +51,15 @@ engine::Routine Fetch(engine::web::Request request, std::shared_ptr<engine::web:
     };
     auto pending = std::make_shared<Pending>();
     std::weak_ptr<Pending> weak = pending;
-    pending->id = engine::web::Get(std::move(request), [weak, out](const engine::web::Response& r) {
+    pending->id = engine::web::Get(request, [weak, out](const engine::web::Response& r) {
         if (auto p = weak.lock()) {
             *out = r;
             p->done = true;
         }
     });
-    co_await engine::Wait::Until([pending] { return pending->done; });
+    // The frame owns `pending`; the predicate only runs while the frame lives.
+    const Pending* raw = pending.get();
+    co_await engine::Wait::Until([raw] { return raw->done; });
 }
 
 bool Commit(const std::string& part, const std::string& final, std::string& error) {

@@ -33,7 +33,8 @@ float BackoffSeconds(int failed);
 bool IsWhole(const engine::web::Response& response, std::string& error);
 
 /// Issues the GET and finishes when its answer is in `out`; cancels it if the routine is dropped.
-engine::Routine Fetch(engine::web::Request request, std::shared_ptr<engine::web::Response> out);
+/// Arguments are references to the caller's locals: temporaries inside a co_await are unsafe with g++ 12.
+engine::Routine Fetch(const engine::web::Request& request, std::shared_ptr<engine::web::Response> out);
 
 /// Flushes `part` to the disk and renames it to `final`; false with a reason when either fails.
 bool Commit(const std::string& part, const std::string& final, std::string& error);

@@ -83,7 +83,8 @@ engine::Routine ZvCrossPromotionHandler::StartDownload() {
     ZvDownloadText& text = *m_textDownloader;
     text.saveAs = folder + "/crosspromotion_applist.txt";
     text.isComplete = IsWholeList;
-    co_await text.DownLoad(URL());
+    const std::string listURL = URL();
+    co_await text.DownLoad(listURL);
     m_downloads.push_back(m_textDownloader->record());
     if (m_textDownloader->m_result != RESULT::SUCCESS) co_return;
     GetAppList(m_textDownloader->m_text);

@@ -8,20 +8,24 @@
 
 namespace Zv {
 
-engine::Routine ZvDownloadText::DownLoad(std::string url) {
+engine::Routine ZvDownloadText::DownLoad(const std::string& url) {
     m_nDownloadCounter = 0;
     m_result = RESULT::WAITTING;
     m_text.clear();
     m_record = {};
     m_record.url = url;
-    co_await DownloadFromUrl(std::move(url));
+    co_await DownloadFromUrl(url);
 }
 
-engine::Routine ZvDownloadText::DownloadFromUrl(std::string url) {
+engine::Routine ZvDownloadText::DownloadFromUrl(const std::string& url) {
     const std::string part = saveAs.empty() ? std::string() : saveAs + ".part";
     for (;;) {
         auto response = std::make_shared<engine::web::Response>();
-        co_await download::Fetch({.url = url, .maxBytes = maxBytes, .saveTo = part}, response);
+        engine::web::Request request;
+        request.url = url;
+        request.maxBytes = maxBytes;
+        request.saveTo = part;
+        co_await download::Fetch(request, response);
         ++m_record.attempts;
         std::string error;
         bool whole = download::IsWhole(*response, error);

@@ -24,7 +24,7 @@ public:
     std::function<bool(std::string_view)> isComplete;
 
     /// Routine: ends when the transfer is over; then read m_result and m_text.
-    engine::Routine DownLoad(std::string url);
+    engine::Routine DownLoad(const std::string& url);
 
     bool IsWaiting() const { return m_result == RESULT::WAITTING; }
     bool IsSuccess() const { return m_result == RESULT::SUCCESS; }
@@ -34,7 +34,7 @@ public:
     const download::Record& record() const { return m_record; }
 
 private:
-    engine::Routine DownloadFromUrl(std::string url);
+    engine::Routine DownloadFromUrl(const std::string& url);
     download::Record m_record;
 };
 

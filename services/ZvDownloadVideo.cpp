@@ -9,17 +9,17 @@
 
 namespace Zv {
 
-engine::Routine ZvDownloadVideo::DownLoad(std::string sURL, std::string fileName, bool cache) {
+engine::Routine ZvDownloadVideo::DownLoad(const std::string& sURL, const std::string& fileName, bool cache) {
     (void)cache;
     engine::Log::Info("Downloading Video " + sURL);
     m_nDownloadCounter = 0;
     m_result = RESULT::WAITTING;
     m_record = {};
     m_record.url = sURL;
-    co_await DownloadImg(std::move(sURL), std::move(fileName), false);
+    co_await DownloadImg(sURL, fileName, false);
 }
 
-engine::Routine ZvDownloadVideo::DownloadImg(std::string sURL, std::string fileName, bool cache) {
+engine::Routine ZvDownloadVideo::DownloadImg(const std::string& sURL, const std::string& fileName, bool cache) {
     (void)cache;
     const std::string dir = folder.empty() ? engine::App::DataFolder() : folder;
     const std::string path = dir + "/" + fileName + ".mp4";
@@ -34,7 +34,11 @@ engine::Routine ZvDownloadVideo::DownloadImg(std::string sURL, std::string fileN
             co_return;
         }
         auto response = std::make_shared<engine::web::Response>();
-        co_await download::Fetch({.url = sURL, .maxBytes = maxBytes, .saveTo = part}, response);
+        engine::web::Request request;
+        request.url = sURL;
+        request.maxBytes = maxBytes;
+        request.saveTo = part;
+        co_await download::Fetch(request, response);
         ++m_record.attempts;
         std::string error;
         bool whole = download::IsWhole(*response, error);

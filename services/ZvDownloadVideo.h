@@ -22,7 +22,7 @@ public:
 
     /// Routine: ends when the file is ready or the transfer failed. `cache` has no effect: the
     /// cache file is always used.
-    engine::Routine DownLoad(std::string sURL, std::string fileName, bool cache);
+    engine::Routine DownLoad(const std::string& sURL, const std::string& fileName, bool cache);
 
     bool IsWaiting() const { return m_result == RESULT::WAITTING; }
     bool IsSuccess() const { return m_result == RESULT::SUCCESS; }
@@ -31,7 +31,7 @@ public:
     const download::Record& record() const { return m_record; }
 
 private:
-    engine::Routine DownloadImg(std::string sURL, std::string fileName, bool cache);
+    engine::Routine DownloadImg(const std::string& sURL, const std::string& fileName, bool cache);
     download::Record m_record;
 };
 
