@@ -1,5 +1,6 @@
 #include "engine/Report.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -23,11 +24,16 @@ nlohmann::json Build() {
     report["game_time"] = Time::GameSecondsExact();
     report["real_time"] = Time::RealSeconds();
     report["active_scene"] = Scenes::Active().name();
+    // A dotted name nests: "services.share" fills report.services.share beside what "services" wrote
+    // (the map's order puts a section before those nested in it).
     for (const auto& [name, fill] : Sections()) {
+        std::string pointer = "/" + name;
+        std::replace(pointer.begin(), pointer.end(), '.', '/');
+        const nlohmann::json::json_pointer at(pointer);
         try {
-            report[name] = fill();
+            report[at] = fill();
         } catch (const std::exception& e) {
-            report[name] = {{"error", e.what()}};
+            report[at] = {{"error", e.what()}};
         }
     }
     return report;
