@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/pages/PageParts.h"
+#include "content/scenes/SceneKit.h"
 #include "core/theLocalizer.h"
 #include "engine/Engine.h"
 #include "engine/ui/UI.h"
@@ -77,14 +78,13 @@ UITextPopupMenu& BuildTextPopupPage(engine::SceneObject& handler) {
 }
 
 ZvTextPopupHandler& BuildTextPopupPool(engine::SceneObject& parent, int count) {
-    engine::SceneObject& canvas = engine::CreateObject("ZvTextPopups", &parent.transform());
+    engine::SceneObject& canvas = kit::Child(parent, "ZvTextPopups");
     canvas.Add<ui::Canvas>().sortingOrder = kPopupPoolSortingOrder;
     auto& pool = canvas.Add<ZvTextPopupHandler>();
     for (int i = 0; i < count; ++i) {
-        engine::SceneObject& o = engine::CreateObject("TextPopup" + std::to_string(i), &canvas.transform());
-        auto& rect = o.Add<ui::UIRect>();
-        rect.anchorLow = rect.anchorHigh = {0, 0};
-        rect.size = {400, 60};
+        // Anchored at the corner but centred on it: a popup is moved to where its text is wanted.
+        engine::SceneObject& o = kit::Element(canvas, "TextPopup" + std::to_string(i),
+                                              {.anchor = {0, 0}, .size = {400, 60}, .pivot = engine::Vector2(0.5f, 0.5f)});
         Label(o, "Text", "", {400, 60}, {0, 0}, 36, true);
         auto& popup = o.Add<ZvTextPopup>();
         popup.OnValidate();

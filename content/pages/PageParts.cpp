@@ -1,5 +1,6 @@
 #include "content/pages/PageParts.h"
 
+#include "content/scenes/SceneKit.h"
 #include "engine/Engine.h"
 #include "engine/ui/UI.h"
 #include "ui/UIMovHelper.h"
@@ -9,7 +10,7 @@ namespace content::pages {
 namespace ui = engine::ui;
 
 engine::SceneObject& PageRoot(engine::SceneObject& handler, const std::string& name) {
-    engine::SceneObject& page = engine::CreateObject(name, &handler.transform());
+    engine::SceneObject& page = kit::Child(handler, name);
     page.Add<ui::Canvas>();
     page.Add<ui::CanvasGroup>();
     page.Add<ui::PointerTargets>();
@@ -17,7 +18,7 @@ engine::SceneObject& PageRoot(engine::SceneObject& handler, const std::string& n
 }
 
 engine::SceneObject& Backdrop(engine::SceneObject& page) {
-    engine::SceneObject& dark = engine::CreateObject("DarkPanel", &page.transform());
+    engine::SceneObject& dark = kit::Child(page, "DarkPanel");
     dark.Add<ui::UIRect>().Stretch();
     dark.Add<ui::Image>().color = kBackdropColor;
     dark.Add<ui::Button>().pressedColor = engine::Color::White();  // a tap beside the panel does not flash the screen
@@ -26,24 +27,15 @@ engine::SceneObject& Backdrop(engine::SceneObject& page) {
 
 engine::SceneObject& Panel(engine::SceneObject& parent, const std::string& name, engine::Vector2 size,
                            engine::Vector2 position, engine::Color color) {
-    engine::SceneObject& panel = engine::CreateObject(name, &parent.transform());
-    auto& rect = panel.Add<ui::UIRect>();
-    rect.size = size;
-    rect.offset = position;
+    engine::SceneObject& panel = kit::Element(parent, name, {.offset = position, .size = size});
     panel.Add<ui::Image>().color = color;
     return panel;
 }
 
 ZvText& Label(engine::SceneObject& parent, const std::string& name, const std::string& text, engine::Vector2 size,
               engine::Vector2 position, int fontSize, bool bold) {
-    engine::SceneObject& o = engine::CreateObject(name, &parent.transform());
-    auto& rect = o.Add<ui::UIRect>();
-    rect.size = size;
-    rect.offset = position;
-    auto& t = o.Add<ui::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.bold = bold;
+    engine::SceneObject& o = kit::Element(parent, name, {.offset = position, .size = size});
+    kit::AddText(o, text, fontSize, {.bold = bold});
     ZvText& label = o.Add<ZvText>();
     label.OnValidate();
     return label;
@@ -59,7 +51,7 @@ engine::SceneObject& TextButton(engine::SceneObject& parent, const std::string& 
 }
 
 void SlideIn(engine::SceneObject& element, engine::Vector3 offset) {
-    engine::CreateObject("markerOut", &element.transform()).transform().SetLocalPosition(offset);
+    kit::Child(element, "markerOut").transform().SetLocalPosition(offset);
     element.Add<UIMovHelper>();
 }
 

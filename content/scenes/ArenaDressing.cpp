@@ -11,6 +11,7 @@
 #include "content/EngineAssets.h"
 #include "content/Layers.h"
 #include "content/procedural/Textures.h"
+#include "content/scenes/SceneKit.h"
 #include "content/scenes/SceneParts.h"
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
@@ -111,21 +112,9 @@ constexpr float kSelectorGap = 14;
 constexpr engine::Color kSelectorButtonColor{0.2f, 0.16f, 0.12f, 0.8f};
 constexpr engine::Color kSelectorCaptionColor{1, 0.93f, 0.8f, 0.85f};
 
-engine::ui::UIRect& PlaceBottomRight(engine::SceneObject& o, engine::Vector2 fromCorner, engine::Vector2 size) {
-    auto& rect = o.Add<engine::ui::UIRect>();
-    rect.anchorLow = rect.anchorHigh = rect.pivot = {1, 0};
-    rect.offset = {-fromCorner.x, fromCorner.y};
-    rect.size = size;
-    return rect;
-}
-
-engine::ui::Text& AddCaption(engine::SceneObject& o, std::string words, int size) {
-    auto& text = o.Add<engine::ui::Text>();
-    text.text = std::move(words);
-    text.fontSize = size;
-    text.bold = true;
-    text.color = kSelectorCaptionColor;
-    return text;
+// The selector's parts are placed from the bottom-right corner of the screen.
+kit::Spot FromBottomRight(engine::Vector2 fromCorner, engine::Vector2 size) {
+    return {.anchor = {1, 0}, .offset = {-fromCorner.x, fromCorner.y}, .size = size};
 }
 
 }  // namespace
@@ -185,26 +174,26 @@ engine::SceneObject& AddDojoSelector(engine::Scene& scene) {
     const engine::Ref<UIDojoSelector> selector = canvasObject.Add<UIDojoSelector>();
 
     auto button = [&](const char* name, const char* glyph, float fromRight, void (UIDojoSelector::*change)()) {
-        auto& o = scene.CreateObject(name, "", &canvasObject.transform());
-        PlaceBottomRight(o, {fromRight, kSelectorMargin}, {kSelectorButtonSize, kSelectorButtonSize});
+        auto& o = kit::Element(canvasObject, name,
+                               FromBottomRight({fromRight, kSelectorMargin}, {kSelectorButtonSize, kSelectorButtonSize}));
         auto& image = o.Add<engine::ui::Image>();
         image.sprite = RoundButtonTexture();
         image.color = kSelectorButtonColor;
         o.Add<engine::ui::Button>().AddListener([selector, change] {
             if (UIDojoSelector* s = selector.Get()) (s->*change)();
         });
-        auto& glyphObject = scene.CreateObject("Label", "", &o.transform());
+        auto& glyphObject = kit::Child(o, "Label");
         glyphObject.Add<engine::ui::UIRect>().Stretch();
-        AddCaption(glyphObject, glyph, 30).receivesPointer = false;
+        kit::AddText(glyphObject, glyph, 30, {.color = kSelectorCaptionColor}).receivesPointer = false;
     };
     button("PreviousBackground", "<", kSelectorMargin + kSelectorButtonSize + kSelectorGap,
            &UIDojoSelector::RunChangePrevious);
     button("NextBackground", ">", kSelectorMargin, &UIDojoSelector::RunChangeNext);
 
-    auto& caption = scene.CreateObject("Caption", "", &canvasObject.transform());
-    PlaceBottomRight(caption, {kSelectorMargin, kSelectorMargin + kSelectorButtonSize + 4},
-                     {2 * kSelectorButtonSize + kSelectorGap, 26});
-    AddCaption(caption, "ARENA", 20);
+    auto& caption = kit::Element(canvasObject, "Caption",
+                                 FromBottomRight({kSelectorMargin, kSelectorMargin + kSelectorButtonSize + 4},
+                                                 {2 * kSelectorButtonSize + kSelectorGap, 26}));
+    kit::AddText(caption, "ARENA", 20, {.color = kSelectorCaptionColor});
 
     if (!engine::FindFirst<engine::ui::EventSystem>(true))
         scene.CreateObject("EventSystem").Add<engine::ui::EventSystem>();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/scenes/ArenaDressing.h"
+#include "content/scenes/SceneKit.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
 #include "content/templates/ShellTemplates.h"
@@ -68,16 +69,11 @@ void BuildMainMenuScene(engine::Scene& scene) {
 
     auto& canvasObject = scene.CreateObject("MenuCanvas");
     canvasObject.Add<engine::ui::Canvas>();
+    // Centred on their anchor point, so that a label stays centred under its fruit.
     auto addText = [&](const char* name, const char* words, engine::Vector2 anchor, int size) {
-        auto& o = scene.CreateObject(name, "", &canvasObject.transform());
-        auto& rect = o.Add<engine::ui::UIRect>();
-        rect.anchorLow = rect.anchorHigh = anchor;
-        rect.size = {360, 80};
-        auto& text = o.Add<engine::ui::Text>();
-        text.text = words;
-        text.fontSize = size;
-        text.bold = true;
-        return &text;
+        auto& o = kit::Element(canvasObject, name,
+                               {.anchor = anchor, .size = {360, 80}, .pivot = engine::Vector2(0.5f, 0.5f)});
+        return &kit::AddText(o, words, size);
     };
     addText("Title", "POMVANDER", {0.5f, 0.85f}, 72);
     addText("Hint", "CUT A FRUIT TO PLAY", {0.5f, 0.72f}, 28);

@@ -12,6 +12,7 @@
 #include "content/Layers.h"
 #include "content/procedural/Textures.h"
 #include "content/scenes/ArenaDressing.h"
+#include "content/scenes/SceneKit.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
 #include "content/templates/ShellTemplates.h"
@@ -155,36 +156,6 @@ constexpr float kRoundMusicVolume = 0.4f;
 // Combo anchors on the arena plane: upper and lower row, left, middle and right.
 const engine::Vector3 kComboAnchors[] = {{-30, 14, 0}, {0, 14, 0}, {30, 14, 0}, {-30, -8, 0}, {0, -8, 0}, {30, -8, 0}};
 
-engine::SceneObject& Child(engine::Scene& scene, engine::SceneObject& parent, std::string name, std::string tag = "") {
-    return scene.CreateObject(std::move(name), std::move(tag), &parent.transform());
-}
-
-engine::ui::UIRect& Place(engine::SceneObject& o, engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
-    auto& rect = o.Add<engine::ui::UIRect>();
-    rect.anchorLow = rect.anchorHigh = anchor;
-    rect.pivot = anchor;
-    rect.offset = position;
-    rect.size = size;
-    return rect;
-}
-
-engine::ui::Text& AddText(engine::SceneObject& o, std::string words, int size, engine::ui::TextAlign alignment) {
-    auto& text = o.Add<engine::ui::Text>();
-    text.text = std::move(words);
-    text.fontSize = size;
-    text.bold = true;
-    text.alignment = alignment;
-    return text;
-}
-
-engine::Sprite& AddSprite(engine::SceneObject& o, engine::Vector2 size, engine::Color color, int order) {
-    auto& sprite = o.Add<engine::Sprite>();
-    sprite.size = size;
-    sprite.color = color;
-    sprite.drawOrder = order;
-    return sprite;
-}
-
 engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Color colour, float rate) {
     auto& particles = o.Add<engine::ParticleSystem>();
     particles.looping = true;
@@ -225,8 +196,8 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     canvas.SetLayer(Layers::kUI);
     canvas.Add<engine::ui::Canvas>().sortingOrder = 10;
 
-    auto& icon = Child(scene, canvas, "ScoreIcon", std::string(Tags::PineappleTweenIcon));
-    Place(icon, {0, 1}, {28, -24}, {72, 72});
+    auto& icon = kit::Child(canvas, "ScoreIcon", Tags::PineappleTweenIcon);
+    kit::Place(icon, {.anchor = {0, 1}, .offset = {28, -24}, .size = {72, 72}});
     icon.Add<engine::ui::Image>().sprite = ToTexture(procedural::MakeScoreIcon(), "score_icon");
     auto& pulse = icon.Add<engine::Animator>();
     pulse.AddTrigger(Tags::cutFruitAnimationTrigger, {0.2f, [](engine::SceneObject& target, float t) {
@@ -237,53 +208,53 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     const char* modeNames[] = {"Classic", "Arcade", "Relax"};
     for (int m = 0; m < 3; ++m) {
         const bool shown = m == static_cast<int>(values.mode);
-        auto& score = Child(scene, canvas, std::string(modeNames[m]) + "Score");
-        Place(score, {0, 1}, {112, -22}, {300, 76});
-        hud.scores[static_cast<size_t>(m)] = &AddText(score, "0", 64, TextAlign::MiddleLeft);
+        auto& score = kit::Child(canvas, std::string(modeNames[m]) + "Score");
+        kit::Place(score, {.anchor = {0, 1}, .offset = {112, -22}, .size = {300, 76}});
+        hud.scores[static_cast<size_t>(m)] = &kit::AddText(score, "0", 64, {.alignment = TextAlign::MiddleLeft});
         score.SetActive(shown);
-        auto& best = Child(scene, canvas, std::string(modeNames[m]) + "Best");
-        Place(best, {0, 1}, {112, -96}, {300, 40});
-        hud.bests[static_cast<size_t>(m)] = &AddText(best, "0", 30, TextAlign::MiddleLeft);
+        auto& best = kit::Child(canvas, std::string(modeNames[m]) + "Best");
+        kit::Place(best, {.anchor = {0, 1}, .offset = {112, -96}, .size = {300, 40}});
+        hud.bests[static_cast<size_t>(m)] = &kit::AddText(best, "0", 30, {.alignment = TextAlign::MiddleLeft});
         best.SetActive(shown);
     }
-    auto& bestLabel = Child(scene, canvas, "BestLabel");
-    Place(bestLabel, {0, 1}, {28, -96}, {84, 40});
-    AddText(bestLabel, "BEST", 26, TextAlign::MiddleLeft);
+    auto& bestLabel = kit::Child(canvas, "BestLabel");
+    kit::Place(bestLabel, {.anchor = {0, 1}, .offset = {28, -96}, .size = {84, 40}});
+    kit::AddText(bestLabel, "BEST", 26, {.alignment = TextAlign::MiddleLeft});
 
-    auto& twoTimes = Child(scene, canvas, "TwoTimesScore");
+    auto& twoTimes = kit::Child(canvas, "TwoTimesScore");
     // Under the clock: beside the score it ran into the clock on narrow screens.
-    Place(twoTimes, {0.5f, 1}, {0, -96}, {120, 56});
-    AddText(twoTimes, "2X", 48, TextAlign::MiddleCenter).color = {1, 0.85f, 0.2f, 1};
+    kit::Place(twoTimes, {.anchor = {0.5f, 1}, .offset = {0, -96}, .size = {120, 56}});
+    kit::AddText(twoTimes, "2X", 48).color = {1, 0.85f, 0.2f, 1};
     hud.twoTimes = &twoTimes;
 
-    auto& clock = Child(scene, canvas, "Clock");
-    Place(clock, {0.5f, 1}, {0, -22}, {240, 76});
-    hud.clock = &AddText(clock, "", 64, TextAlign::MiddleCenter);
+    auto& clock = kit::Child(canvas, "Clock");
+    kit::Place(clock, {.anchor = {0.5f, 1}, .offset = {0, -22}, .size = {240, 76}});
+    hud.clock = &kit::AddText(clock, "", 64);
 
     // Lives, right to left as they go: marker 0 is the first life lost.
     const auto blueLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Blue), "life_blue");
     const auto redLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red), "life_red");
     for (int i = 0; i < 3; ++i) {
         const engine::Vector2 at{-kLivesRight - 64.0f * static_cast<float>(2 - i), -28};
-        auto& blue = Child(scene, canvas, "LifeBlue" + std::to_string(i));
-        Place(blue, {1, 1}, at, {56, 56});
+        auto& blue = kit::Child(canvas, "LifeBlue" + std::to_string(i));
+        kit::Place(blue, {.anchor = {1, 1}, .offset = at, .size = {56, 56}});
         blue.Add<engine::ui::Image>().sprite = blueLook;
         blue.SetActive(false);
         hud.blue.push_back(&blue);
-        auto& red = Child(scene, canvas, "LifeRed" + std::to_string(i));
-        Place(red, {1, 1}, at, {56, 56});
+        auto& red = kit::Child(canvas, "LifeRed" + std::to_string(i));
+        kit::Place(red, {.anchor = {1, 1}, .offset = at, .size = {56, 56}});
         red.Add<engine::ui::Image>().sprite = redLook;
         red.SetActive(false);
         hud.red.push_back(&red);
     }
 
-    auto& start = Child(scene, canvas, "RoundStart");
-    auto& duration = Child(scene, start, "Duration");
-    Place(duration, {0.5f, 0.5f}, {0, 60}, {700, 100});
-    auto& durationText = AddText(duration, "", 72, TextAlign::MiddleCenter);
-    auto& go = Child(scene, start, "Go");
-    Place(go, {0.5f, 0.5f}, {0, -50}, {500, 120});
-    auto& goText = AddText(go, "GO!", 96, TextAlign::MiddleCenter);
+    auto& start = kit::Child(canvas, "RoundStart");
+    auto& duration = kit::Child(start, "Duration");
+    kit::Place(duration, {.offset = {0, 60}, .size = {700, 100}});
+    auto& durationText = kit::AddText(duration, "", 72);
+    auto& go = kit::Child(start, "Go");
+    kit::Place(go, {.offset = {0, -50}, .size = {500, 120}});
+    auto& goText = kit::AddText(go, "GO!", 96);
     auto& fade = start.Add<GenericUIElementFade>();
     fade.m_timerText = durationText;
     fade.m_goText = goText;
@@ -294,12 +265,12 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     fade.fadeOutCompletedValueForGoText = 0;
     fade.fadeOutSpeedForGoText = 0.4f;
 
-    auto& panel = Child(scene, canvas, "GameOverPanel");
+    auto& panel = kit::Child(canvas, "GameOverPanel");
     panel.Add<engine::ui::UIRect>().Stretch();
     panel.Add<engine::ui::Image>().color = kPanelColor;
-    auto& words = Child(scene, panel, "GameOverText");
-    Place(words, {0.5f, 0.5f}, {0, 0}, {800, 140});
-    AddText(words, "GAME OVER", 110, TextAlign::MiddleCenter);
+    auto& words = kit::Child(panel, "GameOverText");
+    kit::Place(words, {.size = {800, 140}});
+    kit::AddText(words, "GAME OVER", 110);
     hud.panel = &panel;
     return hud;
 }
@@ -316,17 +287,17 @@ void BuildComboCanvas(engine::Scene& scene) {
     rect.size = canvas.Size();
     canvasObject.Add<engine::ui::CanvasGroup>().alpha = 0;
 
-    auto& number = Child(scene, canvasObject, "ComboNumber", std::string(Tags::comboNumTag));
-    Place(number, {0.5f, 0.5f}, {0, 0}, {260, 120});
-    AddText(number, "", 96, engine::ui::TextAlign::MiddleCenter).color = {1, 0.9f, 0.3f, 1};
+    auto& number = kit::Child(canvasObject, "ComboNumber", Tags::comboNumTag);
+    kit::Place(number, {.size = {260, 120}});
+    kit::AddText(number, "", 96).color = {1, 0.9f, 0.3f, 1};
     auto& tween = number.Add<engine::Animator>();
     tween.AddTrigger(Tags::comboAnimStringToHash, {0.35f, [](engine::SceneObject& target, float t) {
                                                        const float s = 1.6f - 0.6f * t;
                                                        target.transform().SetLocalScale({s, s, 1});
                                                    }});
-    auto& label = Child(scene, number, "ComboLabel");
-    Place(label, {0.5f, 0.5f}, {0, -70}, {260, 50});
-    AddText(label, "COMBO", 36, engine::ui::TextAlign::MiddleCenter);
+    auto& label = kit::Child(number, "ComboLabel");
+    kit::Place(label, {.offset = {0, -70}, .size = {260, 50}});
+    kit::AddText(label, "COMBO", 36);
     canvasObject.Add<FruitDestroyCombo>();
 
     for (const engine::Vector3& at : kComboAnchors) {
@@ -405,19 +376,19 @@ procedural::ImageData MakeBanner(std::string_view word) {
 void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     // Effect sprites sit between the camera and the fruit, over the whole view.
     auto& freezeObject = scene.CreateObject("FreezeEffect", std::string(Tags::freezeEffectGameObjectTag));
-    auto& snow = Child(scene, freezeObject, "Snow");
+    auto& snow = kit::Child(freezeObject, "Snow");
     snow.transform().SetPosition({0, 32, -6});
     AddFallingParticles(snow, {0.9f, 0.95f, 1, 0.9f}, 60);
     snow.SetActive(false);
-    auto& freezeBanner = Child(scene, freezeObject, "FreezeBanner");
+    auto& freezeBanner = kit::Child(freezeObject, "FreezeBanner");
     freezeBanner.transform().SetPosition({0, 10, -8});
-    auto& frost = Child(scene, freezeObject, "Frost");
+    auto& frost = kit::Child(freezeObject, "Frost");
     frost.transform().SetPosition({0, 0, -20});
     auto& freeze = freezeObject.Add<FreezeEffect>();
     freeze.snowEffect = snow;
-    auto& frostSprite = AddSprite(frost, {80, 45}, kFrostColor, 19);
+    auto& frostSprite = kit::AddSprite(frost, {80, 45}, kFrostColor, 19);
     frostSprite.sprite = ToTexture(MakeFrostBorder(), "frost_border");
-    auto& freezeBannerSprite = AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20);
+    auto& freezeBannerSprite = kit::AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20);
     freezeBannerSprite.sprite = ToTexture(MakeBanner("FREEZE!"), "freeze_banner");
     freeze.freezeScreenSprites = {freezeBannerSprite, frostSprite};
     freeze.textFadeInSpeed = 0.3f;
@@ -428,20 +399,20 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     freeze.borderFreezeDuration = 4;  // the slow motion lasts this + 1 s of game time
 
     auto& frenzyObject = scene.CreateObject("FrenzyEffect", std::string(Tags::frenzyEffectGameObjectTag));
-    auto& sparks = Child(scene, frenzyObject, "FrenzyParticles");
+    auto& sparks = kit::Child(frenzyObject, "FrenzyParticles");
     sparks.transform().SetPosition({0, 32, -6});
     AddFallingParticles(sparks, {1, 0.7f, 0.2f, 0.9f}, 80);
     sparks.SetActive(false);
-    auto& tint = Child(scene, frenzyObject, "FrenzyTint");
+    auto& tint = kit::Child(frenzyObject, "FrenzyTint");
     tint.transform().SetPosition({0, 0, 1});  // behind the fruit, over the arena plane
-    auto& frenzyBanner = Child(scene, frenzyObject, "FrenzyBanner");
+    auto& frenzyBanner = kit::Child(frenzyObject, "FrenzyBanner");
     frenzyBanner.transform().SetPosition({0, 10, -8});
     auto& frenzy = frenzyObject.Add<FrenzyEffect>();
     frenzy.frenzyParticleSystem = sparks;
     frenzy.randomBgColorsForFrenzyMode = kFrenzyColors;
     frenzy.startAndEndColor = kFrenzyRestColor;
-    frenzy.changingColorSprite = AddSprite(tint, {130, 75}, kFrenzyRestColor, -10);
-    auto& frenzyBannerSprite = AddSprite(frenzyBanner, {110, 9}, kFrenzyBannerColor, 20);
+    frenzy.changingColorSprite = kit::AddSprite(tint, {130, 75}, kFrenzyRestColor, -10);
+    auto& frenzyBannerSprite = kit::AddSprite(frenzyBanner, {110, 9}, kFrenzyBannerColor, 20);
     frenzyBannerSprite.sprite = ToTexture(MakeBanner("FRENZY!"), "frenzy_banner");
     frenzy.frenzyScreenSprites = {frenzyBannerSprite};
     frenzy.textFadeInSpeed = 0.3f;
@@ -471,7 +442,7 @@ void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::Audi
     for (const LauncherValues& v : arena.sideLaunchers) launcher(v, Tags::sideFruitLaunchers);
 
     auto pool = [&](engine::SceneObject& holder, const std::string& templateName, int amount) {
-        auto& p = Child(scene, holder, templateName + " Pool").Add<ObjectPoolScript>();
+        auto& p = kit::Child(holder, templateName + " Pool").Add<ObjectPoolScript>();
         p.pooledObject = engine::Templates::Find(templateName);
         p.pooledAmount = amount;
         p.willGrow = true;
@@ -493,17 +464,17 @@ void BuildPauseMenu(engine::Scene& scene) {
     const float canvasHeight = canvas.Add<engine::ui::Canvas>().Size().y;
     canvas.Get<engine::ui::Canvas>()->sortingOrder = kPauseMenuSortingOrder;
 
-    auto& dim = Child(scene, canvas, "TintedBackground");
+    auto& dim = kit::Child(canvas, "TintedBackground");
     dim.Add<engine::ui::UIRect>().Stretch();
     dim.Add<engine::ui::Image>().color = kPauseDim;
     dim.SetActive(false);
 
-    auto& band = Child(scene, canvas, "PausePanel");
-    Place(band, {0.5f, 0.5f}, {0, 0}, kPauseBandSize);
+    auto& band = kit::Child(canvas, "PausePanel");
+    kit::Place(band, {.size = kPauseBandSize});
     band.Add<engine::ui::Image>().color = kPauseBand;
     for (const float edge : {0.5f, -0.5f}) {
-        auto& line = Child(scene, band, edge > 0 ? "TopEdge" : "BottomEdge");
-        Place(line, {0.5f, 0.5f}, {0, edge * kPauseBandSize.y}, {kPauseBandSize.x, 6});
+        auto& line = kit::Child(band, edge > 0 ? "TopEdge" : "BottomEdge");
+        kit::Place(line, {.offset = {0, edge * kPauseBandSize.y}, .size = {kPauseBandSize.x, 6}});
         line.Add<engine::ui::Image>().color = kPauseBandEdge;
     }
 
@@ -554,7 +525,7 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     for (int i = 0; i < 3; ++i) {
         auto& marker = scene.CreateObject("MissMarker" + std::to_string(i));
         marker.transform().SetPosition({0, 0, -1});
-        AddSprite(marker, {5, 5}, engine::Color::White(), 15).sprite = missLook;
+        kit::AddSprite(marker, {5, 5}, engine::Color::White(), 15).sprite = missLook;
         marker.SetActive(false);
         boundary.fruitMissedX.emplace_back(&marker);
     }

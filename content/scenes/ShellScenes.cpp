@@ -5,6 +5,7 @@
 
 #include "content/EngineAssets.h"
 #include "content/procedural/Textures.h"
+#include "content/scenes/SceneKit.h"
 #include "content/templates/ShellTemplates.h"
 #include "core/theLocalizer.h"
 #include "engine/Engine.h"
@@ -32,23 +33,6 @@ void BuildCameraOnly(engine::Scene& scene) {
     camera.Add<engine::Camera>().backgroundColor = engine::Color::Black();
 }
 
-engine::SceneObject& Element(engine::Scene& scene, engine::SceneObject& parent, const char* name, engine::Vector2 size,
-                             engine::Vector2 position) {
-    auto& o = scene.CreateObject(name, "", &parent.transform());
-    auto& rect = o.Add<engine::ui::UIRect>();
-    rect.size = size;
-    rect.offset = position;
-    return o;
-}
-
-engine::ui::Text& AddText(engine::SceneObject& o, std::string words, int size, bool bold) {
-    auto& text = o.Add<engine::ui::Text>();
-    text.text = std::move(words);
-    text.fontSize = size;
-    text.bold = bold;
-    return text;
-}
-
 }  // namespace
 
 // The maker's logo with its jingle; the screen fader moves on to the loading scene after 3 s.
@@ -59,16 +43,17 @@ void BuildLogoScene(engine::Scene& scene) {
     auto& canvas = scene.CreateObject("LogoCanvas");
     canvas.Add<engine::ui::Canvas>();
     // A fruit in the maker's colours: a red round with a small gold crown on top.
-    auto& fruit = Element(scene, canvas, "Emblem", {210, 210}, {0, 70});
+    auto& fruit = kit::Element(canvas, "Emblem", {.offset = {0, 70}, .size = {210, 210}});
     auto& emblem = fruit.Add<engine::ui::Image>();
     emblem.sprite = RoundButtonTexture();
     emblem.color = kLogoRed;
-    auto& crown = Element(scene, fruit, "Crown", {70, 40}, {0, 100});
+    auto& crown = kit::Element(fruit, "Crown", {.offset = {0, 100}, .size = {70, 40}});
     auto& crownLook = crown.Add<engine::ui::Image>();
     crownLook.sprite = RoundButtonTexture();
     crownLook.color = kLogoCrown;
-    AddText(Element(scene, canvas, "Maker", {700, 96}, {0, -110}), "VENNOR", 88, true);
-    AddText(Element(scene, canvas, "Games", {700, 44}, {0, -172}), "G A M E S", 30, false).color = kLogoCrown;
+    kit::AddText(kit::Element(canvas, "Maker", {.offset = {0, -110}, .size = {700, 96}}), "VENNOR", 88);
+    kit::AddText(kit::Element(canvas, "Games", {.offset = {0, -172}, .size = {700, 44}}), "G A M E S", 30,
+                 {.bold = false, .color = kLogoCrown});
 
     auto& logo = scene.CreateObject("Logo");
     logo.Add<engine::AudioSource>().clip = CatalogClip("logo_jingle");
@@ -82,11 +67,12 @@ void BuildLoadingScene(engine::Scene& scene) {
     auto& canvas = scene.CreateObject("LoadingCanvas");
     canvas.Add<engine::ui::Canvas>();
     std::string title = theLocalizer::Text("HOME_TITLE");
-    AddText(Element(scene, canvas, "Title", {900, 110}, {0, 40}), title.empty() ? "POMVANDER" : title, 96, true);
-    Element(scene, canvas, "ProgressBack", kBarSize + engine::Vector2(8, 8), {0, -110})
+    kit::AddText(kit::Element(canvas, "Title", {.offset = {0, 40}, .size = {900, 110}}),
+                 title.empty() ? "POMVANDER" : title, 96);
+    kit::Element(canvas, "ProgressBack", {.offset = {0, -110}, .size = kBarSize + engine::Vector2(8, 8)})
         .Add<engine::ui::Image>()
         .color = kBarBack;
-    auto& fill = Element(scene, canvas, "Progress", kBarSize, {0, -110}).Add<engine::ui::Image>();
+    auto& fill = kit::Element(canvas, "Progress", {.offset = {0, -110}, .size = kBarSize}).Add<engine::ui::Image>();
     fill.color = kBarFill;
     fill.type = engine::ui::Image::Type::Filled;
     fill.fill = 0;

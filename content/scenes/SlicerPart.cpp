@@ -1,4 +1,5 @@
 #include "content/Layers.h"
+#include "content/scenes/SceneKit.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/GameplayTemplates.h"
 #include "engine/Engine.h"
@@ -17,13 +18,13 @@ engine::SceneObject& BuildSlicer(engine::Scene& scene) {
     body.kinematic = true;
     body.gravity = false;
 
-    auto& edges = scene.CreateObject("SliceColliders", "", &blade.transform());
+    auto& edges = kit::Child(blade, "SliceColliders");
     edges.SetLayer(Layers::kSlicer);
     auto& edge = edges.Add<engine::SphereCollider>();
     edge.trigger = true;
     edge.radius = 1;
 
-    auto& trailObject = scene.CreateObject("Trail", "", &blade.transform());
+    auto& trailObject = kit::Child(blade, "Trail");
     auto& trail = trailObject.Add<engine::TrailRenderer>();
     trail.lifetime = 0.22f;
     trail.startWidth = 3.2f;

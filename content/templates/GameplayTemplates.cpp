@@ -11,6 +11,7 @@
 #include "content/procedural/Props.h"
 #include "content/procedural/Sounds.h"
 #include "content/procedural/Textures.h"
+#include "content/scenes/SceneKit.h"
 #include "content/templates/ShellTemplates.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
@@ -154,7 +155,7 @@ void BuildPieces(engine::SceneObject& root, const PieceSet& set, const engine::M
                  engine::AudioClipPtr sound = {}) {
     root.SetLayer(Layers::kDebris);
     for (size_t h = 0; h < 2; ++h) {
-        auto& half = engine::CreateObject("Half" + std::to_string(h), &root.transform());
+        auto& half = kit::Child(root, "Half" + std::to_string(h));
         half.SetLayer(Layers::kDebris);
         half.transform().SetLocalPosition(set.centres[h]);
         auto& renderer = half.Add<engine::MeshRenderer>();
@@ -173,7 +174,7 @@ void BuildPieces(engine::SceneObject& root, const PieceSet& set, const engine::M
 void BuildSplatter(engine::SceneObject& root, FruitKind kind, int orientation) {
     // The stroke's direction on screen for each orientation: vertical, horizontal, rising, falling.
     static constexpr float kStrokeDegrees[procedural::kCutOrientationCount] = {0, 90, -45, 45};
-    auto& quad = engine::CreateObject("Splatter", &root.transform());
+    auto& quad = kit::Child(root, "Splatter");
     quad.transform().SetLocalEulerAngles({0, 0, kStrokeDegrees[orientation]});
     quad.transform().SetLocalScale(Vector3(2.6f * kFruitRadius));
     auto& renderer = quad.Add<engine::MeshRenderer>();
@@ -301,7 +302,7 @@ void RegisterOther(const OtherKind& kind) {
         }
         if (!bomb) return;
         // The burning fuse, so a bomb reads as one at a glance.
-        auto& fuse = engine::CreateObject("Fuse", &root.transform());
+        auto& fuse = kit::Child(root, "Fuse");
         fuse.transform().SetLocalPosition(procedural::GetPropLook(kind.prop).fuseTip * kBombRadius);
         auto& sparks = fuse.Add<engine::ParticleSystem>();
         sparks.looping = true;

@@ -9,6 +9,7 @@
 #include "content/pages/PageHandlerTemplate.h"
 #include "content/procedural/Sounds.h"
 #include "content/procedural/Textures.h"
+#include "content/scenes/SceneKit.h"
 #include "content/templates/GameplayTemplates.h"
 #include "engine/Engine.h"
 #include "engine/Assets.h"
@@ -32,7 +33,7 @@ constexpr int kFaderSortingOrder = 32000;
 
 void BuildScreenFader(engine::SceneObject& root) {
     root.Add<engine::ui::Canvas>().sortingOrder = kFaderSortingOrder;
-    engine::SceneObject& image = engine::CreateObject("ScreenFader", &root.transform());
+    engine::SceneObject& image = kit::Child(root, "ScreenFader");
     image.Add<engine::ui::UIRect>().Stretch();
     auto& black = image.Add<engine::ui::Image>();
     black.color = engine::Color::Clear();  // the scene shows until a fade-out covers it
