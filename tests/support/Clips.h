@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 inline std::string ClipFolder() {
@@ -23,7 +25,9 @@ inline std::string ClipFolder() {
 inline std::string MakeClip(const std::string& name, int width = 160, int height = 120, double seconds = 1, int fps = 30) {
     const std::string path = ClipFolder() + "/" + name + ".mp4";
     if (std::filesystem::exists(path)) return path;
-    const std::string tmp = path + ".tmp.mp4";
+    // Test programs run in parallel and may ask for the same clip: each makes its own, the last
+    // rename wins, and every copy is the same picture.
+    const std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp.mp4";
     const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
                             std::to_string(height) + ":rate=" + std::to_string(fps) + " -t " + std::to_string(seconds) +
                             " -c:v mpeg4 -pix_fmt yuv420p '" + tmp + "'";
@@ -36,8 +40,10 @@ inline std::string MakeClip(const std::string& name, int width = 160, int height
 inline std::string MakeAudioOnlyClip() {
     const std::string path = ClipFolder() + "/tone.mp4";
     if (std::filesystem::exists(path)) return path;
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -c:a aac '" + path + "'";
+    const std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp.mp4";
+    const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -c:a aac '" + tmp + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::filesystem::rename(tmp, path);
     return path;
 }
 
