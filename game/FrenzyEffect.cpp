@@ -1,6 +1,7 @@
 #include "game/FrenzyEffect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/SceneObject.h"
 #include "engine/render/Renderers.h"
@@ -13,8 +14,13 @@ void FrenzyEffect::StartEffect() {
     frenzyEffectIsOn = true;
     // The flashing sprite is dressing: without it the salvos and the end still run.
     if (engine::Sprite* sprite = changingColorSprite.Get()) sprite->color = startAndEndColor;
-    const bool calm = ComfortSettings::ReduceFlashingAndShake();
-    StartRoutine(CycleColors(calm ? kCalmColorStepSeconds : kColorStepSeconds, calm ? kCalmMaxTintAlpha : kMaxTintAlpha));
+    if (ComfortSettings::ReduceFlashingAndShake()) {
+        // Fewer, slower steps over the same stretch: a calmer cycle must not flash for longer.
+        const auto steps = static_cast<int32_t>(std::lround(loopThruColorAmt * kColorStepSeconds / kCalmColorStepSeconds));
+        StartRoutine(CycleColors(std::max<int32_t>(steps, loopThruColorAmt > 0 ? 1 : 0), kCalmColorStepSeconds, kCalmMaxTintAlpha));
+    } else {
+        StartRoutine(CycleColors(loopThruColorAmt, kColorStepSeconds, kMaxTintAlpha));
+    }
     StartRoutine(SalvoAndFade(Banner(), 0, 1, textFadeInSpeed));
     CallLater([this] { StartFrenzyParticleEffect(); }, textFadeInSpeed);
     EndEffect();
@@ -33,8 +39,8 @@ void FrenzyEffect::EndFrenzyParticleEffect() {
     if (engine::SceneObject* particles = frenzyParticleSystem.Get()) particles->SetActive(false);
 }
 
-engine::Routine FrenzyEffect::CycleColors(float step, float maxAlpha) {
-    for (int32_t i = 0; i < loopThruColorAmt && !GameController::RoundIsOver(); ++i) {
+engine::Routine FrenzyEffect::CycleColors(int32_t steps, float step, float maxAlpha) {
+    for (int32_t i = 0; i < steps && !GameController::RoundIsOver(); ++i) {
         co_await engine::Wait::Seconds(step);
         if (GameController::RoundIsOver()) break;  // no flashing behind the game-over page
         if (!randomBgColorsForFrenzyMode.empty()) {

@@ -27,7 +27,7 @@ public:
     float textFreezeDuration = 0;  // scene-set, seconds before the banner fades out
     float psDuration = 0;          // scene-set, seconds
     int32_t backgroundColorCount = 0;  // next colour; carries over to the next frenzy
-    int32_t loopThruColorAmt = 0;      // scene-set, colour steps per frenzy
+    int32_t loopThruColorAmt = 0;      // scene-set, colour steps per frenzy (fewer with the calm switch)
 
     /// Seconds between colour steps: large-area flashing stays under three changes a second.
     static constexpr float kColorStepSeconds = 0.35f;
@@ -44,7 +44,7 @@ public:
     void EndFrenzyParticleEffect();
 
 private:
-    engine::Routine CycleColors(float step, float maxAlpha);
+    engine::Routine CycleColors(int32_t steps, float step, float maxAlpha);
     engine::Routine SalvoAndFade(engine::Ref<engine::Sprite> sprite, float delay, float target, float duration);
     engine::Ref<engine::Sprite> Banner() const;
 };

@@ -419,7 +419,7 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     frenzy.textFadeOutSpeed = 0.5f;
     frenzy.textFreezeDuration = 2.5f;
     frenzy.psDuration = 3;
-    frenzy.loopThruColorAmt = 40;
+    frenzy.loopThruColorAmt = 11;  // at 0.35 s a step: about 4 s of colour
 
     auto& twoTimesObject = scene.CreateObject("TwoTimesScoreEffect", std::string(Tags::twoTimesScoreEffectGameObjectTag));
     twoTimesObject.Add<TwoTimesScoreEffect>().twoTimesScoreText = twoTimesText;

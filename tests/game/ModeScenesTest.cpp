@@ -11,6 +11,7 @@
 #include "content/templates/GameplayTemplates.h"
 #include "engine/Scenes.h"
 #include "engine/Time.h"
+#include "engine/render/Renderers.h"
 #include "shell/UIHud.h"
 
 using namespace roundtest;
@@ -191,4 +192,30 @@ TEST_P(EachModeScene, ARoundRunsToItsEndUnattended) {
     engine.RunSeconds(content::ModeValues(ModeOf(scene)).waitForMenuAtEnd + 0.1);
     EXPECT_TRUE(SettingsAndPauseMenu::instance->onlyMenuIsUp);
     EXPECT_TRUE(errors->lines.empty()) << errors->lines.front();
+}
+
+// The Arcade frenzy flashes for about four seconds, with the calm switch too (fewer, slower
+// steps, not a longer strobe).
+TEST_F(ModeScene, ArcadeFrenzyCycleLastsAboutFourSeconds) {
+    Load(Scene::ArcadeModeScene);
+    engine.RunSeconds(GameController::kLeadInSeconds + 0.5);
+    FrenzyEffect& frenzy = *engine::FindFirst<FrenzyEffect>();
+    for (const bool calm : {false, true}) {
+        SCOPED_TRACE(calm ? "calm" : "normal");
+        engine::Preferences::SetInt("reduceFlashingAndShake", calm ? 1 : 0);
+        frenzy.StartEffect();
+        const double start = engine::Time::GameSeconds();
+        engine.Frame();
+        double restAt = -1;
+        bool flashed = false;
+        for (int f = 0; f < 60 * 20 && restAt < 0; ++f) {
+            engine.Frame();
+            const bool atRest = frenzy.changingColorSprite->color == frenzy.startAndEndColor;
+            if (flashed && atRest) restAt = engine::Time::GameSeconds();
+            flashed = flashed || !atRest;
+        }
+        ASSERT_GT(restAt, 0) << "the tint never came back to rest";
+        EXPECT_GT(restAt - start, 3.0);
+        EXPECT_LT(restAt - start, 5.5);
+    }
 }
