@@ -214,9 +214,11 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
 
 void DesktopBackend::UpdateSizes() {
     SDL_GetWindowSize(m_window, &m_windowWidth, &m_windowHeight);
+    const int oldWidth = m_drawableWidth, oldHeight = m_drawableHeight;
     SDL_GL_GetDrawableSize(m_window, &m_drawableWidth, &m_drawableHeight);
     m_drawableWidth = std::max(1, m_drawableWidth);
     m_drawableHeight = std::max(1, m_drawableHeight);
+    if (m_drawableWidth != oldWidth || m_drawableHeight != oldHeight) Screen::NotifyResized(m_drawableWidth, m_drawableHeight);
 }
 
 void DesktopBackend::ToggleFullscreen() {

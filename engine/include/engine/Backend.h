@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Screen.h"
+
 namespace engine {
 
 class Engine;
@@ -44,8 +46,10 @@ public:
     void Present(int) override {}
     /// Stands in for a window resized by the user.
     void SetScreenSize(int width, int height) {
+        if (width == m_width && height == m_height) return;
         m_width = width;
         m_height = height;
+        Screen::NotifyResized(width, height);
     }
 
 private:
