@@ -135,14 +135,7 @@ void GameController::RoundEnd(int32_t score) {
     gameOverPanel->SetActive(true);
     slicerGO->SetActive(false);
     CallLater([this] { LocalPauseAndSettingsMenuCall(); }, waitForMenuAtEnd);
-    int32_t best = 0;
-    switch (gameModes) {
-        case GameModes::Classic: best = GameVariables::ClassicModeHighestScore; break;
-        case GameModes::Arcade: best = GameVariables::ArcadeModeHighestScore; break;
-        case GameModes::Relax: best = GameVariables::RelaxModeHighestScore; break;
-    }
-    if (best < score) UpdateHighestScore(score);
-    UpdatePlayerExperienceAndLevel(score);
+    GameVariables::StoreRoundResult(gameModes, score);
     UpdateUIText();  // cuts since the last slow update count in what the player sees
     gameIsRunning = false;
 }

@@ -13,6 +13,24 @@ const engine::Template* GameVariables::FaderTemplate() {
     return engine::Templates::Find(kFaderTemplatePath);
 }
 
+void GameVariables::StoreRoundResult(GameModes mode, int32_t score) {
+    Initialise();
+    Stored* best = &ArcadeModeHighestScore;
+    std::string_view bestKey = Tags::highestArcadeScore;
+    if (mode == GameModes::Classic) {
+        best = &ClassicModeHighestScore;
+        bestKey = Tags::highestClassicScore;
+    } else if (mode == GameModes::Relax) {
+        best = &RelaxModeHighestScore;
+        bestKey = Tags::highestRelaxScore;
+    }
+    using Kind = engine::Preferences::IntChange::Kind;
+    engine::Preferences::IntChange changes[] = {{bestKey, Kind::Max, score}, {Tags::experience, Kind::Add, score}};
+    engine::Preferences::Update(changes);
+    best->m_value = changes[0].result;
+    Experience.m_value = changes[1].result;
+}
+
 void GameVariables::Initialise() {
     if (s_initialised) return;
     s_initialised = true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/GameTypes.h"
+
 namespace engine {
 struct Template;
 }
@@ -47,6 +49,12 @@ public:
 
     /// The screen-fader template, or null when it is missing.
     static const engine::Template* FaderTemplate();
+
+    /// Stores a finished round of a mode in one transaction: the mode's best score becomes the
+    /// larger of the stored best and `score`, and `score` is added to the stored experience, so a
+    /// kill keeps both or neither and games sharing the store never overwrite each other's
+    /// experience. The fields take the stored results.
+    static void StoreRoundResult(GameModes mode, int32_t score);
 
     /// Loads the stored values once; later calls do nothing.
     static void Initialise();
