@@ -35,12 +35,21 @@ int Digits(std::string_view text, size_t at, size_t count) {
 void UserStorage::OnCreate() {
     Singleton<UserStorage>::OnCreate();
     m_nRateRemainning = 10;
-    if (std::optional<SaveData> loaded = ZvSaver::Load<SaveData>()) {
+    ZvSaver::RemoveStaleTemporaries();
+    ZvSaver::LoadStatus status = ZvSaver::LoadStatus::Missing;
+    if (std::optional<SaveData> loaded = ZvSaver::Load<SaveData>({}, &status)) {
         m_data = std::move(*loaded);
-    } else {
-        m_data = SaveData();
-        Save();
+        return;
     }
+    m_data = SaveData();
+    // A file that merely could not be read may be a good save: it is never overwritten.
+    m_saveRefused = status == ZvSaver::LoadStatus::Unreadable;
+    if (m_saveRefused) {
+        engine::Log::Warning("UserStorage: the save file cannot be read; this run starts an empty record and does not save it");
+        return;
+    }
+    if (status == ZvSaver::LoadStatus::Invalid) ZvSaver::SetAside();
+    Save();
 }
 
 void UserStorage::OnFirstFrame() {
@@ -64,7 +73,9 @@ void UserStorage::OnFirstFrame() {
     m_bRated = GetInt(kRateGame, 0) == 1;
 }
 
-void UserStorage::Save() { ZvSaver::Save(m_data); }
+void UserStorage::Save() {
+    if (!m_saveRefused) ZvSaver::Save(m_data);
+}
 
 int UserStorage::GetLeaderboard(LEADERBOARD nLeaderboard) const {
     return ValidIndex(nLeaderboard) ? m_leaderboards[static_cast<size_t>(nLeaderboard)] : 0;

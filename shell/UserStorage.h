@@ -36,7 +36,7 @@ public:
     std::chrono::seconds m_nextTarget = std::chrono::hours(6);
 
     SaveData& GetData() { return m_data; }
-    /// Writes the record to the save file.
+    /// Writes the record to the save file; nothing when the file could not be read at creation.
     void Save();
 
     /// The best score kept for a leaderboard; 0 for one outside the enumeration.
@@ -74,4 +74,5 @@ private:
     void StoreLastDate();
 
     std::function<Clock::time_point()> m_now;
+    bool m_saveRefused = false;  // the save file exists but could not be read at creation
 };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -26,6 +27,11 @@ constexpr size_t kSaltSize = 8;  // also the IV: one DES block
 static_assert(kSaltSize == DES_BLOCK_SIZE);
 // A save file holds a handful of ids; anything far larger is not ours and is not read into memory.
 constexpr off_t kMaxFileSize = 4 << 20;
+
+// Temporary files are the save file's name, this mark and six characters of mkostemp.
+constexpr const char* kTemporaryMark = ".saving-";
+// No save takes this long: an older temporary file belongs to a save that was killed.
+constexpr auto kStaleAfter = std::chrono::seconds(10);
 
 bool RandomBytes(uint8_t* out, size_t size) {
     while (size > 0) {
@@ -134,10 +140,12 @@ const char* Decrypt(std::string_view cipherText, std::string_view password, std:
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-enum class ReadResult { Ok, Missing, Failed };
+// Failed: the file could not be read (kept as it is); TooLarge: it cannot be a save of ours.
+enum class ReadResult { Ok, Missing, Failed, TooLarge };
 
 ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string& why) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, or a FIFO in the save file's place would wait for a writer for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
         why = ErrnoText("cannot open");
@@ -153,7 +161,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string
         result = ReadResult::Failed;
     } else if (info.st_size > kMaxFileSize) {
         why = "larger than 4 MiB";
-        result = ReadResult::Failed;
+        result = ReadResult::TooLarge;
     } else {
         text.resize(static_cast<size_t>(info.st_size));
         size_t done = 0;
@@ -188,7 +196,7 @@ bool WriteAll(int fd, std::string_view text) {
 // point see either the old file or the new one, never a partial one.
 bool WriteFileAtomically(const std::string& folder, const std::string& path, std::string_view text,
                          std::string& why) {
-    std::string temp = path + ".XXXXXX";
+    std::string temp = path + kTemporaryMark + "XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         why = ErrnoText("cannot create a temporary file");
@@ -271,22 +279,76 @@ void ZvSaver::LogBadRecord(const std::string& path, const char* why) {
     engine::Log::Warning("ZvSaver: " + path + " is not a readable save file: " + why);
 }
 
-std::optional<std::string> ZvSaver::LoadJsonText(std::string_view extend, std::string& path) {
+bool ZvSaver::ReadSaveFile(std::string_view extend, std::string& path, std::string& text, LoadStatus& status) {
+    status = LoadStatus::Unreadable;
     const std::optional<std::string> filePath = FilePath(extend);
-    if (!filePath) return std::nullopt;
+    if (!filePath) return false;
     path = *filePath;
-    std::string text, why;
+    std::string why;
     switch (ReadWholeFile(path, text, why)) {
-        case ReadResult::Missing: engine::Log::Info("First load game m_data!"); return std::nullopt;
-        case ReadResult::Failed: LogBadRecord(path, why.c_str()); return std::nullopt;
+        case ReadResult::Missing:
+            status = LoadStatus::Missing;
+            engine::Log::Info("First load game m_data!");
+            return false;
+        case ReadResult::Failed:
+            engine::Log::Warning("ZvSaver: cannot read " + path + ": " + why + "; the file is left as it is");
+            return false;
+        case ReadResult::TooLarge:
+            status = LoadStatus::Invalid;
+            LogBadRecord(path, why.c_str());
+            return false;
         case ReadResult::Ok: break;
     }
-    std::string json;
-    if (const char* failure = Decrypt(text, Password(), json)) {
-        LogBadRecord(path, failure);
-        return std::nullopt;
+    return true;
+}
+
+const char* ZvSaver::DecryptFileText(std::string_view text, std::string& json) { return Decrypt(text, Password(), json); }
+
+bool ZvSaver::SetAside(std::string_view extend) {
+    const std::optional<std::string> path = FilePath(extend);
+    if (!path) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(*path, ec))) return false;
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string base = *path + ".bad-" + std::to_string(stamp);
+    std::string aside = base;
+    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n) aside = base + "-" + std::to_string(n);
+    fs::rename(*path, aside, ec);
+    if (ec) {
+        engine::Log::Error("ZvSaver: cannot move " + *path + " aside: " + ec.message());
+        return false;
     }
-    return json;
+    engine::Log::Warning("ZvSaver: kept the unreadable save as " + aside);
+    return true;
+}
+
+int ZvSaver::RemoveStaleTemporaries() {
+    namespace fs = std::filesystem;
+    const std::string_view name = SAVE_FILE_NAME;
+    const std::string_view mark = kTemporaryMark;
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    auto ours = [&](std::string_view file) {
+        if (!file.starts_with(name) || file.size() < name.size() + 6) return false;
+        const std::string_view random = file.substr(file.size() - 6);
+        if (random.find_first_not_of(kAlphabet) != std::string_view::npos) return false;
+        const std::string_view before = file.substr(0, file.size() - 6);
+        // Earlier versions wrote "<name>.XXXXXX" beside the plain file.
+        return before.ends_with(mark) || before == std::string(name) + ".";
+    };
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    for (fs::directory_iterator it(engine::App::DataFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!ours(file) || !it->is_regular_file(ec)) continue;
+        const auto written = fs::last_write_time(it->path(), ec);
+        if (ec || now - written < kStaleAfter) continue;
+        if (fs::remove(it->path(), ec)) ++removed;
+    }
+    if (removed > 0) engine::Log::Info("ZvSaver: removed " + std::to_string(removed) + " temporary files of interrupted saves");
+    return removed;
 }
 
 bool ZvSaver::SaveJsonText(std::string_view json, std::string_view extend) {

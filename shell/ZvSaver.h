@@ -17,10 +17,22 @@ public:
     /// PBKDF2 iteration count.
     static constexpr int Iterations = 5;
 
+    /// What Load found: only an Invalid file was read and is not a save, so only it may be replaced.
+    enum class LoadStatus { Loaded, Missing, Unreadable, Invalid };
+
     /// The record in the save file named with the suffix `extend`; nullopt when there is no file
     /// (the normal first start) or it cannot be read, decrypted or parsed (one log line).
     template <class T>
-    static std::optional<T> Load(std::string_view extend = {});
+    static std::optional<T> Load(std::string_view extend = {}, LoadStatus* status = nullptr);
+
+    /// Moves the save file aside to "<file>.bad-<seconds>" (a counter added when taken), so that a
+    /// file that is not a save is kept for inspection instead of being overwritten. False when
+    /// there is nothing to move or it cannot be moved (logged).
+    static bool SetAside(std::string_view extend = {});
+
+    /// Removes the temporary files that saves killed mid-write left in the data folder, when they
+    /// are older than a save can take. The number removed.
+    static int RemoveStaleTemporaries();
 
     /// Writes obj to the save file, replacing it atomically: a crash mid-save leaves the old file.
     /// Clears the dirty flag. False, with a log line, when nothing was written.
@@ -28,6 +40,10 @@ public:
     static bool Save(const T& obj, std::string_view extend = {});
 
     static bool IsExists(std::string_view extend = {});
+
+    /// The record in a save file's text, as Load reads it; `path` only names it in the log.
+    template <class T>
+    static std::optional<T> FromFileText(std::string_view text, const std::string& path, LoadStatus& status);
 
     /// The file text Save would write for obj; empty on failure.
     template <class T>
@@ -52,7 +68,10 @@ private:
     static const std::string& Password();
     template <class T>
     static std::optional<std::string> ToJsonText(const T& obj);
-    static std::optional<std::string> LoadJsonText(std::string_view extend, std::string& path);
+    /// Reads the file's text; false (with `status` set and a log line) when there is none to decode.
+    static bool ReadSaveFile(std::string_view extend, std::string& path, std::string& text, LoadStatus& status);
+    /// nullptr on success, else why the text is not a save.
+    static const char* DecryptFileText(std::string_view text, std::string& json);
     static bool SaveJsonText(std::string_view json, std::string_view extend);
     static void LogBadRecord(const std::string& path, const char* why);
 
@@ -72,21 +91,36 @@ std::optional<std::string> ZvSaver::ToJsonText(const T& obj) {
 }
 
 template <class T>
-std::optional<T> ZvSaver::Load(std::string_view extend) {
-    std::string path;
-    const std::optional<std::string> json = LoadJsonText(extend, path);
-    if (!json) return std::nullopt;
+std::optional<T> ZvSaver::Load(std::string_view extend, LoadStatus* status) {
+    LoadStatus ignored;
+    LoadStatus& found = status ? *status : ignored;
+    std::string path, text;
+    if (!ReadSaveFile(extend, path, text, found)) return std::nullopt;
+    return FromFileText<T>(text, path, found);
+}
+
+template <class T>
+std::optional<T> ZvSaver::FromFileText(std::string_view text, const std::string& path, LoadStatus& found) {
+    std::string json;
+    if (const char* failure = DecryptFileText(text, json)) {
+        found = LoadStatus::Invalid;
+        LogBadRecord(path, failure);
+        return std::nullopt;
+    }
     T record;
     try {
-        nlohmann::ordered_json::parse(*json).get_to(record);
+        nlohmann::ordered_json::parse(json).get_to(record);
     } catch (const nlohmann::json::parse_error&) {
         // The library's message quotes the text it read; the record stays out of the log.
         LogBadRecord(path, "not JSON");
+        found = LoadStatus::Invalid;
         return std::nullopt;
     } catch (const std::exception& e) {
         LogBadRecord(path, e.what());
+        found = LoadStatus::Invalid;
         return std::nullopt;
     }
+    found = LoadStatus::Loaded;
     return record;
 }
 

@@ -54,6 +54,7 @@ void BuildMainMenuScene(engine::Scene& scene) {
     // was registered registers it itself.
     if (!engine::Templates::Find(FruitTemplateName(procedural::FruitKind::Apple))) RegisterGameplayTemplates();
     AddGameLoader(scene);
+    AddUserStorage(scene);
 
     auto& cameraObject = scene.CreateObject("Main Camera", std::string(Tags::cameraTag));
     cameraObject.transform().SetPosition({0, 0, -kArenaCameraDistance});

@@ -38,6 +38,7 @@ void BuildCameraOnly(engine::Scene& scene) {
 // The maker's logo with its jingle; the screen fader moves on to the loading scene after 3 s.
 void BuildLogoScene(engine::Scene& scene) {
     AddGameLoader(scene);  // reads the sound switches before the jingle's first frame
+    AddUserStorage(scene);
     BuildCameraOnly(scene);
 
     auto& canvas = scene.CreateObject("LogoCanvas");

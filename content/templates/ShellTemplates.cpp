@@ -21,6 +21,7 @@
 #include "shell/FaderCaller.h"
 #include "shell/FaderReferenceSetup.h"
 #include "shell/GameLoader.h"
+#include "shell/UserStorage.h"
 #include "shell/SoundManager.h"
 #include "shell/UIAlphaCrossFade.h"
 
@@ -88,6 +89,14 @@ engine::SceneObject& AddGameLoader(engine::Scene& scene) {
     loader.m_soundManagerTemplate = engine::Templates::Find(kSoundManagerTemplate);
     loader.m_uiHandlerTemplate = engine::Templates::Find(kPageHandlerTemplate);
     return object;
+}
+
+engine::SceneObject* AddUserStorage(engine::Scene& scene) {
+    if (!engine::FindAll<UserStorage>().empty()) return nullptr;
+    engine::SceneObject& object = scene.CreateObject("UserStorage");
+    object.Add<UserStorage>();
+    engine::KeepAcrossScenes(object);
+    return &object;
 }
 
 engine::SceneObject& AddFaderCaller(engine::Scene& scene) {

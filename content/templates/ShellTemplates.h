@@ -27,6 +27,9 @@ engine::AudioClipPtr CatalogClip(std::string_view name);
 /// exist before the scene's other objects wake up; without registered templates it creates only
 /// what needs none.
 engine::SceneObject& AddGameLoader(engine::Scene& scene);
+/// The user storage (save file, app starts, cooldown), kept across scene loads; nothing when
+/// one exists already. Null then.
+engine::SceneObject* AddUserStorage(engine::Scene& scene);
 /// A fader caller, which makes sure the screen fader and the fade overlay exist.
 engine::SceneObject& AddFaderCaller(engine::Scene& scene);
 /// A looping music source tagged "GameMusic", playing from the start.

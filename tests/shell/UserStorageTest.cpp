@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -205,6 +207,68 @@ TEST_F(UserStorageTest, RecordIsLoadedOrReplacedWhenUnreadable) {
     const std::optional<SaveData> saved = ZvSaver::Load<SaveData>();
     ASSERT_TRUE(saved) << "the unreadable file was replaced by the fresh record";
     EXPECT_TRUE(saved->m_friends.empty());
+}
+
+TEST_F(UserStorageTest, ABadSaveIsKeptAsideBeforeTheFreshRecordIsSaved) {
+    std::ofstream(m_folder + "/zv_savedata", std::ios::trunc) << "not a save file";
+    engine::CreateObject("UserStorage").Add<UserStorage>();
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(m_folder)) {
+        if (entry.path().filename().string().starts_with("zv_savedata.bad-")) {
+            ++aside;
+            std::ifstream in(entry.path());
+            EXPECT_EQ("not a save file", std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+    }
+    EXPECT_EQ(1, aside);
+    EXPECT_TRUE(ZvSaver::Load<SaveData>()) << "the fresh record took its place";
+}
+
+// A save that cannot be read may still be a good one: it is neither replaced nor waited on.
+TEST_F(UserStorageTest, ASaveThatCannotBeReadIsNeverReplaced) {
+    const std::string path = m_folder + "/zv_savedata";
+    struct Case {
+        const char* name;
+        bool (*make)(const std::string&);
+        bool (*still)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; },
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"folder", [](const std::string& p) { return fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make(path));
+        UserStorage& storage = engine::CreateObject("UserStorage").Add<UserStorage>();
+        EXPECT_EQ(0, storage.GetData().m_videoCount);
+        storage.GetData().m_friends.push_back("later");
+        storage.Save();
+        EXPECT_TRUE(c.still(path));
+        fs::remove(path);
+        engine::Destroy(storage.sceneObject());
+    }
+}
+
+TEST_F(UserStorageTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    auto make = [&](const std::string& name, bool stale) {
+        std::ofstream(m_folder + "/" + name) << "partial";
+        if (stale) fs::last_write_time(m_folder + "/" + name, old);
+    };
+    make("zv_savedata.saving-AbC123", true);
+    make("zv_savedata2.saving-x9y8z7", true);
+    make("zv_savedata.Qw12Er", true);  // the name earlier versions used
+    make("zv_savedata.saving-Recent", false);  // a save running in another game right now
+    make("zv_savedata.backup", true);
+    make("other.saving-abcdef", true);
+    engine::CreateObject("UserStorage").Add<UserStorage>();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.saving-abcdef", "prefs.sqlite", "prefs.sqlite-shm", "prefs.sqlite-wal",
+                                              "zv_savedata", "zv_savedata.backup", "zv_savedata.saving-Recent"}));
 }
 
 // Local text with its offset keeps the instant through zone and daylight-saving changes: the hour
