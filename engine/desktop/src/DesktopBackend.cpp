@@ -28,6 +28,9 @@
 
 namespace engine {
 namespace {
+constexpr int kMaxWindowSide = 8192;
+}  // namespace
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -167,8 +170,22 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                std::max(1, options.height), flags);
+    // A window larger than the screen only costs memory and time (16384 squared takes gigabytes):
+    // at most the display's size on a real display, 8192 where the driver has none.
+    int width = std::max(1, options.width), height = std::max(1, options.height);
+    int maxWidth = kMaxWindowSide, maxHeight = kMaxWindowSide;
+    SDL_Rect display{};
+    if (driver != "offscreen" && driver != "dummy" && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+        maxWidth = std::min(maxWidth, display.w);
+        maxHeight = std::min(maxHeight, display.h);
+    }
+    if (width > maxWidth || height > maxHeight) {
+        Log::Warning("window: " + std::to_string(width) + "x" + std::to_string(height) + " is larger than the display; opening " +
+                     std::to_string(std::min(width, maxWidth)) + "x" + std::to_string(std::min(height, maxHeight)));
+        width = std::min(width, maxWidth);
+        height = std::min(height, maxHeight);
+    }
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!m_window) {
         error = std::string("cannot open a window (") + SDL_GetError() + "); " + howToRun;
         return false;

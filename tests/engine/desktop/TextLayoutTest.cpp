@@ -136,9 +136,12 @@ TEST(TextAtlasFonts, PomvanderFontOverridesAndAMissingOneFallsBackToTheSystemFon
         const char* env;
         std::string expected;
     };
+    const std::string garbage = testing::TempDir() + "not-a-font.ttf";
+    std::ofstream(garbage) << "these bytes are no font at all";
     const Case cases[] = {
         {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", mono},
         {"/nonexistent/font.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {garbage.c_str(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
     };
     for (const Case& c : cases) {
         setenv("POMVANDER_FONT", c.env, 1);

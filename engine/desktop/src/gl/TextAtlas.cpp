@@ -1,5 +1,6 @@
 #include "gl/TextAtlas.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -41,16 +42,24 @@ std::string EnvOr(const char* name) {
     return v ? v : "";
 }
 
-// fc-match costs a process start, so it is asked only when the usual paths are missing.
-std::string FcMatch(const char* pattern) {
-    const std::string command = std::string("fc-match -f '%{file}' '") + pattern + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {};
-    char buffer[1024];
-    std::string out;
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-    return FileExists(out) ? out : std::string();
+// Asked only when the usual paths fail: loading the font configuration takes a while.
+std::string FontconfigMatch(const char* pattern) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    std::string path;
+    if (FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+        FcConfigSubstitute(config, wanted, FcMatchPattern);
+        FcDefaultSubstitute(wanted);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* found = FcFontMatch(config, wanted, &result)) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(found);
+        }
+        FcPatternDestroy(wanted);
+    }
+    FcConfigDestroy(config);
+    return FileExists(path) ? path : std::string();
 }
 
 std::unique_ptr<TextAtlas::Face> OpenFace(const std::string& path) {
@@ -87,21 +96,31 @@ void TextAtlas::LoadFonts(const std::string& regularPath, const std::string& bol
             if (FileExists(c)) return c;
             tried.push_back(c);
         }
-        return askFc ? FcMatch(pattern) : std::string();
+        return askFc ? FontconfigMatch(pattern) : std::string();
     };
     const std::string envRegular = EnvOr("POMVANDER_FONT");
     if (!envRegular.empty() && !FileExists(envRegular))
         Log::Warning("text: POMVANDER_FONT names " + envRegular + ", which is not a file; looking further");
-    const std::string regular = first({regularPath, envRegular, dejavu + "DejaVuSans.ttf"}, true, "sans");
+    std::string regular = first({regularPath, envRegular, dejavu + "DejaVuSans.ttf"}, true, "sans");
     m_regular = OpenFace(regular);
+    // A file that is there but is no font (a garbage POMVANDER_FONT) still falls back to the system's font.
+    if (!m_regular && !regular.empty()) {
+        tried.push_back(regular);
+        const std::string system = FontconfigMatch("sans");
+        if (!system.empty() && system != regular) {
+            regular = system;
+            m_regular = OpenFace(regular);
+            if (!m_regular) tried.push_back(regular);
+        }
+    }
     m_bold.reset();
     m_regularPath.clear();
     if (!m_regular) {
         std::string list;
         for (const auto& t : tried) list += (list.empty() ? "" : ", ") + t;
-        Log::Warning("text: no TrueType font found (tried " + list +
-                     " and fc-match); drawing with the built-in bitmap font. Install fonts-dejavu-core or set "
-                     "POMVANDER_FONT to a .ttf file");
+        Log::Warning("text: no TrueType font found (tried " + (list.empty() ? std::string("nothing") : list) +
+                     " and fontconfig's \"sans\"); drawing with the built-in bitmap font. Install fonts-dejavu-core or "
+                     "set POMVANDER_FONT to a .ttf file");
         Reset();
         return;
     }

@@ -45,7 +45,8 @@ public:
     TextAtlas& operator=(const TextAtlas&) = delete;
 
     /// Loads the regular and bold faces: $POMVANDER_FONT (and $POMVANDER_FONT_BOLD), the DejaVu
-    /// fonts, then what fc-match names. Logs which font it uses, or that it falls back to the
+    /// fonts, then what fontconfig (the library, no process) matches for "sans"; a named file that
+    /// is no font also ends there. Logs which font it uses, or that it falls back to the
     /// built-in bitmap font. Paths that are not empty are tried first.
     void LoadFonts(const std::string& regularPath = {}, const std::string& boldPath = {});
     /// Drops any loaded font for the built-in bitmap one.
