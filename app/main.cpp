@@ -1,4 +1,7 @@
 // pomvander: parses the command line, picks a backend, runs the frame loop, writes the report.
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/Report.h"
 #include "engine/Time.h"
 #include "services/ServiceActions.h"
@@ -23,6 +27,33 @@ namespace {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pomvander: %s\n", message.c_str());
     return 2;
+}
+
+// Files the run writes at exit: refused at start when something other than a regular file is in
+// their place (a FIFO would hold the exit, a device would be replaced by the rename).
+std::string CheckOutputFile(const char* option, const std::string& path) {
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+    return std::string(option) + " " + path + ": not a regular file";
+}
+
+// The screenshot is the one result of a windowed run: its outcome is said on standard error
+// whatever the game's log switch says.
+int WriteScreenshot(engine::Backend& backend, const std::string& path) {
+    if (backend.IsHeadless()) {
+        std::fprintf(stderr, "pomvander: --screenshot %s: cannot capture in a headless run, nothing is drawn\n", path.c_str());
+        return 0;
+    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    std::string error = "no frame was drawn";
+    if (engine::ScreenCapture::ReadPixels(width, height, rgba) &&
+        engine::ScreenCapture::WritePng(path, width, height, rgba, error)) {
+        std::fprintf(stderr, "pomvander: screenshot %s (%dx%d)\n", path.c_str(), width, height);
+        return 0;
+    }
+    std::fprintf(stderr, "pomvander: --screenshot %s not written: %s\n", path.c_str(), error.c_str());
+    return 1;
 }
 
 std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options, std::string& error) {
@@ -65,6 +96,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.status == app::ParseResult::Status::Error) return Fail(parsed.message + " (see pomvander --help)");
     const app::Options& options = parsed.options;
+    // A closed standard error (`2>&1 | true`) must not kill the run before its report is written.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const std::string& bad : {CheckOutputFile("--record", options.record), CheckOutputFile("--screenshot", options.screenshot)})
+        if (!bad.empty()) return Fail(bad);
 
     engine::App::SetDataFolder(app::DataFolder(options.dataDir));
     engine::Assets::SetFolder(app::ResourceFolder(argv[0]));
@@ -130,12 +165,7 @@ int main(int argc, char** argv) {
         engine::Log::Error(error);
         status = 1;
     }
-    if (!options.screenshot.empty()) {
-        if (engine.backend().IsHeadless())
-            engine::Log::Info("--screenshot is ignored in a headless run: nothing is drawn");
-        else if (!engine::SaveScreenshot(engine.backend(), options.screenshot))
-            status = 1;
-    }
+    if (!options.screenshot.empty() && WriteScreenshot(engine.backend(), options.screenshot) != 0) status = 1;
     // The log file stays open: the engine's teardown after this still logs into it.
     return status;
 }

@@ -33,13 +33,21 @@ TEST(CommandLine, RejectsBadArguments) {
         {"--autoplay-mode", "Zen"},
         {"--no-such-option"},
         {"--scene"},
+        {"--seconds", "nan"},
+        {"--seconds", "inf"},
+        {"--seed", "-1"},
+        {"--seed", "18446744073709551616"},
+        {"--seed", ""},
+        {"--seed", "12x"},
+        {"--seed", "+5"},
     };
     for (const auto& args : bad) {
         const ParseResult r = ParseCommandLine(args);
-        EXPECT_EQ(r.status, ParseResult::Status::Error) << args[0];
+        EXPECT_EQ(r.status, ParseResult::Status::Error) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_FALSE(r.message.empty());
     }
     EXPECT_EQ(ParseCommandLine({"--help"}).status, ParseResult::Status::Help);
+    EXPECT_EQ(ParseCommandLine({"--seed", "18446744073709551615"}).options.seed, 18446744073709551615u);
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -49,10 +51,17 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     const std::string temp = path + ".part" + std::to_string(getpid());
-    stbi_flip_vertically_on_write(0);
-    if (!stbi_write_png(temp.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    // Every write is checked: a full disk must not leave an empty or cut picture under `path`.
+    const std::vector<uint8_t> png = EncodePng(width, height, rgba);
+    std::FILE* file = png.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
+    bool written = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    written = file && std::fflush(file) == 0 && written;
+    written = file && fsync(fileno(file)) == 0 && written;
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) {
+        const int why = errno;
         std::remove(temp.c_str());
-        error = "cannot write " + temp;
+        error = "cannot write " + temp + (why ? std::string(": ") + std::strerror(why) : std::string());
         return false;
     }
     std::error_code ec;
