@@ -11,17 +11,8 @@ namespace {
 
 constexpr float kPi = Zv::Math::PIf;
 
-template <class Curve>
-float Pick(MovType mType, float k) {
-    switch (mType) {
-        case MovType::In: return Curve::In(k);
-        case MovType::Out: return Curve::Out(k);
-        case MovType::InOut: return Curve::InOut(k);
-        default: return k;
-    }
-}
-
-// See Zv::Tween::Circ: a NaN from k just outside 0..1 would stick to the caller's value.
+// Past the ends (a tween's last frame often overshoots) the argument goes negative; a NaN there
+// would poison the caller's value for good, so the curve flattens instead.
 float SqrtFloor0(float x) { return std::sqrt(std::max(x, 0.0f)); }
 
 }  // namespace
@@ -36,7 +27,6 @@ float Quadratic::InOut(float k) {
     k -= 1;
     return -0.5f * (k * (k - 2) - 1);
 }
-float Quadratic::Get(MovType mType, float k) { return Pick<Quadratic>(mType, k); }
 
 float Cubic::In(float k) { return k * k * k; }
 float Cubic::Out(float k) {
@@ -49,7 +39,6 @@ float Cubic::InOut(float k) {
     k -= 2;
     return 0.5f * (k * k * k + 2);
 }
-float Cubic::Get(MovType mType, float k) { return Pick<Cubic>(mType, k); }
 
 float Quartic::In(float k) { return k * k * k * k; }
 float Quartic::Out(float k) {
@@ -62,7 +51,6 @@ float Quartic::InOut(float k) {
     k -= 2;
     return -0.5f * (k * k * k * k - 2);
 }
-float Quartic::Get(MovType mType, float k) { return Pick<Quartic>(mType, k); }
 
 float Quintic::In(float k) { return k * k * k * k * k; }
 float Quintic::Out(float k) {
@@ -75,12 +63,10 @@ float Quintic::InOut(float k) {
     k -= 2;
     return 0.5f * (k * k * k * k * k + 2);
 }
-float Quintic::Get(MovType mType, float k) { return Pick<Quintic>(mType, k); }
 
 float Sinusoidal::In(float k) { return 1 - std::cos(k * kPi / 2); }
 float Sinusoidal::Out(float k) { return std::sin(k * kPi / 2); }
 float Sinusoidal::InOut(float k) { return 0.5f * (1 - std::cos(kPi * k)); }
-float Sinusoidal::Get(MovType mType, float k) { return Pick<Sinusoidal>(mType, k); }
 
 float Exponential::In(float k) { return k == 0 ? 0.0f : std::pow(1024.0f, k - 1); }
 float Exponential::Out(float k) { return k == 1 ? 1.0f : 1 - std::pow(2.0f, -10 * k); }
@@ -91,7 +77,6 @@ float Exponential::InOut(float k) {
     if (k < 1) return 0.5f * std::pow(1024.0f, k - 1);
     return 0.5f * (-std::pow(2.0f, -10 * (k - 1)) + 2);
 }
-float Exponential::Get(MovType mType, float k) { return Pick<Exponential>(mType, k); }
 
 float Circular::In(float k) { return 1 - SqrtFloor0(1 - k * k); }
 float Circular::Out(float k) {
@@ -104,32 +89,28 @@ float Circular::InOut(float k) {
     k -= 2;
     return 0.5f * (SqrtFloor0(1 - k * k) + 1);
 }
-float Circular::Get(MovType mType, float k) { return Pick<Circular>(mType, k); }
 
-namespace {
-constexpr float kElasticA = 1.0f;
-constexpr float kElasticP = 0.4f;
-constexpr float kElasticS = kElasticP / 4;  // the phase: with amplitude 1 a quarter period
-}  // namespace
-
-float Elastic::In(float k) {
+// Amplitude 1, so the phase is a quarter period.
+float Elastic::In(float k, float period) {
     if (k == 0) return 0;
     if (k == 1) return 1;
     k -= 1;
-    return -(kElasticA * std::pow(2.0f, 10 * k) * std::sin((k - kElasticS) * (2 * kPi) / kElasticP));
+    return -(std::pow(2.0f, 10 * k) * std::sin((k - period / 4) * (2 * kPi) / period));
 }
-float Elastic::Out(float k) {
+float Elastic::Out(float k, float period) {
     if (k == 0) return 0;
     if (k == 1) return 1;
-    return kElasticA * std::pow(2.0f, -10 * k) * std::sin((k - kElasticS) * (2 * kPi) / kElasticP) + 1;
+    return std::pow(2.0f, -10 * k) * std::sin((k - period / 4) * (2 * kPi) / period) + 1;
 }
-float Elastic::InOut(float k) {
+float Elastic::InOut(float k, float period) {
     k *= 2;
     k -= 1;
-    if (k < 0) return -0.5f * (kElasticA * std::pow(2.0f, 10 * k) * std::sin((k - kElasticS) * (2 * kPi) / kElasticP));
-    return kElasticA * std::pow(2.0f, -10 * k) * std::sin((k - kElasticS) * (2 * kPi) / kElasticP) * 0.5f + 1;
+    if (k < 0) return -0.5f * (std::pow(2.0f, 10 * k) * std::sin((k - period / 4) * (2 * kPi) / period));
+    return std::pow(2.0f, -10 * k) * std::sin((k - period / 4) * (2 * kPi) / period) * 0.5f + 1;
 }
-float Elastic::Get(MovType mType, float k) { return Pick<Elastic>(mType, k); }
+float Elastic::In(float k) { return In(k, kPeriod); }
+float Elastic::Out(float k) { return Out(k, kPeriod); }
+float Elastic::InOut(float k) { return InOut(k, kPeriod); }
 
 float Back::In(float k) { return k * k * ((s + 1) * k - s); }
 float Back::Out(float k) {
@@ -142,7 +123,6 @@ float Back::InOut(float k) {
     k -= 2;
     return 0.5f * (k * k * ((s2 + 1) * k + s2) + 2);
 }
-float Back::Get(MovType mType, float k) { return Pick<Back>(mType, k); }
 
 float Bounce::In(float k) { return 1 - Out(1 - k); }
 float Bounce::Out(float k) {
@@ -162,7 +142,6 @@ float Bounce::InOut(float k) {
     if (k < 0.5f) return In(k * 2) * 0.5f;
     return Out(k * 2 - 1) * 0.5f + 0.5f;
 }
-float Bounce::Get(MovType mType, float k) { return Pick<Bounce>(mType, k); }
 
 }  // namespace Easing
 

@@ -28,85 +28,94 @@ enum class EasingType : int {
 /// Returns k.
 float Linear(float k);
 
-// Each curve class: In, Out, InOut, and Get(mType, k), which picks one of them by mType and
-// returns k unchanged for any other value.
-
-struct Quadratic {
-    static float In(float k);
-    static float Out(float k);
-    static float InOut(float k);
-    static float Get(MovType mType, float k);
+/// Each curve class has In, Out and InOut; Get(mType, k) picks one of them by mType and returns
+/// k unchanged for any other value.
+template <class Curve>
+struct Directions {
+    static float Get(MovType mType, float k) {
+        switch (mType) {
+            case MovType::In: return Curve::In(k);
+            case MovType::Out: return Curve::Out(k);
+            case MovType::InOut: return Curve::InOut(k);
+            default: return k;
+        }
+    }
 };
 
-struct Cubic {
+struct Quadratic : Directions<Quadratic> {
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
 };
 
-struct Quartic {
+struct Cubic : Directions<Cubic> {
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
 };
 
-struct Quintic {
+struct Quartic : Directions<Quartic> {
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
 };
 
-struct Sinusoidal {
+struct Quintic : Directions<Quintic> {
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
+};
+
+struct Sinusoidal : Directions<Sinusoidal> {
+    static float In(float k);
+    static float Out(float k);
+    static float InOut(float k);
 };
 
 /// Exactly 0 at k = 0 and 1 at k = 1.
-struct Exponential {
+struct Exponential : Directions<Exponential> {
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
 };
 
 /// Stays finite (no square root of a negative) for k outside 0..1.
-struct Circular {
+struct Circular : Directions<Circular> {
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
 };
 
 /// Amplitude 1, period 0.4, phase 0.1; InOut is about -0.0005 at 0 and 1.0005 at 1.
-struct Elastic {
+struct Elastic : Directions<Elastic> {
+    static constexpr float kPeriod = 0.4f;
+
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
+
+    /// The same wobble with another period (a fraction of the whole run); the phase stays a
+    /// quarter period.
+    static float In(float k, float period);
+    static float Out(float k, float period);
+    static float InOut(float k, float period);
 };
 
 /// Overshoot s, and s2 = s * 1.525 in InOut.
-struct Back {
+struct Back : Directions<Back> {
     static constexpr float s = 1.70158f;
     static constexpr float s2 = s * 1.525f;
 
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
 };
 
 /// In(k) = 1 - Out(1 - k).
-struct Bounce {
+struct Bounce : Directions<Bounce> {
     static float In(float k);
     static float Out(float k);
     static float InOut(float k);
-    static float Get(MovType mType, float k);
 };
 
 }  // namespace Easing
