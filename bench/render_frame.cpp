@@ -2,6 +2,7 @@
 // pieces, 500 particles, the blade, a full HUD, chromatic aberration on) at 1280x720, against
 // a bare GL loop that draws the same triangles with the same shaders and nothing else.
 // Run under Xvfb (bench/render.sh) or with SDL_VIDEODRIVER=offscreen.
+// Sections, each opening with a "// [SECTION] " line: Engine frame, Bare loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +35,8 @@ namespace proc = content::procedural;
 using Clock = std::chrono::steady_clock;
 
 double g_engineMedian = 0, g_bareMedian = 0;
+
+// [SECTION] Engine frame
 
 MeshPtr ToMesh(const proc::MeshData& d) {
     auto m = std::make_shared<Mesh>();
@@ -115,11 +118,8 @@ void BuildWorstLoad() {
         SceneObject& o = CreateObject("juice");
         o.transform().SetPosition({-6.0f + 1.3f * static_cast<float>(s), 1, -1});
         auto& p = o.Add<ParticleSystem>();
-        p.maxParticles = 50;
-        p.startLifetimeMin = p.startLifetimeMax = 1e6f;
-        p.startSpeedMin = p.startSpeedMax = 0;
-        p.shapeRadius = 1.5f;
-        p.material = additive;
+        p.Apply({.startLifetimeMin = 1e6f, .startLifetimeMax = 1e6f, .startSpeedMin = 0, .startSpeedMax = 0,
+                 .shapeRadius = 1.5f, .maxParticles = 50, .material = additive});
         p.Clear();
         p.Emit(50);
     }
@@ -156,10 +156,7 @@ void BuildWorstLoad() {
     fill.fill = 0.6f;
 
     SceneObject& blade = CreateObject("blade");
-    auto& trail = blade.Add<TrailRenderer>();
-    trail.lifetime = 1e6f;
-    trail.minPointSpacing = 0.05f;
-    trail.material = std::make_shared<Material>("Additive");
+    blade.Add<TrailRenderer>().Apply({.lifetime = 1e6f, .minPointSpacing = 0.05f, .material = MakeMaterial("Additive")});
     for (int i = 0; i < 24; ++i) {
         blade.transform().SetPosition({-6.0f + 0.5f * static_cast<float>(i), std::sin(static_cast<float>(i) * 0.3f) * 2, -2});
         Engine::Current().Frame();
@@ -211,7 +208,7 @@ void BM_EngineWorstLoadFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineWorstLoadFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// ---------------------------------------------------------------------------------------
+// [SECTION] Bare loop
 // The bare loop: the scene above taken apart once into GL buffers, then drawn each frame with
 // the renderer's programs and no engine in between.
 

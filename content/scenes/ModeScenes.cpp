@@ -158,24 +158,12 @@ const engine::Vector3 kComboAnchors[] = {{-30, 14, 0}, {0, 14, 0}, {30, 14, 0}, 
 
 engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Color colour, float rate) {
     auto& particles = o.Add<engine::ParticleSystem>();
-    particles.looping = true;
-    particles.duration = 1;
-    particles.burstCount = 0;
-    particles.emissionRate = rate;
-    particles.startLifetimeMin = 2;
-    particles.startLifetimeMax = 3.5f;
-    particles.startSpeedMin = 4;
-    particles.startSpeedMax = 10;
-    particles.startSizeMin = 0.4f;
-    particles.startSizeMax = 1.0f;
-    particles.startColor = colour;
-    particles.endColor = {colour.r, colour.g, colour.b, 0};
-    particles.shapeRadius = 45;
-    particles.shapeDirection = {0, -1, 0};
-    particles.maxParticles = 400;
-    auto material = std::make_shared<engine::Material>("Additive");
-    material->SetMainTex(ToTexture(procedural::MakeParticleSprite(), "particle"));
-    particles.material = material;
+    particles.Apply({.looping = true, .emissionRate = rate, .burstCount = 0,
+                     .startLifetimeMin = 2, .startLifetimeMax = 3.5f, .startSpeedMin = 4, .startSpeedMax = 10,
+                     .startSizeMin = 0.4f, .startSizeMax = 1.0f,
+                     .startColor = colour, .endColor = {colour.r, colour.g, colour.b, 0},
+                     .shapeRadius = 45, .shapeDirection = {0, -1, 0}, .maxParticles = 400,
+                     .material = engine::MakeMaterial("Additive", ToTexture(procedural::MakeParticleSprite(), "particle"))});
     return particles;
 }
 

@@ -26,15 +26,9 @@ engine::SceneObject& BuildSlicer(engine::Scene& scene) {
 
     auto& trailObject = kit::Child(blade, "Trail");
     auto& trail = trailObject.Add<engine::TrailRenderer>();
-    trail.lifetime = 0.22f;
-    trail.startWidth = 3.2f;
-    trail.endWidth = 0;
-    trail.startColor = {1, 1, 1, 1};
-    trail.endColor = {0.7f, 0.85f, 1, 0};
-    trail.minPointSpacing = 0.3f;
-    auto material = std::make_shared<engine::Material>("Additive");
-    material->SetMainTex(BladeTrailTexture());
-    trail.material = material;
+    trail.Apply({.lifetime = 0.22f, .startWidth = 3.2f, .endWidth = 0,
+                 .startColor = {1, 1, 1, 1}, .endColor = {0.7f, 0.85f, 1, 0}, .minPointSpacing = 0.3f,
+                 .material = engine::MakeMaterial("Additive", BladeTrailTexture())});
     auto& trailHelper = trailObject.Add<SlicerTrailHelper>();
     trailHelper.m_trailRenderer = trail;
     trailObject.Add<TrailRendererHelper>();

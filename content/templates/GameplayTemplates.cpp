@@ -197,23 +197,13 @@ struct BurstLook {
 /// A one-off particle burst that removes itself once its particles are gone.
 void BuildBurst(engine::SceneObject& root, const BurstLook& look) {
     auto& particles = root.Add<engine::ParticleSystem>();
-    particles.duration = 0.5f;
-    particles.looping = false;
-    particles.burstCount = look.count;
-    particles.maxParticles = look.count;
-    particles.startLifetimeMin = 0.4f;
-    particles.startLifetimeMax = 0.9f;
-    particles.startSpeedMin = look.speedMin;
-    particles.startSpeedMax = look.speedMax;
-    particles.startSizeMin = look.sizeMin;
-    particles.startSizeMax = look.sizeMax;
-    particles.startColor = look.color;
-    particles.endColor = WithAlpha(look.color, 0);
-    particles.gravityScale = look.gravity;
-    particles.shapeRadius = look.radius;
-    auto material = std::make_shared<engine::Material>(look.additive ? "Additive" : "UnlitTransparent");
-    material->SetMainTex(look.texture);
-    particles.material = material;
+    particles.Apply({.duration = 0.5f, .burstCount = look.count,
+                     .startLifetimeMin = 0.4f, .startLifetimeMax = 0.9f,
+                     .startSpeedMin = look.speedMin, .startSpeedMax = look.speedMax,
+                     .startSizeMin = look.sizeMin, .startSizeMax = look.sizeMax,
+                     .startColor = look.color, .endColor = WithAlpha(look.color, 0),
+                     .gravityScale = look.gravity, .shapeRadius = look.radius, .maxParticles = look.count,
+                     .material = engine::MakeMaterial(look.additive ? "Additive" : "UnlitTransparent", look.texture)});
     root.Add<DestroyOwnObject>().delay = 1.5f;
 }
 
@@ -304,24 +294,12 @@ void RegisterOther(const OtherKind& kind) {
         // The burning fuse, so a bomb reads as one at a glance.
         auto& fuse = kit::Child(root, "Fuse");
         fuse.transform().SetLocalPosition(procedural::GetPropLook(kind.prop).fuseTip * kBombRadius);
-        auto& sparks = fuse.Add<engine::ParticleSystem>();
-        sparks.looping = true;
-        sparks.burstCount = 0;
-        sparks.emissionRate = 40;
-        sparks.maxParticles = 40;
-        sparks.startLifetimeMin = 0.15f;
-        sparks.startLifetimeMax = 0.35f;
-        sparks.startSpeedMin = 2;
-        sparks.startSpeedMax = 6;
-        sparks.startSizeMin = 0.3f;
-        sparks.startSizeMax = 0.7f;
-        sparks.startColor = {1, 0.8f, 0.3f, 1};
-        sparks.endColor = {1, 0.3f, 0.1f, 0};
-        sparks.shapeRadius = 0.1f;
-        sparks.worldSpace = true;
-        auto material = std::make_shared<engine::Material>("Additive");
-        material->SetMainTex(SparkTexture());
-        sparks.material = material;
+        fuse.Add<engine::ParticleSystem>().Apply({
+            .looping = true, .emissionRate = 40, .burstCount = 0,
+            .startLifetimeMin = 0.15f, .startLifetimeMax = 0.35f, .startSizeMax = 0.7f,
+            .startColor = {1, 0.8f, 0.3f, 1}, .endColor = {1, 0.3f, 0.1f, 0},
+            .shapeRadius = 0.1f, .maxParticles = 40, .worldSpace = true,
+            .material = engine::MakeMaterial("Additive", SparkTexture())});
     });
 }
 

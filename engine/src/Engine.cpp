@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+// Sections, each opening with a "// [SECTION] " line: Objects, Frame loop, Scenes.
 
 #include "EngineState.h"
 
@@ -87,8 +88,7 @@ void Engine::ReportHookError(const SceneObject* object, const char* what, const 
     Log::Error(std::string(object ? object->name() : std::string("<no object>")) + "." + what + ": " + e.what());
 }
 
-// ---------------------------------------------------------------------------------------
-// Objects
+// [SECTION] Objects
 
 SceneObject& Engine::CreateObject(std::string name, Scene* scene, Transform* parent) {
     if (!scene) scene = parent ? parent->sceneObject().scene() : (m_state->buildingScene ? m_state->buildingScene : m_state->activeScene);
@@ -254,8 +254,7 @@ void Engine::FreeRoutinesOf(Component* c) {
                      m_state->routines.end());
 }
 
-// ---------------------------------------------------------------------------------------
-// Frame loop
+// [SECTION] Frame loop
 
 void Engine::Frame() {
     // Events first: a backend may hold the loop there while its window is in the background,
@@ -447,8 +446,7 @@ void Engine::CompactLists() {
                         m_state->invokes.end());
 }
 
-// ---------------------------------------------------------------------------------------
-// Scenes
+// [SECTION] Scenes
 
 void Engine::QueueLoad(int buildIndex, LoadMode mode, std::shared_ptr<SceneLoad> op) {
     m_state->pendingLoads.push_back(State::PendingLoad{buildIndex, mode, std::move(op)});

@@ -1,6 +1,6 @@
 #include "desktop/DesktopBackend.h"
+// Sections, each opening with a "// [SECTION] " line: Window, Events, Pacing, Screenshots.
 
-// Sections: [Window] [Events] [Pacing] [Screenshots]
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stb_image_write.h>
@@ -116,8 +116,7 @@ private:
     bool m_shownFirstFrame = false;
 };
 
-// ---------------------------------------------------------------------------------------
-// [Window]
+// [SECTION] Window
 
 DesktopBackend::~DesktopBackend() {
     if (m_audioInstalled) AudioDevice::Install(nullptr);  // back to the silent device before OpenAL goes
@@ -264,8 +263,7 @@ void DesktopBackend::Render(Engine& engine) {
     m_renderer->Render(engine, m_drawableWidth, m_drawableHeight);
 }
 
-// ---------------------------------------------------------------------------------------
-// [Events]
+// [SECTION] Events
 
 Vector2 DesktopBackend::FromWindowPoint(int x, int y) const {
     // Window points to drawable pixels, with y turned to run up from the bottom.
@@ -378,8 +376,7 @@ bool DesktopBackend::PollEvents() {
 
 double DesktopBackend::TakeHeldSeconds() { return std::exchange(m_heldSeconds, 0.0); }
 
-// ---------------------------------------------------------------------------------------
-// [Pacing]
+// [SECTION] Pacing
 
 void DesktopBackend::Present(int targetFrameRate) {
     m_renderer->Present(m_drawableWidth, m_drawableHeight);
@@ -416,8 +413,7 @@ std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std
     return backend;
 }
 
-// ---------------------------------------------------------------------------------------
-// [Screenshots]
+// [SECTION] Screenshots
 
 bool ReadFramePixels(Backend& backend, int& width, int& height, std::vector<uint8_t>& rgba) {
     auto* desktop = dynamic_cast<DesktopBackend*>(&backend);

@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+// Sections, each opening with a "// [SECTION] " line: helpers, bodies, colliders, simulation, queries, interface.
 
 #include "physics/PhysicsWorldImpl.h"
 
@@ -171,7 +172,7 @@ void Hash(uint64_t& h, const void* data, size_t size) {
 
 }  // namespace
 
-// [SECTION] world, bodies
+// [SECTION] bodies
 
 PhysicsWorld::Impl::Impl(const WorldDesc& desc)
     : m_gravity(desc.gravity), m_queriesHitTriggers(desc.raysHitTriggers) {}
@@ -1070,7 +1071,8 @@ uint64_t PhysicsWorld::Impl::StateHash() const {
     return h;
 }
 
-// [SECTION] interface: PhysicsWorld forwards to its state
+// [SECTION] interface
+// PhysicsWorld forwards to its state.
 
 PhysicsWorld::PhysicsWorld(const WorldDesc& desc) : m_impl(std::make_unique<Impl>(desc)) {}
 PhysicsWorld::~PhysicsWorld() = default;

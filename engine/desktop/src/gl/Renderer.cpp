@@ -1,6 +1,6 @@
 #include "gl/Renderer.h"
+// Sections, each opening with a "// [SECTION] " line: Setup, Frame, Camera, Dynamic geometry, Effects and screen quads.
 
-// Sections: [Setup] [Frame] [Camera] [Dynamic geometry] [Effects and screen quads]
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,8 +42,7 @@ void WarnOnce(const std::string& what) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// [Setup]
+// [SECTION] Setup
 
 void Renderer::Target::Resize(int w, int h, bool withDepth) {
     if (fbo && width == w && height == h) return;
@@ -128,8 +127,7 @@ bool Renderer::Init(std::string& error) {
     return CheckErrors("renderer set-up") || true;
 }
 
-// ---------------------------------------------------------------------------------------
-// [Frame]
+// [SECTION] Frame
 
 void Renderer::Gather(Engine& engine) {
     m_cameras.clear();
@@ -246,8 +244,7 @@ bool Renderer::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) c
     return CheckErrors("read-back");
 }
 
-// ---------------------------------------------------------------------------------------
-// [Camera]
+// [SECTION] Camera
 
 void Renderer::SetBlend(BlendMode mode, bool twoSided) {
     if (twoSided)
@@ -305,6 +302,18 @@ void Renderer::UseProgram(const SceneProgram& p, const Material& material, const
 }
 
 void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clearColor) {
+    BeginCamera(camera, target, clearColor);
+    Quaternion rotation;
+    const Matrix4 viewProjection = SetUpView(camera, target, rotation);
+    const int fullTriangles = GatherMeshes(camera, target);
+    FitTriangleBudget(fullTriangles);
+    DrawMeshes(viewProjection);
+    DrawDynamic(camera, rotation, viewProjection);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::BeginCamera(const Camera& camera, const Target& target, bool clearColor) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     glEnable(GL_DEPTH_TEST);
@@ -319,17 +328,23 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
+}
 
+// Sets the camera's place for the programs; returns its view-projection and, in `rotation`, its turn.
+Matrix4 Renderer::SetUpView(const Camera& camera, const Target& target, Quaternion& rotation) {
     const Transform& t = camera.transform();
     m_cameraPos = t.Position();
-    const Quaternion rotation = t.Rotation();
+    rotation = t.Rotation();
     m_cameraForward = rotation * Vector3(0, 0, 1);
     const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
     const Matrix4 projection =
         glm::perspective(camera.fieldOfView * kDeg2Rad, aspect, std::max(1e-4f, camera.nearClip), camera.farClip);
-    const Matrix4 viewProjection = projection * ViewMatrix(m_cameraPos, rotation);
     m_currentProgram = nullptr;
+    return projection * ViewMatrix(m_cameraPos, rotation);
+}
 
+// Sorts the meshes in view into m_opaque and m_transparent; returns their triangles at full detail.
+int Renderer::GatherMeshes(const Camera& camera, const Target& target) {
     m_opaque.clear();
     m_transparent.clear();
     int fullTriangles = 0;
@@ -351,19 +366,25 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
         fullTriangles += lods.full.indexCount / 3;
         (program.blend == BlendMode::Opaque ? m_opaque : m_transparent).push_back(item);
     }
-    // Over the triangle budget, the meshes smallest on screen draw coarse until it is met.
-    if (fullTriangles > kTriangleBudget) {
-        m_bySize.clear();
-        for (auto* list : {&m_opaque, &m_transparent})
-            for (MeshItem& item : *list)
-                if (item.lods->coarse.indexCount > 0 && item.pixels < kCoarseBelowPixels) m_bySize.push_back(&item);
-        std::sort(m_bySize.begin(), m_bySize.end(), [](const MeshItem* a, const MeshItem* b) { return a->pixels < b->pixels; });
-        for (MeshItem* item : m_bySize) {
-            if (fullTriangles <= kTriangleBudget) break;
-            fullTriangles -= (item->lods->full.indexCount - item->lods->coarse.indexCount) / 3;
-            item->mesh = &item->lods->coarse;
-        }
+    return fullTriangles;
+}
+
+// Over the triangle budget, the meshes smallest on screen draw coarse until it is met.
+void Renderer::FitTriangleBudget(int fullTriangles) {
+    if (fullTriangles <= kTriangleBudget) return;
+    m_bySize.clear();
+    for (auto* list : {&m_opaque, &m_transparent})
+        for (MeshItem& item : *list)
+            if (item.lods->coarse.indexCount > 0 && item.pixels < kCoarseBelowPixels) m_bySize.push_back(&item);
+    std::sort(m_bySize.begin(), m_bySize.end(), [](const MeshItem* a, const MeshItem* b) { return a->pixels < b->pixels; });
+    for (MeshItem* item : m_bySize) {
+        if (fullTriangles <= kTriangleBudget) break;
+        fullTriangles -= (item->lods->full.indexCount - item->lods->coarse.indexCount) / 3;
+        item->mesh = &item->lods->coarse;
     }
+}
+
+void Renderer::DrawMeshes(const Matrix4& viewProjection) {
     // Opaque grouped by program to save switches; transparent by queue, then back to front.
     InsertionSort(m_opaque, [](const MeshItem& a, const MeshItem& b) { return a.program < b.program; });
     InsertionSort(m_transparent, [](const MeshItem& a, const MeshItem& b) {
@@ -379,7 +400,9 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
             m_stats.triangles += item.mesh->indexCount / 3;
         }
     }
+}
 
+void Renderer::DrawDynamic(const Camera& camera, const Quaternion& rotation, const Matrix4& viewProjection) {
     // Sprites, trails and particles: one upload, a draw per renderer.
     BuildDynamic(camera, m_cameraPos, rotation * Vector3(1, 0, 0), rotation * Vector3(0, 1, 0));
     if (!m_dynamicItems.empty()) {
@@ -396,12 +419,9 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
             m_stats.triangles += static_cast<int>(item.quadCount * 2);
         }
     }
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
 }
 
-// ---------------------------------------------------------------------------------------
-// [Dynamic geometry]
+// [SECTION] Dynamic geometry
 
 void Renderer::BeginDynamic(const SceneProgram& program, GLuint texture, const Color& tint) {
     const auto quad = static_cast<uint32_t>(m_dynamicVertices.size() / 4);
@@ -504,8 +524,7 @@ void Renderer::BuildDynamic(const Camera&, const Vector3& cameraPos, const Vecto
     m_dynamic->Upload(m_dynamicVertices.data(), m_dynamicVertices.size() * sizeof(DynamicVertex));
 }
 
-// ---------------------------------------------------------------------------------------
-// [Effects and screen quads]
+// [SECTION] Effects and screen quads
 
 void Renderer::DrawFullScreen(const ScreenProgram& program, GLuint texture, const Color& tint) {
     glUseProgram(program.program->id());

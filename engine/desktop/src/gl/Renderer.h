@@ -83,7 +83,14 @@ private:
     };
 
     void Gather(Engine& engine);
+    // A camera's pass, step by step.
     void DrawCamera(const Camera& camera, const Target& target, bool clearColor);
+    void BeginCamera(const Camera& camera, const Target& target, bool clearColor);
+    Matrix4 SetUpView(const Camera& camera, const Target& target, Quaternion& rotation);
+    int GatherMeshes(const Camera& camera, const Target& target);
+    void FitTriangleBudget(int fullTriangles);
+    void DrawMeshes(const Matrix4& viewProjection);
+    void DrawDynamic(const Camera& camera, const Quaternion& rotation, const Matrix4& viewProjection);
     void BuildDynamic(const Camera& camera, const Vector3& cameraPos, const Vector3& right, const Vector3& up);
     void AddTrail(const TrailRenderer& trail, const Vector3& cameraPos);
     void AddParticles(const ParticleSystem& system, const Vector3& right, const Vector3& up);

@@ -20,7 +20,7 @@
 // every trigger on its path. Teleports (SetPosition, SetRotation, SetColliderPose, activation)
 // do not sweep. A curved path within one step is taken as its chord.
 //
-// [SECTION] types  [SECTION] world: bodies, colliders, simulation, queries
+// Sections, each opening with a "// [SECTION] " line: types, world.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -56,6 +56,13 @@ private:
 
 using MaterialPtr = std::shared_ptr<Material>;
 
+/// A new material of `shader`, drawing `mainTex` when one is given.
+inline MaterialPtr MakeMaterial(std::string shader, TexturePtr mainTex = nullptr) {
+    auto material = std::make_shared<Material>(std::move(shader));
+    if (mainTex) material->SetMainTex(std::move(mainTex));
+    return material;
+}
+
 /// Global shader colours such as "_AmbientColor".
 namespace Shader {
 void SetSharedColor(std::string_view name, const Color& c);

@@ -37,9 +37,8 @@ public:
     bool additive = false;
 };
 
-/// A camera-facing strip through the recent positions of its object (the blade).
-class TrailRenderer : public Component {
-public:
+/// How a trail looks; the defaults make a white strip one unit wide that fades to nothing.
+struct TrailDesc {
     /// Seconds a point stays; 0 drops every point at the next update.
     float lifetime = 0.2f;
     float startWidth = 1, endWidth = 0;
@@ -48,6 +47,13 @@ public:
     float minPointSpacing = 0.1f;
     bool emitting = true;
     MaterialPtr material;
+};
+
+/// A camera-facing strip through the recent positions of its object (the blade).
+class TrailRenderer : public Component, public TrailDesc {
+public:
+    /// Takes every setting of `desc` at once; the points already laid stay.
+    void Apply(const TrailDesc& desc) { static_cast<TrailDesc&>(*this) = desc; }
 
     struct Point {
         Vector3 position;
@@ -65,8 +71,29 @@ private:
     std::vector<Point> m_points;
 };
 
+/// How a particle system emits; the defaults make one burst of 20 white particles that fade.
+struct ParticleSystemDesc {
+    float duration = 1;          ///< seconds of emission per cycle
+    bool looping = false;
+    bool playOnCreate = true;
+    float emissionRate = 0;      ///< particles per second while emitting
+    int burstCount = 20;         ///< particles emitted at the start of each cycle
+    float startLifetimeMin = 0.5f, startLifetimeMax = 1;
+    float startSpeedMin = 2, startSpeedMax = 6;
+    float startSizeMin = 0.3f, startSizeMax = 0.6f;
+    Color startColor = Color::White();
+    Color endColor{1, 1, 1, 0};  ///< colour at the end of a particle's life
+    float endSizeFactor = 0.5f;
+    float gravityScale = 0;      ///< times the physics gravity
+    float shapeRadius = 0.5f;    ///< particles start inside this sphere, moving outwards
+    Vector3 shapeDirection{0};   ///< non-zero: added to the outward direction
+    int maxParticles = 200;
+    bool worldSpace = true;
+    MaterialPtr material;
+};
+
 /// A small particle emitter simulated on game time: bursts and a steady rate.
-class ParticleSystem : public Component {
+class ParticleSystem : public Component, public ParticleSystemDesc {
 public:
     struct Particle {
         Vector3 position, velocity;
@@ -74,25 +101,8 @@ public:
         float size, age, lifetime, rotation;
     };
 
-    // Settings.
-    float duration = 1;          // seconds of emission per cycle
-    bool looping = false;
-    bool playOnCreate = true;
-    float emissionRate = 0;      // particles per second while emitting
-    int burstCount = 20;         // particles emitted at the start of each cycle
-    float startLifetimeMin = 0.5f, startLifetimeMax = 1;
-    float startSpeedMin = 2, startSpeedMax = 6;
-    float startSizeMin = 0.3f, startSizeMax = 0.6f;
-    Color startColor = Color::White();
-    Color endColor{1, 1, 1, 0};  // colour at the end of a particle's life
-    float endSizeFactor = 0.5f;
-    float gravityScale = 0;   // times the physics gravity
-    float shapeRadius = 0.5f;    // particles start inside this sphere, moving outwards
-    Vector3 shapeDirection{0};   // non-zero: added to the outward direction
-    int maxParticles = 200;
-    bool worldSpace = true;
-    MaterialPtr material;
-
+    /// Takes every setting of `desc` at once; live particles keep going.
+    void Apply(const ParticleSystemDesc& desc) { static_cast<ParticleSystemDesc&>(*this) = desc; }
     void Play();
     void Stop();
     void Clear() { m_particles.clear(); }
