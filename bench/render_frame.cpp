@@ -21,6 +21,7 @@
 #include "gl/MeshSimplify.h"
 #include "gl/Shaders.h"
 #include "gl/TextAtlas.h"
+#include "gl/VertexBuffer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UI.h"
@@ -335,12 +336,7 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * 4), quadIndices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(8));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(12));
+    gl::SetVertexLayout({{0, 2, GL_FLOAT, 0}, {2, 4, GL_UNSIGNED_BYTE, 8}, {3, 2, GL_FLOAT, 12}}, sizeof(UiVertex));
     // Particles: rebuilt and uploaded each frame, as moving ones must be.
     struct PVertex {
         float p[3];
@@ -356,12 +352,7 @@ void BM_BareWorstLoadFrame(benchmark::State& state) {
     glBindBuffer(GL_ARRAY_BUFFER, pVbo);
     glBufferData(GL_ARRAY_BUFFER, 4 * 600 * sizeof(PVertex), nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PVertex), nullptr);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PVertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(PVertex), reinterpret_cast<void*>(16));
+    gl::SetVertexLayout({{0, 3, GL_FLOAT, 0}, {2, 4, GL_UNSIGNED_BYTE, 12}, {3, 2, GL_FLOAT, 16}}, sizeof(PVertex));
     glVertexAttrib3f(1, 0, 0, -1);
     // The scene goes to a texture for the aberration pass.
     GLuint fbo, sceneTex, depth;

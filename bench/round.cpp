@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "bench/AllocationCounter.h"
 #include "content/Content.h"
@@ -20,11 +23,23 @@ namespace {
 constexpr int kWarmUpFrames = 20 * 60;  // the pools have grown to the round's needs by then
 constexpr int kRoundFrames = 64 * 60;   // lead-in and the 60 s clock
 
+// A folder of this run's own, so that two runs at once do not share a preference store.
+std::string PrivateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pomvander-bench-round-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("bench: mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
+
 void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
-    const std::string data = (std::filesystem::temp_directory_path() / "pomvander-bench-round").string();
+    const std::string folder = PrivateFolder();
+    const std::string data = folder + "/data";
     engine::Log::SetEnabled(false);
     for (auto _ : state) {
         std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
         engine::App::SetDataFolder(data);
         engine::Preferences::Close();
         engine::Engine engine;
@@ -54,6 +69,8 @@ void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
         state.counters["allocating_frames_pct"] = 100.0 * static_cast<double>(allocatingFrames) / measured;
     }
     engine::Preferences::Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_ArcadeRoundWithAutoplay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
