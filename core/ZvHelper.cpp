@@ -13,16 +13,14 @@ std::string GetAppLink() {
     return settings.storeHost + "/store/apps/details?id=" + settings.packageId;
 }
 
-void RateUs(bool force) {
-    if (force) engine::App::OpenURL(GetAppLink());
-}
+bool RateUs(bool force) { return !force || engine::App::OpenURL(GetAppLink()); }
 
-void MoreGames() {
+bool MoreGames() {
     const BuildSettings& settings = BuildSettings::Get();
-    engine::App::OpenURL(settings.storeHost + "/store/apps/dev?id=" + settings.developerId);
+    return engine::App::OpenURL(settings.storeHost + "/store/apps/dev?id=" + settings.developerId);
 }
 
-void LikeSocialPage() { engine::App::OpenURL(BuildSettings::Get().socialPage); }
+bool LikeSocialPage() { return engine::App::OpenURL(BuildSettings::Get().socialPage); }
 
 void Invite(const std::string&, const std::string&, const std::string&, const std::string&) {}
 void Invite() {}

@@ -15,12 +15,13 @@ namespace Zv::ZvHelper {
 
 /// The app's store page: store host + "/store/apps/details?id=" + package id.
 std::string GetAppLink();
-/// Opens GetAppLink() when force is true; otherwise nothing.
-void RateUs(bool force);
+/// Opens GetAppLink() when force is true; otherwise nothing. These openers return false when
+/// the link could not be opened, so that a caller can tell the player.
+bool RateUs(bool force);
 /// Opens the maker's developer page: store host + "/store/apps/dev?id=" + developer id.
-void MoreGames();
+bool MoreGames();
 /// Opens the maker's social page.
-void LikeSocialPage();
+bool LikeSocialPage();
 /// Inviting friends is not offered: both do nothing.
 void Invite(const std::string& title, const std::string& message, const std::string& action, const std::string& deeplink);
 void Invite();

@@ -6,6 +6,7 @@
 #include "engine/Platform.h"
 #include "engine/SceneObject.h"
 #include "engine/audio/Audio.h"
+#include "shell/PlayerNotice.h"
 #include "shell/UIHome.h"
 #include "shell/ZvMusicSave.h"
 #include "services/ZvAdsHandler.h"
@@ -30,9 +31,9 @@ void MainMenuHandler::OnSoundButtonClicked() {
     UpdateSoundOffButton();
 }
 
-void MainMenuHandler::OnRateButtonClicked() { engine::App::OpenURL(Zv::ZvHelper::GetAppLink()); }
+void MainMenuHandler::OnRateButtonClicked() { PlayerNotice::IfLinkFailed(engine::App::OpenURL(Zv::ZvHelper::GetAppLink())); }
 
-void MainMenuHandler::OnMoreGamesButtonClicked() { Zv::ZvHelper::MoreGames(); }
+void MainMenuHandler::OnMoreGamesButtonClicked() { PlayerNotice::IfLinkFailed(Zv::ZvHelper::MoreGames()); }
 
 void MainMenuHandler::UpdateSoundOffButton() {
     if (engine::SceneObject* marker = m_soundOffButton.Get()) marker->SetActive(!ZvMusicSave::SoundIsOn);

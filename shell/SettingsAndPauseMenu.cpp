@@ -4,6 +4,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/AppPause.h"
+#include "engine/Cursor.h"
 #include "engine/Engine.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
@@ -48,10 +50,28 @@ void SettingsAndPauseMenu::OnCreate() {
     // The switch starts as stored, so its first toggle is a change.
     muteAudio = engine::Preferences::GetInt(kMutedAudioKey, 0) == 1;
     ApplyMusicSwitch();
+    m_appPauseListener = engine::App::OnPause([self = engine::Ref<SettingsAndPauseMenu>(this)](bool paused) {
+        if (SettingsAndPauseMenu* menu = self.Get()) menu->OnAppPause(paused);
+    });
 }
 
 void SettingsAndPauseMenu::OnDestroyed() {
+    if (m_appPauseListener >= 0) engine::App::RemovePauseListener(m_appPauseListener);
+    engine::Cursor::SetVisible(true);
     if (instance.Get() == this) instance.Reset();
+}
+
+void SettingsAndPauseMenu::OnLateFrame() {
+    // After this frame's pauses and round ends: the blade is the pointer while a round runs,
+    // pages need the arrow.
+    engine::Cursor::SetVisible(isPaused || onlyMenuIsUp || GameController::RoundIsOver() ||
+                               engine::Scenes::Active().name() == ToString(Scene::MainMenuScene));
+}
+
+void SettingsAndPauseMenu::OnAppPause(bool paused) {
+    if (!paused || isPaused || BackKeyBlocked()) return;
+    readyToMove = !readyToMove;
+    PauseGame();
 }
 
 void SettingsAndPauseMenu::OnFirstFrame() {

@@ -67,10 +67,15 @@ protected:
     void OnCreate() override;
     void OnFirstFrame() override;
     void OnFrame() override;
+    void OnLateFrame() override;
     void OnDestroyed() override;
 
 private:
     void MoveMenuWhenReady();
     void LeaveRound();
     bool BackKeyBlocked() const;
+    /// Going to the background pauses a running round as the back key does, so the player comes
+    /// back to the pause page; coming back leaves it up.
+    void OnAppPause(bool paused);
+    int m_appPauseListener = -1;
 };

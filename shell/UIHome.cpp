@@ -4,6 +4,7 @@
 #include "engine/Platform.h"
 #include "engine/SceneObject.h"
 #include "engine/audio/Audio.h"
+#include "shell/PlayerNotice.h"
 #include "shell/ScreenFaderSingleton.h"
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/ZvMusicSave.h"
@@ -32,9 +33,9 @@ void UIHome::OnButtonClicked(engine::ui::Button& button) {
         engine::Audio::SetPaused(!ZvMusicSave::SoundIsOn);
         UpdateMarker();
     } else if (name == "RateButton") {
-        Zv::ZvHelper::RateUs(true);
+        PlayerNotice::IfLinkFailed(Zv::ZvHelper::RateUs(true));
     } else if (name == "MoreGamesButton") {
-        Zv::ZvHelper::MoreGames();
+        PlayerNotice::IfLinkFailed(Zv::ZvHelper::MoreGames());
     } else if (name == "QuitButton") {
         if (SettingsAndPauseMenu* menu = SettingsAndPauseMenu::instance.Get())
             menu->FaderExitApplication();

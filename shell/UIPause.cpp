@@ -7,6 +7,7 @@
 #include "engine/audio/Audio.h"
 #include "game/GameVariables.h"
 #include "services/ZvAdsHandler.h"
+#include "shell/ComfortSettings.h"
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/ZvMusicSave.h"
 #include "ui/UIHandler.h"
@@ -84,10 +85,14 @@ void UIPause::OnButtonClicked(engine::ui::Button& button) {
         // The page keeps everything paused while it is up; closing it resumes what sound allows.
         if (!ZvMusicSave::SoundIsOn) engine::Audio::SetPaused(true);
         UpdateMarkers();
+    } else if (name == "CalmButton") {
+        ComfortSettings::ToggleReduceFlashingAndShake();
+        UpdateMarkers();
     }
 }
 
 void UIPause::UpdateMarkers() {
     ShowObject(m_musicOff, !ZvMusicSave::MusicIsOn);
     ShowObject(m_soundOff, !ZvMusicSave::SoundIsOn);
+    ShowObject(m_calmOff, !ComfortSettings::ReduceFlashingAndShake());
 }

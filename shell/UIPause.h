@@ -1,6 +1,6 @@
 #pragma once
 // The pause page, which is also the game-over page: title, experience and level, the sound and
-// music switches, replay, home and (for a pause) resume. It opens fully shown at once, also at
+// music switches, the "reduce flashing and shake" switch, replay, home and (for a pause) resume. It opens fully shown at once, also at
 // time scale 0, and pauses all audio while it is enabled.
 #include "engine/Ref.h"
 #include "engine/ui/UI.h"
@@ -10,6 +10,7 @@ class UIPause : public UIPage {
 public:
     engine::Ref<engine::SceneObject> m_musicOff;  // shown while music is off
     engine::Ref<engine::SceneObject> m_soundOff;  // shown while sound is off
+    engine::Ref<engine::SceneObject> m_calmOff;   // shown while "reduce flashing and shake" is off
     engine::Ref<engine::ui::Text> m_titleText;
     engine::Ref<engine::ui::Text> m_levelText;
     engine::Ref<engine::ui::Text> m_scoreText;  // the experience
@@ -23,7 +24,7 @@ public:
 
     void Enable(bool bEnable) override;
     /// "ExitButton" resumes, "HomeButton" and "ReplayButton" leave the round, "MusicButton" and
-    /// "SoundButton" flip the switches.
+    /// "SoundButton" flip the switches, "CalmButton" the stored "reduce flashing and shake" switch.
     void OnButtonClicked(engine::ui::Button& button) override;
 
 protected:

@@ -51,22 +51,24 @@ UIHud& BuildHudPage(engine::SceneObject& handler) {
 UIPause& BuildPausePage(engine::SceneObject& handler) {
     // No backdrop of its own: the round's menu darkens the arena and slides its panel in behind.
     engine::SceneObject& page = PageRoot(handler, "UIPause");
-    engine::SceneObject& box = Panel(page, "Box", {620, 560}, {0, 0}, kPauseBoxColor);
-    ZvText& title = Label(box, "Title", UIPause::kPausedTitle, {580, 80}, {0, 215}, 64, true);
+    engine::SceneObject& box = Panel(page, "Box", {620, 600}, {0, 0}, kPauseBoxColor);
+    ZvText& title = Label(box, "Title", UIPause::kPausedTitle, {580, 80}, {0, 245}, 64, true);
     TextOf(title).color = kCaptionColor;
 
-    Label(box, "LevelLabel", theLocalizer::Text("PAUSE_LEVEL"), {260, 34}, {-150, 145}, 24);
-    ZvText& level = Label(box, "LevelValue", "0", {260, 56}, {-150, 105}, 48, true);
-    Label(box, "ExperienceLabel", theLocalizer::Text("PAUSE_EXPERIENCE"), {260, 34}, {150, 145}, 24);
-    ZvText& experience = Label(box, "ExperienceValue", "0", {260, 56}, {150, 105}, 48, true);
+    Label(box, "LevelLabel", theLocalizer::Text("PAUSE_LEVEL"), {260, 34}, {-150, 180}, 24);
+    ZvText& level = Label(box, "LevelValue", "0", {260, 56}, {-150, 140}, 48, true);
+    Label(box, "ExperienceLabel", theLocalizer::Text("PAUSE_EXPERIENCE"), {260, 34}, {150, 180}, 24);
+    ZvText& experience = Label(box, "ExperienceValue", "0", {260, 56}, {150, 140}, 48, true);
 
-    engine::SceneObject& resume = TextButton(box, "ExitButton", theLocalizer::Text("PAUSE_RESUME"), {400, 84}, {0, 15});
-    TextButton(box, "ReplayButton", theLocalizer::Text("PAUSE_REPLAY"), {250, 72}, {-135, -85});
-    TextButton(box, "HomeButton", theLocalizer::Text("PAUSE_HOME"), {250, 72}, {135, -85});
+    engine::SceneObject& resume = TextButton(box, "ExitButton", theLocalizer::Text("PAUSE_RESUME"), {400, 84}, {0, 50});
+    TextButton(box, "ReplayButton", theLocalizer::Text("PAUSE_REPLAY"), {250, 72}, {-135, -50});
+    TextButton(box, "HomeButton", theLocalizer::Text("PAUSE_HOME"), {250, 72}, {135, -50});
     engine::SceneObject& sound =
-        TextButton(box, "SoundButton", theLocalizer::Text("PAUSE_SOUND"), {250, 64}, {-135, -190}, kQuietButtonColor);
+        TextButton(box, "SoundButton", theLocalizer::Text("PAUSE_SOUND"), {250, 64}, {-135, -140}, kQuietButtonColor);
     engine::SceneObject& music =
-        TextButton(box, "MusicButton", theLocalizer::Text("PAUSE_MUSIC"), {250, 64}, {135, -190}, kQuietButtonColor);
+        TextButton(box, "MusicButton", theLocalizer::Text("PAUSE_MUSIC"), {250, 64}, {135, -140}, kQuietButtonColor);
+    engine::SceneObject& calm =
+        TextButton(box, "CalmButton", theLocalizer::Text("PAUSE_CALM"), {520, 60}, {0, -228}, kQuietButtonColor);
 
     auto& pausePage = page.Add<UIPause>();
     pausePage.m_titleText = TextOf(title);
@@ -75,6 +77,7 @@ UIPause& BuildPausePage(engine::SceneObject& handler) {
     pausePage.m_exitButttonObj = resume;
     pausePage.m_soundOff = OffMarker(sound, "SoundOff", {250, 64});
     pausePage.m_musicOff = OffMarker(music, "MusicOff", {250, 64});
+    pausePage.m_calmOff = OffMarker(calm, "CalmOff", {520, 60});
     return pausePage;
 }
 

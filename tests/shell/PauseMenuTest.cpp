@@ -15,11 +15,14 @@
 #include "ShellWorld.h"
 #include "content/scenes/SceneParts.h"
 #include "content/templates/ShellTemplates.h"
+#include "engine/AppPause.h"
+#include "engine/Cursor.h"
 #include "engine/Preferences.h"
 #include "engine/ui/UI.h"
 #include "game/FreezeEffect.h"
 #include "game/QelTouchSlicer.h"
 #include "game/Tags.h"
+#include "shell/ComfortSettings.h"
 #include "shell/FadeOutScreen.h"
 #include "shell/UIHud.h"
 #include "shell/UIPause.h"
@@ -165,8 +168,9 @@ TEST_F(PauseMenu, PauseAndResumeRestoreTheTimeScaleOfTheFreeze) {
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
 }
 
-// The back key pauses only a running round: not in the main menu, not at game over, and not while
-// a replay is taking the scene away.
+// The back key, and the app going to the background, pause only a running round: not in the main
+// menu, not at game over, and not while a replay is taking the scene away. Coming back from the
+// background leaves the pause page up.
 TEST_F(PauseMenu, BackKeyPausesOnlyARunningRound) {
     struct Case {
         const char* what;
@@ -191,17 +195,31 @@ TEST_F(PauseMenu, BackKeyPausesOnlyARunningRound) {
          },
          false},
     };
+    for (const bool background : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (background ? ", to the background" : ", back key"));
         c.before(*this);
+        if (std::string_view(c.what) == "playing") {
+            EXPECT_FALSE(engine::Cursor::Visible()) << "the blade is the pointer in a running round";
+        }
         const bool ready = Menu().readyToMove;
         const std::type_index page = Current();
-        PressBack();
+        if (background) {
+            engine::App::NotifyPause(true);
+            engine.Frame();
+            engine::App::NotifyPause(false);
+            engine.Frame();
+        } else {
+            PressBack();
+        }
         if (!SettingsAndPauseMenu::instance) continue;  // the replay's new scene came in
         EXPECT_EQ(Menu().isPaused, c.pauses);
         EXPECT_EQ(Menu().readyToMove, c.pauses ? !ready : ready);
         EXPECT_EQ(engine::Time::Scale(), c.pauses ? 0 : 1);
-        if (!c.pauses) {
+        if (c.pauses) {
+            EXPECT_EQ(Current(), std::type_index(typeid(UIPause)));
+            EXPECT_TRUE(engine::Cursor::Visible()) << "the pause page needs the pointer";
+        } else {
             EXPECT_EQ(Current(), page);
         }
         engine::Time::SetScale(1);
@@ -316,4 +334,24 @@ TEST_F(PauseMenu, SwitchesReachTheMusicAndTheStore) {
     // The next round's music starts muted.
     OpenArena();
     EXPECT_TRUE(Menu().musicASource->mute);
+}
+
+// The comfort switch is stored at once and its marker follows the stored value, also on the next
+// opening of the page in a new round.
+TEST_F(PauseMenu, ReduceFlashingSwitchIsStoredAndShown) {
+    OpenArena();
+    Click(engine, Button("PauseButton"));
+    EXPECT_TRUE(Button("CalmButton/CalmOff").IsActive()) << "off by default";
+    Click(engine, Button("CalmButton"));
+    EXPECT_EQ(engine::Preferences::GetInt(ComfortSettings::kReduceFlashingKey, -1), 1);
+    EXPECT_TRUE(ComfortSettings::ReduceFlashingAndShake());
+    EXPECT_FALSE(Button("CalmButton/CalmOff").IsActive());
+    Click(engine, Button("ExitButton"));
+
+    OpenArena();
+    Click(engine, Button("PauseButton"));
+    EXPECT_FALSE(Button("CalmButton/CalmOff").IsActive());
+    Click(engine, Button("CalmButton"));
+    EXPECT_EQ(engine::Preferences::GetInt(ComfortSettings::kReduceFlashingKey, -1), 0);
+    EXPECT_TRUE(Button("CalmButton/CalmOff").IsActive());
 }

@@ -1,6 +1,6 @@
 #include "desktop/DesktopBackend.h"
-// Sections, each opening with a "// [SECTION] " line: Window, Events, Pacing, Screenshots.
 
+// Sections: [Window] [Events] [Pacing] [Screenshots]
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stb_image_write.h>
@@ -23,13 +23,11 @@
 #include "al/OpenALDevice.h"
 #include "engine/audio/Audio.h"
 #include "engine/AppPause.h"
+#include "engine/Cursor.h"
 #include "engine/platform/ShareSheet.h"
 #include "gl/Renderer.h"
 
 namespace engine {
-namespace {
-constexpr int kMaxWindowSide = 8192;
-}  // namespace
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -110,13 +108,16 @@ private:
     bool m_vsync = false;
     int m_refreshRate = 0;
     bool m_minimised = false, m_unfocused = false, m_inactive = false;
+    bool m_exposed = false;  // the window system asked for the picture again
+    bool m_cursorShown = true;
     double m_heldSeconds = 0;  // spent waiting in the background since the engine last asked
     std::vector<std::pair<SDL_FingerID, int>> m_fingers;
     Clock::time_point m_deadline{};
     bool m_shownFirstFrame = false;
 };
 
-// [SECTION] Window
+// ---------------------------------------------------------------------------------------
+// [Window]
 
 DesktopBackend::~DesktopBackend() {
     if (m_audioInstalled) AudioDevice::Install(nullptr);  // back to the silent device before OpenAL goes
@@ -169,22 +170,8 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // A window larger than the screen only costs memory and time (16384 squared takes gigabytes):
-    // at most the display's size on a real display, 8192 where the driver has none.
-    int width = std::max(1, options.width), height = std::max(1, options.height);
-    int maxWidth = kMaxWindowSide, maxHeight = kMaxWindowSide;
-    SDL_Rect display{};
-    if (driver != "offscreen" && driver != "dummy" && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
-        maxWidth = std::min(maxWidth, display.w);
-        maxHeight = std::min(maxHeight, display.h);
-    }
-    if (width > maxWidth || height > maxHeight) {
-        Log::Warning("window: " + std::to_string(width) + "x" + std::to_string(height) + " is larger than the display; opening " +
-                     std::to_string(std::min(width, maxWidth)) + "x" + std::to_string(std::min(height, maxHeight)));
-        width = std::min(width, maxWidth);
-        height = std::min(height, maxHeight);
-    }
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                std::max(1, options.height), flags);
     if (!m_window) {
         error = std::string("cannot open a window (") + SDL_GetError() + "); " + howToRun;
         return false;
@@ -230,11 +217,9 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
 
 void DesktopBackend::UpdateSizes() {
     SDL_GetWindowSize(m_window, &m_windowWidth, &m_windowHeight);
-    const int oldWidth = m_drawableWidth, oldHeight = m_drawableHeight;
     SDL_GL_GetDrawableSize(m_window, &m_drawableWidth, &m_drawableHeight);
     m_drawableWidth = std::max(1, m_drawableWidth);
     m_drawableHeight = std::max(1, m_drawableHeight);
-    if (m_drawableWidth != oldWidth || m_drawableHeight != oldHeight) Screen::NotifyResized(m_drawableWidth, m_drawableHeight);
 }
 
 void DesktopBackend::ToggleFullscreen() {
@@ -263,7 +248,8 @@ void DesktopBackend::Render(Engine& engine) {
     m_renderer->Render(engine, m_drawableWidth, m_drawableHeight);
 }
 
-// [SECTION] Events
+// ---------------------------------------------------------------------------------------
+// [Events]
 
 Vector2 DesktopBackend::FromWindowPoint(int x, int y) const {
     // Window points to drawable pixels, with y turned to run up from the bottom.
@@ -302,7 +288,11 @@ void DesktopBackend::HandleWindow(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_MINIMIZED: m_minimised = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN: m_minimised = false; break;
+        case SDL_WINDOWEVENT_SHOWN:
+            m_minimised = false;
+            m_exposed = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: m_exposed = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: m_unfocused = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: m_unfocused = false; break;
         default: break;
@@ -363,12 +353,21 @@ bool DesktopBackend::Handle(const SDL_Event& e) {
 
 bool DesktopBackend::PollEvents() {
     SDL_Event e;
+    if (Cursor::Visible() != m_cursorShown) {
+        m_cursorShown = Cursor::Visible();
+        SDL_ShowCursor(m_cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    }
     while (SDL_PollEvent(&e))
         if (!Handle(e)) return false;
     // In the background the game stands still: wait here for the window to come back.
     const Clock::time_point heldFrom = Clock::now();
     while (m_inactive) {
         if (SDL_WaitEventTimeout(&e, 250) && !Handle(e)) return false;
+        // Shown again but not focused: put the last frame back rather than leave the window black.
+        if (std::exchange(m_exposed, false) && m_inactive && m_shownFirstFrame) {
+            m_renderer->Present(m_drawableWidth, m_drawableHeight);
+            SDL_GL_SwapWindow(m_window);
+        }
     }
     m_heldSeconds += std::chrono::duration<double>(Clock::now() - heldFrom).count();
     return true;
@@ -376,7 +375,8 @@ bool DesktopBackend::PollEvents() {
 
 double DesktopBackend::TakeHeldSeconds() { return std::exchange(m_heldSeconds, 0.0); }
 
-// [SECTION] Pacing
+// ---------------------------------------------------------------------------------------
+// [Pacing]
 
 void DesktopBackend::Present(int targetFrameRate) {
     m_renderer->Present(m_drawableWidth, m_drawableHeight);
@@ -413,7 +413,8 @@ std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std
     return backend;
 }
 
-// [SECTION] Screenshots
+// ---------------------------------------------------------------------------------------
+// [Screenshots]
 
 bool ReadFramePixels(Backend& backend, int& width, int& height, std::vector<uint8_t>& rgba) {
     auto* desktop = dynamic_cast<DesktopBackend*>(&backend);
