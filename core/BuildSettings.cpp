@@ -52,6 +52,9 @@
 #ifndef POMVANDER_ADS_AUTOCLOSE
 #define POMVANDER_ADS_AUTOCLOSE "watch"
 #endif
+#ifndef POMVANDER_MESSAGING_TOPIC
+#define POMVANDER_MESSAGING_TOPIC "TestTopic"
+#endif
 
 // The environment variable is named after the compile definition, so the two cannot drift apart.
 #define SETTING(NAME) Resolve(#NAME, NAME)
@@ -83,6 +86,7 @@ const BuildSettings& BuildSettings::Get() {
         .httpLoopback = SETTING(POMVANDER_HTTP_LOOPBACK),
         .httpTimeoutMs = SETTING(POMVANDER_HTTP_TIMEOUT_MS),
         .adsAutoclose = SETTING(POMVANDER_ADS_AUTOCLOSE),
+        .messagingTopic = SETTING(POMVANDER_MESSAGING_TOPIC),
     };
     return settings;
 }

@@ -47,6 +47,8 @@ struct BuildSettings {
     std::string httpTimeoutMs;
     /// How a headless run closes an ad creative: "watch", "early" or a number of seconds.
     std::string adsAutoclose;
+    /// Push-messaging topic the app subscribes to.
+    std::string messagingTopic;
 
     /// The settings of this process, read once.
     static const BuildSettings& Get();

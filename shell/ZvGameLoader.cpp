@@ -1,8 +1,10 @@
 #include "shell/ZvGameLoader.h"
 
 #include "core/theLocalizer.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "services/GCirrManager.h"
 #include "services/ZvAdsHandler.h"
 #include "services/ZvNativeShare.h"
 #include "shell/ZvMusicSave.h"
@@ -17,7 +19,10 @@ void ZvGameLoader::OnCreate() { LoadFramework(); }
 void ZvGameLoader::LoadFramework() {
     ZvMusicSave::Init();
     theLocalizer::Initialize();
-    // The cloud-services manager is created here once it exists.
+    if (!Nimbo::CirrManager::instance) {
+        Nimbo::StartCloudFromBuildSettings();
+        engine::CreateObject("GCirrManager").Add<GCirrManager>();
+    }
     engine::Time::SetTargetFps(kTargetFrameRate);
     // The cross-promotion handler is created here once it exists.
     ZvNativeShare::Initialize();

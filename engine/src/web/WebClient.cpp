@@ -277,7 +277,8 @@ RequestId Get(Request request, Callback done) {
         if (!t->file) t->immediateError = "cannot write " + t->request.saveTo;
     }
     if (!t->immediateError.empty())
-        Log::Warning("web request " + t->url.substr(0, 200) + " " + t->immediateError);
+        // Without the query: it can carry a token.
+        Log::Warning("web request " + t->url.substr(0, std::min<std::size_t>(200, t->url.find('?'))) + " " + t->immediateError);
     else
         StartHop(c, *t);
     const RequestId id = t->id;
