@@ -1,6 +1,6 @@
 #include "desktop/DesktopBackend.h"
+// Sections, each opening with a "// [SECTION] " line: Window, Events, Pacing, Screenshots.
 
-// Sections: [Window] [Events] [Pacing] [Screenshots]
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stb_image_write.h>
@@ -28,6 +28,9 @@
 #include "gl/Renderer.h"
 
 namespace engine {
+namespace {
+constexpr int kMaxWindowSide = 8192;
+}  // namespace
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -116,8 +119,7 @@ private:
     bool m_shownFirstFrame = false;
 };
 
-// ---------------------------------------------------------------------------------------
-// [Window]
+// [SECTION] Window
 
 DesktopBackend::~DesktopBackend() {
     if (m_audioInstalled) AudioDevice::Install(nullptr);  // back to the silent device before OpenAL goes
@@ -170,8 +172,22 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                std::max(1, options.height), flags);
+    // A window larger than the screen only costs memory and time (16384 squared takes gigabytes):
+    // at most the display's size on a real display, 8192 where the driver has none.
+    int width = std::max(1, options.width), height = std::max(1, options.height);
+    int maxWidth = kMaxWindowSide, maxHeight = kMaxWindowSide;
+    SDL_Rect display{};
+    if (driver != "offscreen" && driver != "dummy" && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+        maxWidth = std::min(maxWidth, display.w);
+        maxHeight = std::min(maxHeight, display.h);
+    }
+    if (width > maxWidth || height > maxHeight) {
+        Log::Warning("window: " + std::to_string(width) + "x" + std::to_string(height) + " is larger than the display; opening " +
+                     std::to_string(std::min(width, maxWidth)) + "x" + std::to_string(std::min(height, maxHeight)));
+        width = std::min(width, maxWidth);
+        height = std::min(height, maxHeight);
+    }
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!m_window) {
         error = std::string("cannot open a window (") + SDL_GetError() + "); " + howToRun;
         return false;
@@ -217,9 +233,11 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
 
 void DesktopBackend::UpdateSizes() {
     SDL_GetWindowSize(m_window, &m_windowWidth, &m_windowHeight);
+    const int oldWidth = m_drawableWidth, oldHeight = m_drawableHeight;
     SDL_GL_GetDrawableSize(m_window, &m_drawableWidth, &m_drawableHeight);
     m_drawableWidth = std::max(1, m_drawableWidth);
     m_drawableHeight = std::max(1, m_drawableHeight);
+    if (m_drawableWidth != oldWidth || m_drawableHeight != oldHeight) Screen::NotifyResized(m_drawableWidth, m_drawableHeight);
 }
 
 void DesktopBackend::ToggleFullscreen() {
@@ -248,8 +266,7 @@ void DesktopBackend::Render(Engine& engine) {
     m_renderer->Render(engine, m_drawableWidth, m_drawableHeight);
 }
 
-// ---------------------------------------------------------------------------------------
-// [Events]
+// [SECTION] Events
 
 Vector2 DesktopBackend::FromWindowPoint(int x, int y) const {
     // Window points to drawable pixels, with y turned to run up from the bottom.
@@ -375,8 +392,7 @@ bool DesktopBackend::PollEvents() {
 
 double DesktopBackend::TakeHeldSeconds() { return std::exchange(m_heldSeconds, 0.0); }
 
-// ---------------------------------------------------------------------------------------
-// [Pacing]
+// [SECTION] Pacing
 
 void DesktopBackend::Present(int targetFrameRate) {
     m_renderer->Present(m_drawableWidth, m_drawableHeight);
@@ -413,8 +429,7 @@ std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std
     return backend;
 }
 
-// ---------------------------------------------------------------------------------------
-// [Screenshots]
+// [SECTION] Screenshots
 
 bool ReadFramePixels(Backend& backend, int& width, int& height, std::vector<uint8_t>& rgba) {
     auto* desktop = dynamic_cast<DesktopBackend*>(&backend);
