@@ -130,11 +130,9 @@ const ModeSceneValues kRelax{
 };
 
 // The clock, the HUD and the effects look the same in every mode.
-constexpr float kClockFlashesBelow = 10;
 constexpr float kLivesRight = 128;  // right of the lives row: room for the pause button in the corner
-constexpr float kClockFlashHalf = 0.25f;
-constexpr engine::Color kClockColor{1, 1, 1, 1};
-constexpr engine::Color kClockFlashColor{1, 0.3f, 0.25f, 1};
+const ClockValues kClock{
+    .flashesBelow = 10, .flashHalfPeriod = 0.25f, .color = {1, 1, 1, 1}, .flashColor = {1, 0.3f, 0.25f, 1}};
 constexpr engine::Color kPanelColor{0, 0, 0, 0.55f};
 constexpr engine::Color kFreezeBannerColor{0.55f, 0.85f, 1, 0};
 constexpr engine::Color kFrostColor{0.75f, 0.92f, 1, 0};
@@ -167,12 +165,7 @@ engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Colo
     return particles;
 }
 
-struct Hud {
-    engine::ui::Text* clock = nullptr;
-    std::array<engine::ui::Text*, 3> scores{};  // Classic, Arcade, Relax
-    std::array<engine::ui::Text*, 3> bests{};
-    std::vector<engine::SceneObject*> blue, red;
-    engine::SceneObject* panel = nullptr;
+struct Hud : RoundHud {
     engine::SceneObject* twoTimes = nullptr;
 };
 
@@ -519,15 +512,24 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     }
     boundary.redXHeight = arena.missMarkerHeight * static_cast<float>(camera.PixelHeight());
 
-    // The clock before the controller: each frame the clock steps first, then the round
-    // controller checks it.
+    AddRound(scene, values, hud, slicer);
+    AddFaderCaller(scene);
+}
+
+}  // namespace
+
+const ArenaValues& Arena() { return kArena; }
+const ClockValues& RoundClock() { return kClock; }
+
+engine::SceneObject& AddRound(engine::Scene& scene, const ModeSceneValues& values, const RoundHud& hud,
+                              engine::SceneObject& slicer) {
     auto& round = scene.CreateObject("GameController", std::string(Tags::gameControllerTag));
     auto& timer = round.Add<CountdownTimer>();
-    timer.timeTextStartsFlashing = kClockFlashesBelow;
-    timer.timeBetweenTimerTextFlashes = kClockFlashHalf;
+    timer.timeTextStartsFlashing = kClock.flashesBelow;
+    timer.timeBetweenTimerTextFlashes = kClock.flashHalfPeriod;
     timer.uiText = hud.clock;
-    timer.startColor = kClockColor;
-    timer.flashingColor = kClockFlashColor;
+    timer.startColor = kClock.color;
+    timer.flashingColor = kClock.flashColor;
 
     auto& launcher = round.Add<LauncherController>();
     launcher.bottomLauncherSalvoAmount = values.bottomLauncherSalvoAmount;
@@ -555,14 +557,10 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     controller.classicHighestText = hud.bests[0];
     controller.arcadeHighestText = hud.bests[1];
     controller.relaxHighestText = hud.bests[2];
-    controller.slicerGO = slicer;
+    controller.slicerGO = &slicer;
     controller.waitForMenuAtEnd = values.waitForMenuAtEnd;
-    AddFaderCaller(scene);
+    return round;
 }
-
-}  // namespace
-
-const ArenaValues& Arena() { return kArena; }
 
 const ModeSceneValues& ModeValues(GameModes mode) {
     switch (mode) {

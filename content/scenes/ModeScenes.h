@@ -4,13 +4,18 @@
 // ModeScenes.cpp.
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 #include "game/GameTypes.h"
 
 namespace engine {
 class Scene;
+class SceneObject;
+namespace ui {
+class Text;
 }
+}  // namespace engine
 
 namespace content {
 
@@ -48,8 +53,31 @@ struct ModeSceneValues {
     float goTextDelay;
 };
 
+/// How the round clock looks and when it flashes, alike in every mode.
+struct ClockValues {
+    float flashesBelow;     // seconds left
+    float flashHalfPeriod;  // seconds in each colour
+    engine::Color color, flashColor;
+};
+
 const ArenaValues& Arena();
 const ModeSceneValues& ModeValues(GameModes mode);
+const ClockValues& RoundClock();
+
+/// The HUD parts the round controller writes to.
+struct RoundHud {
+    engine::ui::Text* clock = nullptr;
+    std::array<engine::ui::Text*, 3> scores{};  // Classic, Arcade, Relax
+    std::array<engine::ui::Text*, 3> bests{};
+    std::vector<engine::SceneObject*> blue, red;  // Classic's lives left and lives lost
+    engine::SceneObject* panel = nullptr;         // shown at game over
+};
+
+/// The round's own object, as every mode scene has it: the clock, the launch schedule and the
+/// round controller (in that order, so that each frame the clock steps before the controller
+/// reads it), wired to the HUD and to the blade the controller hides at the end.
+engine::SceneObject& AddRound(engine::Scene& scene, const ModeSceneValues& values, const RoundHud& hud,
+                              engine::SceneObject& slicer);
 
 void BuildClassicModeScene(engine::Scene& scene);
 void BuildArcadeModeScene(engine::Scene& scene);

@@ -1,7 +1,8 @@
 #pragma once
-// A small mode scene for the round tests: the round controller with its clock and launch
-// scheduler, two bottom and two side launchers, stand-in fruit, bomb and banana pools, the
-// three power-up effects, the boundary, the HUD texts and markers, and a store file of its own.
+// A small mode scene for the round tests: the mode scenes' own round object (clock, launch
+// scheduler and controller; the launch schedule is the tests' own), two bottom and two side
+// launchers, stand-in fruit, bomb and banana pools, the three power-up effects, the boundary,
+// the HUD texts and markers, and a store file of its own.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "content/Layers.h"
+#include "content/scenes/ModeScenes.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -69,8 +71,8 @@ class RoundWorld {
 public:
     static constexpr float kCameraDistance = 40;
     static constexpr float kFieldOfView = 25.4f;
-    static constexpr engine::Color kStart{1, 1, 1, 1};
-    static constexpr engine::Color kFlash{1, 0.2f, 0.2f, 1};
+    static inline const engine::Color kStart = content::RoundClock().color;
+    static inline const engine::Color kFlash = content::RoundClock().flashColor;
 
     engine::Camera* camera = nullptr;
     CountdownTimer* timer = nullptr;
@@ -148,40 +150,38 @@ public:
         for (auto* m : missMarkers) boundary->fruitMissedX.emplace_back(m);
         boundary->redXHeight = 72;
 
-        auto& round = scene.CreateObject("GameController", std::string(Tags::gameControllerTag));
-        timer = &round.Add<CountdownTimer>();
-        timer->timeTextStartsFlashing = 10;
-        timer->timeBetweenTimerTextFlashes = 0.25f;
-        timer->uiText = clockText;
-        timer->startColor = kStart;
-        timer->flashingColor = kFlash;
-        launcher = &round.Add<LauncherController>();
-        launcher->bottomLauncherSalvoAmount = 3;
-        launcher->sideLauncherSalvoAmount = 3;
-        launcher->minWaitTime = 0.05f;
-        launcher->maxWaitTime = 0.1f;
-        launcher->timeBetweenLaunches = 100;  // no salvo unless a test asks for one
-        launcher->maximumSimultaneousFruitLaunches = 8;
-        launcher->resetFruitLauncherAmount = 2;
-        launcher->BombSalvoAmount = 1;
-        launcher->maxBombSalvoAmt = 4;
-        launcher->powerUpSalvoAmount = 1;
-        launcher->freezeBananaPowerUpCount = 1;
-        launcher->frenzyBananaPowerUpCount = 1;
-        launcher->twoTimesScoreBananaPowerUpCount = 1;
-        controller = &round.Add<GameController>();
-        controller->gameModes = options.mode;
-        controller->gameOverPanel = panel;
-        for (auto* m : blue) controller->blueXClassicMode.emplace_back(m);
-        for (auto* m : red) controller->redXClassicMode.emplace_back(m);
-        controller->classicText = scoreTexts[0];
-        controller->arcadeText = scoreTexts[1];
-        controller->relaxText = scoreTexts[2];
-        controller->classicHighestText = scoreTexts[3];
-        controller->arcadeHighestText = scoreTexts[4];
-        controller->relaxHighestText = scoreTexts[5];
-        controller->slicerGO = slicer;
-        controller->waitForMenuAtEnd = 1.5f;
+        const content::RoundHud hud{
+            .clock = clockText,
+            .scores = {scoreTexts[0], scoreTexts[1], scoreTexts[2]},
+            .bests = {scoreTexts[3], scoreTexts[4], scoreTexts[5]},
+            .blue = blue,
+            .red = red,
+            .panel = panel,
+        };
+        engine::SceneObject& round = content::AddRound(scene, Values(options.mode), hud, *slicer);
+        timer = round.Get<CountdownTimer>();
+        launcher = round.Get<LauncherController>();
+        controller = round.Get<GameController>();
+    }
+
+    /// The mode scene's values, with a launch schedule of the tests' own: no salvo unless a
+    /// test asks for one, and every kind of throw possible in every mode.
+    static content::ModeSceneValues Values(GameModes mode) {
+        content::ModeSceneValues values = content::ModeValues(mode);
+        values.bottomLauncherSalvoAmount = 3;
+        values.sideLauncherSalvoAmount = 3;
+        values.minWaitTime = 0.05f;
+        values.maxWaitTime = 0.1f;
+        values.timeBetweenLaunches = 100;
+        values.maximumSimultaneousFruitLaunches = 8;
+        values.resetFruitLauncherAmount = 2;
+        values.BombSalvoAmount = 1;
+        values.maxBombSalvoAmt = 4;
+        values.powerUpSalvoAmount = 1;
+        values.freezeBananaPowerUpCount = 1;
+        values.frenzyBananaPowerUpCount = 1;
+        values.twoTimesScoreBananaPowerUpCount = 1;
+        return values;
     }
 
     /// A stand-in thrown object at a place, active, falling freely.
