@@ -5,6 +5,7 @@
 #include "core/BuildSettings.h"
 #include "core/TagFile.h"
 #include "core/ZvHelper.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Report.h"
@@ -42,6 +43,12 @@ nlohmann::json ToJson(const download::Record& r) {
 
 }  // namespace
 
+// In the handler's own scene: the handler is kept across scene loads, and a downloader left in
+// the scene it was made in would go with that scene while the handler's routine still uses it.
+engine::SceneObject& ZvCrossPromotionHandler::Child(const std::string& name) {
+    return engine::Engine::Current().CreateObject(name, sceneObject().scene(), &transform());
+}
+
 void ZvCrossPromotionHandler::OnCreate() {
     ZvSingleton<ZvCrossPromotionHandler>::OnCreate();
     const BuildSettings& settings = BuildSettings::Get();
@@ -49,13 +56,11 @@ void ZvCrossPromotionHandler::OnCreate() {
     if (ownAppName.empty()) ownAppName = settings.appName;
     engine::App::SetInstalledApps(SplitIds(settings.installedApps));
     if (!m_textDownloader) {
-        engine::SceneObject& o = engine::CreateObject("TextDownloader");
-        o.transform().SetParent(&transform());
+        engine::SceneObject& o = Child("TextDownloader");
         m_textDownloader = o.Add<ZvDownloadText>();
     }
     if (!m_imageDownloader) {
-        engine::SceneObject& o = engine::CreateObject("ImageDownloader");
-        o.transform().SetParent(&transform());
+        engine::SceneObject& o = Child("ImageDownloader");
         m_imageDownloader = o.Add<ZvDownloadVideo>();
     }
     m_finished = false;

@@ -64,6 +64,8 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    engine::SceneObject& Child(const std::string& name);
+
     std::vector<SkippedEntry> m_skipped;
     std::vector<download::Record> m_downloads;
     int m_listEntries = 0;

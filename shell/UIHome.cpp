@@ -8,15 +8,16 @@
 #include "shell/ScreenFaderSingleton.h"
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/ZvMusicSave.h"
+#include "ui/UIZvCrossPromotionBanner.h"
 
 void UIHome::OnActivate() {
     UpdateMarker();
-    // The cross-promotion banner is shown here once it exists.
+    UIZvCrossPromotionBanner::ShowCrossPromotion(engine::Vector3{0, 0, 0});
 }
 
 void UIHome::Enable(bool bEnable) {
     UIPage::Enable(bEnable);
-    // Disabling hides the cross-promotion banner once it exists.
+    if (!bEnable) UIZvCrossPromotionBanner::HideCrossPromotion();
 }
 
 void UIHome::OnDeactivate() {

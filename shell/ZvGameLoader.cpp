@@ -6,6 +6,7 @@
 #include "engine/Time.h"
 #include "services/GCirrManager.h"
 #include "services/ZvAdsHandler.h"
+#include "services/ZvCrossPromotionHandler.h"
 #include "services/ZvNativeShare.h"
 #include "shell/ZvMusicSave.h"
 #include "ui/UIHandler.h"
@@ -24,7 +25,7 @@ void ZvGameLoader::LoadFramework() {
         engine::CreateObject("GCirrManager").Add<GCirrManager>();
     }
     engine::Time::SetTargetFps(kTargetFrameRate);
-    // The cross-promotion handler is created here once it exists.
+    Zv::ZvCrossPromotionHandler::Initialize();
     ZvNativeShare::Initialize();
     if (!UIHandler::I() && m_uiHandlerTemplate) engine::Instantiate(*m_uiHandlerTemplate);
     engine::Log::SetEnabled(false);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/pages/DialogPages.h"
+#include "content/pages/PromotionPages.h"
 #include "content/pages/ShellPages.h"
 #include "content/templates/ShellTemplates.h"
 #include "engine/Engine.h"
@@ -26,6 +27,8 @@ void BuildPageHandler(engine::SceneObject& root) {
     pages::BuildRateMenuPage(root);
     pages::BuildTextPopupPage(root);
     pages::BuildTextPopupPool(root);
+    pages::BuildCrossPromotionBannerPage(root);
+    pages::BuildCrossPromotionPage(root);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "content/EngineAssets.h"
 #include "content/pages/PageParts.h"
+#include "content/pages/PromotionPages.h"
 #include "content/procedural/Textures.h"
 #include "core/theLocalizer.h"
 #include "engine/Engine.h"
@@ -99,6 +100,8 @@ UIHome& BuildHomePage(engine::SceneObject& handler) {
     cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0.5f, 0}, {-140, 58}, kButtonColor);
     cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0.5f, 0}, {140, 58}, kButtonColor);
 
+    // Under the sound switch, above the menu fruit and well clear of the ad banner at the bottom.
+    AddPromotionMarker(page, {150, 165});
     auto& home = page.Add<UIHome>();
     home.m_soundOff = OffMarker(sound, "SoundOff", kHomeButtonSize);
     return home;
