@@ -16,6 +16,7 @@
 #include "engine/ui/UI.h"
 #include "game/DestroyFruit.h"
 #include "game/Tags.h"
+#include "shell/KrGameManager.h"
 #include "shell/MainMenuHandler.h"
 #include "shell/SettingsAndPauseMenu.h"
 
@@ -107,6 +108,7 @@ void BuildMainMenuScene(engine::Scene& scene) {
     // The home page opens on the first frame; the menu quits through the fader and keeps the
     // music to the player's switches (it never pauses here).
     scene.CreateObject("MainMenuHandler").Add<MainMenuHandler>();
+    scene.CreateObject("KrGameManager").Add<KrGameManager>();
     scene.CreateObject("SettingsAndPauseMenu").Add<SettingsAndPauseMenu>().musicASource =
         AddMusic(scene, "music_menu", kMenuMusicVolume);
     AddFaderCaller(scene);
