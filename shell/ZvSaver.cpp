@@ -334,8 +334,10 @@ int ZvSaver::RemoveStaleTemporaries() {
         const std::string_view random = file.substr(file.size() - 6);
         if (random.find_first_not_of(kAlphabet) != std::string_view::npos) return false;
         const std::string_view before = file.substr(0, file.size() - 6);
-        // Earlier versions wrote "<name>.XXXXXX" beside the plain file.
-        return before.ends_with(mark) || before == std::string(name) + ".";
+        if (before.ends_with(mark)) return true;
+        // Earlier versions wrote "<name>.XXXXXX" beside the plain file. A word such as ".backup"
+        // could look the same, so only a suffix with a capital or a digit counts as random.
+        return before == std::string(name) + "." && random.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string_view::npos;
     };
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();

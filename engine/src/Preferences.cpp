@@ -159,7 +159,7 @@ public:
             } else {
                 ok = ok && ReadStored(c.key, stored);
             }
-            Apply(c, stored ? &*stored : nullptr, false);
+            if (!Apply(c, stored ? &*stored : nullptr, false)) continue;
             fresh.insert_or_assign(std::string(c.key), Value(c.result));
             ok = ok && Step(m_upsert, [&](sqlite3_stmt* st) { BindKeyValue(st, c.key, Value(c.result)); });
             if (!ok) break;
@@ -186,14 +186,17 @@ private:
     static bool IsCorrupt(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
 
     // Applies one change on a stored value and, unless told otherwise, to the values in memory.
-    void Apply(IntChange& c, const Value* stored, bool toMemory = true) {
+    // False when nothing is to be written: a Max that does not beat the stored value.
+    bool Apply(IntChange& c, const Value* stored, bool toMemory = true) {
         const int* current = stored ? std::get_if<int>(stored) : nullptr;
         const long long base = current ? *current : 0;
         long long next = c.value;
         if (c.kind == IntChange::Kind::Add) next = base + c.value;
         if (c.kind == IntChange::Kind::Max) next = std::max<long long>(base, c.value);
         c.result = static_cast<int>(std::clamp<long long>(next, INT_MIN, INT_MAX));
+        if (c.kind == IntChange::Kind::Max && c.value <= base) return false;
         if (toMemory) m_values.insert_or_assign(std::string(c.key), c.result);
+        return true;
     }
 
     bool ReadStored(std::string_view key, std::optional<Value>& out) {

@@ -264,12 +264,14 @@ TEST_F(PrefsTest, UpdateAppliesEachKindOnTheStoredValue) {
     Preferences::IntChange changes[] = {
         {"best", Kind::Max, 40}, {"exp", Kind::Add, 35},   {"big", Kind::Add, 1000},
         {"new", Kind::Max, 7},   {"word", Kind::Add, 3},   {"exp", Kind::Add, 5},
-        {"set", Kind::Set, -2},
+        {"set", Kind::Set, -2},     {"absent", Kind::Max, 0},
     };
     ASSERT_TRUE(Preferences::Update(changes));
-    const int expected[] = {50, 1035, 2147483647, 7, 3, 1040, -2};
+    const int expected[] = {50, 1035, 2147483647, 7, 3, 1040, -2, 0};
     for (size_t i = 0; i < std::size(changes); ++i) EXPECT_EQ(changes[i].result, expected[i]) << changes[i].key;
+    EXPECT_FALSE(Preferences::Has("absent")) << "a best that beats nothing is not written";
     Preferences::Open(file);
+    EXPECT_FALSE(Preferences::Has("absent"));
     EXPECT_EQ(Preferences::GetInt("best"), 50);
     EXPECT_EQ(Preferences::GetInt("exp"), 1040);
     EXPECT_EQ(Preferences::GetInt("big"), 2147483647);

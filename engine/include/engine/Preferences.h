@@ -20,7 +20,8 @@ void Delete(std::string_view key);
 void DeleteAll();
 
 /// One integer of a batch: the new value is `value` (Set), the stored value plus `value` (Add,
-/// saturating) or the larger of the two (Max). `result` receives the value after the batch.
+/// saturating) or the larger of the two (Max, written only when `value` beats the stored value,
+/// an absent key counting as 0). `result` receives the value after the batch.
 struct IntChange {
     enum class Kind { Set, Add, Max };
     IntChange(std::string_view key, Kind kind, int value) : key(key), kind(kind), value(value) {}

@@ -50,11 +50,18 @@ std::string FontconfigMatch(const char* pattern) {
     if (FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
         FcConfigSubstitute(config, wanted, FcMatchPattern);
         FcDefaultSubstitute(wanted);
+        // The best matches in order: the cache may name a file that is gone, so the first one present wins.
         FcResult result = FcResultNoMatch;
-        if (FcPattern* found = FcFontMatch(config, wanted, &result)) {
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<const char*>(file);
-            FcPatternDestroy(found);
+        if (FcFontSet* fonts = FcFontSort(config, wanted, FcTrue, nullptr, &result)) {
+            for (int i = 0; i < fonts->nfont && path.empty(); ++i) {
+                FcChar8* file = nullptr;
+                FcBool scalable = FcFalse;
+                FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable);
+                if (scalable && FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file &&
+                    FileExists(reinterpret_cast<const char*>(file)))
+                    path = reinterpret_cast<const char*>(file);
+            }
+            FcFontSetDestroy(fonts);
         }
         FcPatternDestroy(wanted);
     }
