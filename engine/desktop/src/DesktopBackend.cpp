@@ -150,6 +150,8 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
     std::string audioError;
     std::jthread audioOpening;
     if (options.audio) audioOpening = std::jthread([&] { audioDevice = al::CreateOpenALDevice(audioError); });
+    // Without a session bus, D-Bus would start dbus-launch through PATH to make one: the game starts no programs.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: no display (") + SDL_GetError() + "); " + howToRun;
         return false;
