@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/ObjectPoolScript.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -75,14 +76,10 @@ TEST_F(Pool, ADestroyedSlotIsReplacedBeforeALaterFreeInstance) {
 }
 
 TEST_F(Pool, MissingTemplateLeavesThePoolEmptyWithALogLine) {
-    std::vector<std::string> warnings;
-    engine::Log::SetSink([&](engine::Log::Level level, std::string_view line) {
-        if (level == engine::Log::Level::Warning) warnings.emplace_back(line);
-    });
+    testsupport::LogCapture warnings(engine::Log::Level::Warning);
     Make(5, true, "Test/NoSuchFruit");
-    engine::Log::SetSink({});
     EXPECT_TRUE(pool->pooledObjects.empty());
     EXPECT_EQ(pool->GetPooledObject(), nullptr);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("PlumPool"), std::string::npos);
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("PlumPool"), std::string::npos);
 }

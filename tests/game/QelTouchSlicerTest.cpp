@@ -10,6 +10,7 @@
 #include "game/SlicerTrailHelper.h"
 #include "game/TrailRendererHelper.h"
 #include "tests/game/SliceWorld.h"
+#include "tests/support/LogCapture.h"
 
 using engine::Vector3;
 using slicetest::SliceWorld;
@@ -307,13 +308,11 @@ TEST(QelTouchSlicer, TouchCutsWhileTheMouseIsRead) {
 
 TEST(TrailRendererHelper, WithoutATrailItLogsAndStaysIdle) {
     engine::Engine e;
-    std::vector<std::string> lines;
-    engine::Log::SetSink([&](engine::Log::Level, std::string_view line) { lines.emplace_back(line); });
+    testsupport::LogCapture log(std::nullopt);
     engine::CreateObject("NoTrail").Add<TrailRendererHelper>();
     e.Frame();
-    engine::Log::SetSink({});
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("invalid"), std::string::npos);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("invalid"), std::string::npos);
 }
 
 }  // namespace

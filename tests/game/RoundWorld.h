@@ -32,6 +32,7 @@
 #include "shell/SettingsAndPauseMenu.h"
 #include "shell/UIHud.h"
 #include "shell/UIPause.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestStore.h"
 #include "ui/UIHandler.h"
 
@@ -261,16 +262,6 @@ void SteerRandom(Predicate wanted) {
     FAIL() << "no random position satisfies the case";
 }
 
-/// Collects log lines of a level while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(engine::Log::Level level = engine::Log::Level::Error) {
-        engine::Log::SetSink([this, level](engine::Log::Level l, std::string_view line) {
-            if (l == level) lines.emplace_back(line);
-        });
-    }
-    ~LogCapture() { engine::Log::SetSink({}); }
-    std::vector<std::string> lines;
-};
+using testsupport::LogCapture;
 
 }  // namespace roundtest

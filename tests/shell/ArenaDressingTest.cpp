@@ -28,6 +28,7 @@
 #include "shell/SimpleCameraShake.h"
 #include "shell/UIDojoSelector.h"
 #include "tests/game/RoundWorld.h"
+#include "tests/support/UITap.h"
 #include "ui/UIHandler.h"
 
 using engine::Vector3;
@@ -207,21 +208,7 @@ struct ArenaScenes : ::testing::Test {
     }
     static const engine::Texture& Shown() { return *Background().Get<engine::MeshRenderer>()->material->MainTex(); }
     /// Presses and releases the mouse over a UI element, as a player's tap does.
-    void Tap(const engine::SceneObject& target) {
-        engine::ui::UILayout layout;
-        layout.Build(engine);
-        for (size_t c = 0; c < layout.CanvasCount(); ++c)
-            for (const engine::ui::UIElement& e : layout.Canvases()[c].elements)
-                if (e.object == &target) {
-                    const engine::Vector2 at = e.screen.Min() + e.screen.Size() * 0.5f;
-                    engine.inputDevice().PressMouse(at);
-                    engine.Frame();
-                    engine.inputDevice().ReleaseMouse(at);
-                    engine.Frame();
-                    return;
-                }
-        ADD_FAILURE() << target.name() << " is not laid out";
-    }
+    void Tap(const engine::SceneObject& target) { testsupport::Tap(engine, target); }
 };
 
 }  // namespace

@@ -17,13 +17,14 @@
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/UILayout.h"
 #include "game/GameTypes.h"
 #include "game/GameVariables.h"
 #include "shell/LoadingGame.h"
 #include "shell/UIPause.h"
 #include "shell/ZvMusicSave.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestStore.h"
+#include "tests/support/UITap.h"
 
 namespace shelltest {
 
@@ -46,22 +47,8 @@ private:
     testsupport::TestStore m_store;
 };
 
-/// Collects the log lines of one level while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(engine::Log::Level level = engine::Log::Level::Error) {
-        engine::Log::SetSink([this, level](engine::Log::Level l, std::string_view line) {
-            if (l == level) lines.emplace_back(line);
-        });
-    }
-    ~LogCapture() { engine::Log::SetSink({}); }
-    bool Has(std::string_view part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using testsupport::LogCapture;
+using testsupport::ScreenCentre;
 
 using Builder = std::function<void(engine::Scene&)>;
 
@@ -89,28 +76,8 @@ inline bool RunUntil(engine::Engine& e, const std::function<bool()>& done, doubl
     return done();
 }
 
-/// The centre of a live UI object on the screen; false when it is not laid out this frame.
-inline bool ScreenCentre(engine::Engine& e, const engine::SceneObject& target, engine::Vector2& at) {
-    engine::ui::UILayout layout;
-    layout.Build(e);
-    for (size_t c = 0; c < layout.CanvasCount(); ++c)
-        for (const engine::ui::UIElement& el : layout.Canvases()[c].elements)
-            if (el.object == &target) {
-                at = {el.screen.x + el.screen.width / 2, el.screen.y + el.screen.height / 2};
-                return true;
-            }
-    return false;
-}
-
 /// Presses and releases the mouse on the centre of a UI object, a frame each.
-inline void Click(engine::Engine& e, const engine::SceneObject& target) {
-    engine::Vector2 at;
-    ASSERT_TRUE(ScreenCentre(e, target, at)) << target.name() << " is not laid out";
-    e.inputDevice().PressMouse(at);
-    e.Frame();
-    e.inputDevice().ReleaseMouse(at);
-    e.Frame();
-}
+inline void Click(engine::Engine& e, const engine::SceneObject& target) { testsupport::Tap(e, target); }
 
 /// The first live object of that name anywhere, inactive ones included; null when there is none.
 inline engine::SceneObject* FindNamed(std::string_view name) {

@@ -24,6 +24,8 @@
 #include "shell/SaveData.h"
 #include "shell/ZvMusicSave.h"
 #include "shell/ZvSaver.h"
+#include "tests/support/DataFolder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -38,13 +40,7 @@ const Clock::time_point kT0 = std::chrono::sys_days(std::chrono::year(2024) / 3 
 class UserStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousFolder = engine::App::DataFolder();
-        std::string folder = (fs::path(::testing::TempDir()) / "userstorage-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(folder.data()));
-        m_folder = folder;
-        engine::App::SetDataFolder(m_folder);
         engine::Preferences::Open(PrefsPath());
-        engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { m_log.emplace_back(line); });
         ZvMusicSave::SoundIsOn = ZvMusicSave::MusicIsOn = true;
         UserStorage::ShowTextPopup = [this](const std::string& text, bool dontHide) { m_popups.emplace_back(text, dontHide); };
         m_engine = std::make_unique<engine::Engine>();
@@ -55,10 +51,7 @@ protected:
         UserStorage::ShowTextPopup = nullptr;
         ZvMusicSave::SoundIsOn = ZvMusicSave::MusicIsOn = true;
         engine::Audio::SetPaused(false);
-        engine::Log::SetSink({});
         engine::Preferences::Close();
-        engine::App::SetDataFolder(m_previousFolder);
-        fs::remove_all(m_folder);
     }
 
     std::string PrefsPath() const { return m_folder + "/prefs.sqlite"; }
@@ -80,8 +73,10 @@ protected:
 
     std::unique_ptr<engine::Engine> m_engine;
     Clock::time_point m_now = kT0;
-    std::string m_folder, m_previousFolder;
-    std::vector<std::string> m_log;
+    testsupport::DataFolder m_dataFolder{"userstorage-"};
+    const std::string m_folder = m_dataFolder.String();
+    testsupport::LogCapture m_capture{std::nullopt};
+    std::vector<std::string>& m_log = m_capture.lines;
     std::vector<std::pair<std::string, bool>> m_popups;
 };
 

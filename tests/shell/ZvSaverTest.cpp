@@ -20,6 +20,8 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "shell/SaveData.h"
+#include "tests/support/DataFolder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -47,23 +49,11 @@ SaveData Record(int videoCount, std::vector<std::string> friends) {
 // A private data folder and a captured log for each test.
 class ZvSaverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previousFolder = engine::App::DataFolder();
-        std::string folder = (fs::path(::testing::TempDir()) / "zvsaver-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(folder.data()));
-        m_folder = folder;
-        engine::App::SetDataFolder(m_folder);
-        engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { m_log.emplace_back(line); });
-    }
-
     void TearDown() override {
-        engine::Log::SetSink({});
-        engine::App::SetDataFolder(m_previousFolder);
         const std::string& passPhrase = Zv::BuildSettings::Get().savePassPhrase;
         for (const std::string& line : m_log) {
             EXPECT_EQ(std::string::npos, line.find(passPhrase)) << "the pass phrase was logged";
         }
-        fs::remove_all(m_folder);
     }
 
     std::string SavePath(const std::string& extend = "") const { return m_folder + "/zv_savedata" + extend; }
@@ -85,8 +75,10 @@ protected:
 
     static const std::string& PassPhrase() { return Zv::BuildSettings::Get().savePassPhrase; }
 
-    std::string m_folder, m_previousFolder;
-    std::vector<std::string> m_log;
+    testsupport::DataFolder m_dataFolder{"zvsaver-"};
+    const std::string m_folder = m_dataFolder.String();
+    testsupport::LogCapture m_capture{std::nullopt};
+    std::vector<std::string>& m_log = m_capture.lines;
 };
 
 TEST_F(ZvSaverTest, SavesAndLoadsRecordsPerSuffix) {

@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/UILayout.h"
+#include "tests/support/UITap.h"
 #include "ui/UIHandler.h"
 #include "ui/UITextPopupMenu.h"
 #include "ui/UIZvMessageBox.h"
@@ -73,21 +74,9 @@ struct Dialogs {
         return BoxButton(button).transform().FindChild("Label")->sceneObject().Get<ui::Text>()->text;
     }
 
-    void Tap(Vector2 at) {
-        engine.inputDevice().PressMouse(at);
-        engine.Frame();
-        engine.inputDevice().ReleaseMouse(at);
-        engine.Frame();
-    }
+    void Tap(Vector2 at) { testsupport::Tap(engine, at); }
     // Taps the centre of an object as it is laid out now.
-    void Tap(const SceneObject& target) {
-        ui::UILayout layout;
-        layout.Build(engine);
-        for (size_t c = 0; c < layout.CanvasCount(); ++c)
-            for (const ui::UIElement& e : layout.Canvases()[c].elements)
-                if (e.object == &target) return Tap(Vector2{e.screen.x + e.screen.width / 2, e.screen.y + e.screen.height / 2});
-        ADD_FAILURE() << target.name() << " is not laid out";
-    }
+    void Tap(const SceneObject& target) { testsupport::Tap(engine, target); }
 };
 
 std::string Shown(Dialogs& d) {

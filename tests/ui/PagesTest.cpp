@@ -16,6 +16,7 @@
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/UILayout.h"
 #include "shell/ZvMusicSave.h"
+#include "tests/support/UITap.h"
 #include "ui/SmoothDamp.h"
 #include "ui/UIHandler.h"
 #include "ui/UIHandlerB.h"
@@ -145,21 +146,7 @@ struct World {
     }
 
     // Presses and releases the mouse on the centre of an object's rectangle.
-    void Click(const SceneObject& target) {
-        ui::UILayout layout;
-        layout.Build(engine);
-        for (size_t c = 0; c < layout.CanvasCount(); ++c)
-            for (const ui::UIElement& e : layout.Canvases()[c].elements)
-                if (e.object == &target) {
-                    const engine::Vector2 at{e.screen.x + e.screen.width / 2, e.screen.y + e.screen.height / 2};
-                    engine.inputDevice().PressMouse(at);
-                    engine.Frame();
-                    engine.inputDevice().ReleaseMouse(at);
-                    engine.Frame();
-                    return;
-                }
-        ADD_FAILURE() << target.name() << " is not laid out";
-    }
+    void Click(const SceneObject& target) { testsupport::Tap(engine, target); }
     SceneObject& ButtonOf(const std::string& page) { return (*this)[page].transform().FindChild(page + "Button")->sceneObject(); }
 };
 
