@@ -92,6 +92,7 @@ TEST(InputScript, MalformedLinesAreReportedWithTheirLineNumber) {
         {"9 end extra\n", 1, "'end' takes no values"},
         {"2147483647 back\n", 1, "beyond the last allowed frame"},
         {"1 back\n2147483647 end\n", 2, "beyond the last allowed frame"},
+        {"1 back\n100000002 end\n", 2, "beyond the last allowed frame"},
         {"100000001 back\n", 1, "beyond the last allowed frame"},
         // Only a few printable characters of what was found are echoed.
         {"root:*:20228:0:99999:7:::\n", 1, "found 'root:*:20228:0:9...'"},
@@ -102,6 +103,9 @@ TEST(InputScript, MalformedLinesAreReportedWithTheirLineNumber) {
     InputScriptError limitError;
     ASSERT_TRUE(InputScript::Parse("100000000 back\n", atLimit, limitError)) << limitError.message;
     EXPECT_EQ(atLimit.frameCount, 100000001);
+    InputScript again;
+    ASSERT_TRUE(InputScript::Parse(atLimit.Write(), again, limitError)) << limitError.message;
+    EXPECT_EQ(again, atLimit);
     for (const Case& c : cases) {
         InputScript script = EveryKindOfEvent();
         InputScriptError error;

@@ -84,15 +84,13 @@ std::string ParseEventLine(const std::vector<std::string_view>& words, InputEven
     isEnd = false;
     if (!ParseNumber(words[0], event.frame) || event.frame < 0)
         return "frame number expected, found " + Quoted(words[0]);
-    if (event.frame > InputScript::kMaxFrame)
-        return "frame " + std::to_string(event.frame) + " is beyond the last allowed frame " +
-               std::to_string(InputScript::kMaxFrame);
     if (words.size() < 2) return "event expected after the frame number";
-    if (words[1] == "end") {
-        if (words.size() != 2) return "'end' takes no values";
-        isEnd = true;
-        return {};
-    }
+    // A run whose last event sits on the last frame lasts one frame more.
+    isEnd = words[1] == "end";
+    const int last = InputScript::kMaxFrame + (isEnd ? 1 : 0);
+    if (event.frame > last)
+        return "frame " + std::to_string(event.frame) + " is beyond the last allowed frame " + std::to_string(last);
+    if (isEnd) return words.size() == 2 ? std::string() : "'end' takes no values";
     const EventSpelling* spelling = nullptr;
     for (const EventSpelling& s : kSpellings) {
         if (s.device != words[1]) continue;
