@@ -11,22 +11,22 @@
 
 namespace engine {
 
-void Misuse(std::string_view what, std::source_location where) {
-    const std::string line = std::string("engine misuse: ") + std::string(what) + " (" + where.file_name() + ":" +
-                             std::to_string(where.line()) + ", " + where.function_name() + ")";
+void Misuse(std::string_view what, CallSite where) {
+    const std::string said = std::string("engine misuse: ") + std::string(what) + " (" + where.file + ":" +
+                             std::to_string(where.line) + ", " + where.function + ")";
 #ifndef NDEBUG
     // Straight to standard error: the log may be switched off or captured by a test.
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", said.c_str());
     std::fflush(stderr);
     std::abort();
 #else
     static std::mutex lock;
-    static std::set<std::pair<std::string, unsigned>> said;
+    static std::set<std::pair<std::string, unsigned>> places;
     {
         const std::lock_guard<std::mutex> guard(lock);
-        if (!said.emplace(where.file_name(), where.line()).second) return;
+        if (!places.emplace(where.file, where.line).second) return;
     }
-    Log::Error(line);
+    Log::Error(said);
 #endif
 }
 

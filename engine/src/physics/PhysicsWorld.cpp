@@ -208,23 +208,23 @@ PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Lookup(ColliderHandle h) {
     return c.alive && c.generation == h.generation ? &c : nullptr;
 }
 
-PhysicsWorld::Impl::Body* PhysicsWorld::Impl::Find(BodyHandle h, std::source_location where) {
+PhysicsWorld::Impl::Body* PhysicsWorld::Impl::Find(BodyHandle h, CallSite where) {
     Body* b = Lookup(h);
     if (!b) Misuse(h ? "stale body handle" : "empty body handle", where);
     return b;
 }
 
-const PhysicsWorld::Impl::Body* PhysicsWorld::Impl::Find(BodyHandle h, std::source_location where) const {
+const PhysicsWorld::Impl::Body* PhysicsWorld::Impl::Find(BodyHandle h, CallSite where) const {
     return const_cast<Impl*>(this)->Find(h, where);
 }
 
-PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Find(ColliderHandle h, std::source_location where) {
+PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Find(ColliderHandle h, CallSite where) {
     Collider* c = Lookup(h);
     if (!c) Misuse(h ? "stale collider handle" : "empty collider handle", where);
     return c;
 }
 
-const PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Find(ColliderHandle h, std::source_location where) const {
+const PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::Find(ColliderHandle h, CallSite where) const {
     return const_cast<Impl*>(this)->Find(h, where);
 }
 

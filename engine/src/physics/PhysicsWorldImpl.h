@@ -2,9 +2,9 @@
 // The physics world's state and simulation, behind PhysicsWorld's pointer. The engine and its
 // tests may use it; the game sees only PhysicsWorld.
 #include <cstdint>
-#include <source_location>
 #include <vector>
 
+#include "engine/Misuse.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "physics/Shapes.h"
 
@@ -196,10 +196,10 @@ public:
 
     // Find reports a handle that names nothing as misuse, on behalf of the interface function
     // that received it; Lookup answers quietly.
-    Body* Find(BodyHandle h, std::source_location where = std::source_location::current());
-    const Body* Find(BodyHandle h, std::source_location where = std::source_location::current()) const;
-    Collider* Find(ColliderHandle h, std::source_location where = std::source_location::current());
-    const Collider* Find(ColliderHandle h, std::source_location where = std::source_location::current()) const;
+    Body* Find(BodyHandle h, CallSite where = CallSite::Current());
+    const Body* Find(BodyHandle h, CallSite where = CallSite::Current()) const;
+    Collider* Find(ColliderHandle h, CallSite where = CallSite::Current());
+    const Collider* Find(ColliderHandle h, CallSite where = CallSite::Current()) const;
     Body* Lookup(BodyHandle h);
     Collider* Lookup(ColliderHandle h);
     ColliderHandle HandleOf(uint32_t index) const { return {index, m_colliders[index].generation}; }
