@@ -27,7 +27,7 @@
 #include "shell/SelectDojoBackground.h"
 #include "shell/SimpleCameraShake.h"
 #include "shell/UIDojoSelector.h"
-#include "tests/game/RoundWorld.h"
+#include "tests/support/RoundWorld.h"
 #include "tests/support/UITap.h"
 #include "ui/UIHandler.h"
 

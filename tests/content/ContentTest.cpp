@@ -7,7 +7,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "ShellWorld.h"
 #include "content/Content.h"
 #include "content/ShellReport.h"
 #include "core/theLocalizer.h"
@@ -21,6 +20,7 @@
 #include "shell/UIHome.h"
 #include "shell/UIHud.h"
 #include "shell/UIPause.h"
+#include "tests/shell/ShellWorld.h"
 #include "ui/UIHandler.h"
 
 using namespace shelltest;

@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 
-#include "RoundWorld.h"
 #include "content/Content.h"
 #include "content/scenes/ModeScenes.h"
 #include "content/scenes/SceneParts.h"
@@ -13,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/render/Renderers.h"
 #include "shell/UIHud.h"
+#include "tests/support/RoundWorld.h"
 
 using namespace roundtest;
 

@@ -17,8 +17,8 @@
 #include "shell/ComfortSettings.h"
 #include "shell/SimpleCameraShake.h"
 #include "shell/SoundManager.h"
-#include "tests/game/RoundWorld.h"
-#include "tests/game/SliceWorld.h"
+#include "tests/support/RoundWorld.h"
+#include "tests/support/SliceWorld.h"
 
 using engine::Vector3;
 

@@ -12,7 +12,7 @@
 #include "game/ShowCutFruitUI.h"
 #include "game/SplatterFade.h"
 #include "game/TwoTimesScoreEffect.h"
-#include "tests/game/SliceWorld.h"
+#include "tests/support/SliceWorld.h"
 
 using engine::Vector3;
 using slicetest::SliceWorld;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "RoundWorld.h"
+#include "tests/support/RoundWorld.h"
 
 using namespace roundtest;
 

@@ -7,7 +7,7 @@
 #include "engine/ui/UI.h"
 #include "game/FruitDestroyCombo.h"
 #include "game/GenericUIElementFade.h"
-#include "tests/game/SliceWorld.h"
+#include "tests/support/SliceWorld.h"
 
 using engine::Vector3;
 using slicetest::SliceWorld;

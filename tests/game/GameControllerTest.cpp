@@ -3,9 +3,9 @@
 #include <optional>
 #include <typeindex>
 
-#include "RoundWorld.h"
 #include "engine/Time.h"
 #include "shell/UIHud.h"
+#include "tests/support/RoundWorld.h"
 
 using namespace roundtest;
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "RoundWorld.h"
+#include "tests/support/RoundWorld.h"
 
 using namespace roundtest;
 

@@ -9,8 +9,8 @@
 #include "engine/render/Renderers.h"
 #include "game/SlicerTrailHelper.h"
 #include "game/TrailRendererHelper.h"
-#include "tests/game/SliceWorld.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SliceWorld.h"
 
 using engine::Vector3;
 using slicetest::SliceWorld;

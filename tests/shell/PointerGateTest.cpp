@@ -10,7 +10,7 @@
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/UI.h"
 #include "shell/FadeOutScreen.h"
-#include "tests/game/SliceWorld.h"
+#include "tests/support/SliceWorld.h"
 
 namespace {
 
