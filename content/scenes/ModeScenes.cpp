@@ -36,6 +36,7 @@
 #include "game/ObjectPoolScript.h"
 #include "game/Tags.h"
 #include "game/TwoTimesScoreEffect.h"
+#include "shell/GameRenderSettings.h"
 #include "shell/SettingsAndPauseMenu.h"
 
 namespace content {
@@ -484,6 +485,12 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     camera.fieldOfView = kArenaFieldOfView;
     AddImpactFeedback(cameraObject);
     AddArenaBackground(scene, arena.arenaPlaneZ);
+    // The fog starts past the background, so the arena reads as it does without it; a tint of
+    // white keeps the lit meshes as they are.
+    auto& render = scene.CreateObject("GameRenderSettings").Add<GameRenderSettings>();
+    render.m_near = kArenaCameraDistance + arena.arenaPlaneZ + 5;
+    render.m_far = render.m_near + 200;
+    render.m_fogCol = {0.08f, 0.06f, 0.05f, 1};
 
     auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
     sfx.Add<engine::AudioSource>();

@@ -31,6 +31,8 @@ Color SharedColor(std::string_view name) {
     auto it = Globals().find(name);
     return it == Globals().end() ? Color::Black() : it->second;
 }
+
+bool HasSharedColor(std::string_view name) { return Globals().find(name) != Globals().end(); }
 }  // namespace Shader
 
 Atmosphere& Atmosphere::Get() {

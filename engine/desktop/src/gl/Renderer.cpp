@@ -275,8 +275,12 @@ void Renderer::UseProgram(const SceneProgram& p, const Material& material, const
         m_currentProgram = &p;
         glUseProgram(p.program->id());
         const Atmosphere& rs = Atmosphere::Get();
-        Color ambient = Shader::SharedColor("_AmbientColor");
-        if (ambient.r == 0 && ambient.g == 0 && ambient.b == 0) ambient = rs.ambientLight;
+        // _AmbientColor tints the scene's ambient light, so white (or never set) leaves it as it is.
+        Color ambient = rs.ambientLight;
+        if (Shader::HasSharedColor("_AmbientColor")) {
+            const Color tint = Shader::SharedColor("_AmbientColor");
+            ambient = Color{ambient.r * tint.r, ambient.g * tint.g, ambient.b * tint.b, ambient.a};
+        }
         const Vector3 light = glm::length(rs.lightDirection) > 0 ? glm::normalize(rs.lightDirection) : Vector3(0, -1, 0);
         glUniform3f(p.lightDir, light.x, light.y, light.z);
         glUniform3f(p.lightColor, rs.lightColor.r, rs.lightColor.g, rs.lightColor.b);

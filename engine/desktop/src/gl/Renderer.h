@@ -6,8 +6,8 @@
 // the last frame stays readable for screenshots.
 //
 // Implements: the Lit, Unlit, UnlitTransparent, Additive and Sprite shaders with vertex colours,
-// _Color, _MainTex, linear fog, the directional light and the ambient colour (the global
-// _AmbientColor when set, else Atmosphere::ambientLight); the ChromaticAberration effect
+// _Color, _MainTex, linear fog, the directional light and the ambient colour
+// (Atmosphere::ambientLight tinted by the global _AmbientColor); the ChromaticAberration effect
 // (_AberrationOffset); sprite renderers; Image, RawImage and Text drawing with canvas-group alpha and button looks.
 #include <memory>
 #include <string>

@@ -66,7 +66,9 @@ inline MaterialPtr MakeMaterial(std::string shader, TexturePtr mainTex = nullptr
 /// Global shader colours such as "_AmbientColor".
 namespace Shader {
 void SetSharedColor(std::string_view name, const Color& c);
+/// Black when never set.
 Color SharedColor(std::string_view name);
+bool HasSharedColor(std::string_view name);
 }  // namespace Shader
 
 /// Linear fog and ambient light of the scene.
