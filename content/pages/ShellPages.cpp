@@ -97,8 +97,10 @@ UIHome& BuildHomePage(engine::SceneObject& handler) {
     engine::SceneObject& sound =
         cornerButton("SoundButton", theLocalizer::Text("HOME_SOUND"), {0, 1}, {150, -54}, kQuietButtonColor);
     cornerButton("QuitButton", theLocalizer::Text("MB_QUIT"), {1, 1}, {-150, -54}, kQuietButtonColor);
-    cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0.5f, 0}, {-140, 58}, kButtonColor);
-    cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0.5f, 0}, {140, 58}, kButtonColor);
+    // One over the other in the bottom-left corner: side by side in the middle they ran into the
+    // background selector on narrow screens.
+    cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0, 0}, {150, 54}, kButtonColor);
+    cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0, 0}, {150, 128}, kButtonColor);
 
     // Under the sound switch, above the menu fruit and well clear of the ad banner at the bottom.
     AddPromotionMarker(page, {150, 165});

@@ -18,6 +18,7 @@
 #include "game/Tags.h"
 #include "shell/KrGameManager.h"
 #include "shell/MainMenuHandler.h"
+#include "shell/MainMenuLayout.h"
 #include "shell/SettingsAndPauseMenu.h"
 
 namespace content {
@@ -86,6 +87,12 @@ void BuildMainMenuScene(engine::Scene& scene) {
     view.fieldOfView = kArenaFieldOfView;
     view.position = cameraObject.transform().Position();
 
+    // Placed again from the screen shape on the first frame and after every resize.
+    auto& layout = scene.CreateObject("MenuLayout").Add<MainMenuLayout>();
+    layout.baseScale = kMenuFruitScale;
+    layout.rowSpacing = kChoices[1].position.x - kChoices[0].position.x;
+    layout.rowY = kChoices[0].position.y;
+    layout.labelDrop = kLabelDrop;
     for (const MenuChoice& choice : kChoices) {
         auto& fruit = scene.CreateObject(std::string("MenuFruit/") + choice.label);
         fruit.transform().SetPosition(choice.position);
@@ -102,7 +109,8 @@ void BuildMainMenuScene(engine::Scene& scene) {
         voice.clip = SplatClips().front();
 
         const engine::Vector3 below = engine::WorldToViewport(view, choice.position - engine::Vector3(0, kLabelDrop, 0));
-        addText(choice.label, choice.label, {below.x, below.y}, 40);
+        auto* label = addText(choice.label, choice.label, {below.x, below.y}, 40);
+        layout.choices.push_back({fruit, label->sceneObject().Get<engine::ui::UIRect>(), radius * kMenuFruitScale});
     }
 
     // The home page opens on the first frame; the menu quits through the fader and keeps the

@@ -1,0 +1,40 @@
+#pragma once
+// Lays the menu fruit and their labels out from the screen shape, at the first frame and after
+// every resize: one row while the view is wide enough for it, else two fruit over one, made
+// smaller on the narrowest views, so that every mode can be seen and cut from a 9:21 portrait to
+// a 21:9 landscape.
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/ui/UI.h"
+
+class MainMenuLayout : public engine::Component {
+public:
+    struct Choice {
+        engine::Ref<engine::SceneObject> fruit;
+        engine::Ref<engine::ui::UIRect> label;  // anchored under its fruit
+        float radius = 1;                       // world units at baseScale
+    };
+    std::vector<Choice> choices;  // scene-set, left to right; the middle one goes below in two rows
+    float baseScale = 1;          // scene-set: the fruit's scale when there is room
+    float rowSpacing = 24;        // scene-set: between centres of a row, world units
+    float rowY = -4;              // scene-set: height of the single row
+    float labelDrop = 9;          // scene-set: label below its fruit's centre at baseScale
+
+    /// Places fruit and labels for the current screen.
+    void Arrange();
+    /// How the last Arrange() laid them out.
+    bool InOneRow() const { return m_oneRow; }
+    float FruitScale() const { return m_scale; }
+
+protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    int m_width = 0, m_height = 0;
+    bool m_oneRow = true;
+    float m_scale = 1;
+};

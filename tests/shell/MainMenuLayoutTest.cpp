@@ -1,0 +1,86 @@
+// The main menu at every screen shape: each menu fruit whole on screen and apart from the others,
+// each label on screen under its fruit and clear of the other labels, also after live resizes.
+#include "shell/MainMenuLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ShellWorld.h"
+#include "content/Content.h"
+#include "engine/Backend.h"
+#include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+
+using namespace shelltest;
+
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+struct Placed {
+    engine::Vector3 centre;  // viewport
+    float radiusX, radiusY;  // viewport
+    engine::Vector2 label;   // screen pixels
+    float labelHalfWidth;    // screen pixels, of the words themselves
+};
+
+}  // namespace
+
+TEST(MainMenuLayout, EveryModeIsOnScreenAndApartAtEveryShape) {
+    ProcessState state;
+    engine::Engine engine;
+    content::RegisterContent();
+    engine::Scenes::LoadScene("MainMenuScene");
+    engine.Frame();
+    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
+    MainMenuLayout& layout = *engine::FindFirst<MainMenuLayout>();
+    ASSERT_EQ(layout.choices.size(), 3u);
+
+    // 9:21 portrait to 21:9 landscape, and back, as live resizes of one window.
+    const Size sizes[] = {{1280, 720}, {720, 1280}, {540, 1260}, {1680, 720}, {480, 320}, {640, 720}, {1280, 720}};
+    for (const Size s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        screen.SetScreenSize(s.width, s.height);
+        engine.Frame();
+        const engine::Camera& camera = *engine::Camera::Primary();
+        std::vector<Placed> placed;
+        for (const MainMenuLayout::Choice& c : layout.choices) {
+            const engine::Vector3 at = c.fruit->transform().Position();
+            const float r = c.radius * layout.FruitScale();
+            const engine::Vector3 centre = camera.WorldToViewport(at);
+            const engine::Vector3 side = camera.WorldToViewport(at + engine::Vector3(r, r, 0));
+            const auto& text = *c.label->sceneObject().Get<engine::ui::Text>();
+            const float canvasScale = c.label->sceneObject().transform().parent()->sceneObject().Get<engine::ui::Canvas>()->ScaleFactor();
+            // Bold capitals run at most about 0.7 of the font size each.
+            const float halfWords = 0.5f * 0.7f * static_cast<float>(text.fontSize * text.text.size()) * canvasScale;
+            placed.push_back({centre, side.x - centre.x, side.y - centre.y,
+                              {c.label->anchorLow.x * static_cast<float>(s.width), c.label->anchorLow.y * static_cast<float>(s.height)},
+                              halfWords});
+        }
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Placed& p = placed[i];
+            EXPECT_GE(p.centre.x - p.radiusX, 0) << i;
+            EXPECT_LE(p.centre.x + p.radiusX, 1) << i;
+            EXPECT_GE(p.centre.y - p.radiusY, 0) << i;
+            EXPECT_LE(p.centre.y + p.radiusY, 0.75f) << i << " runs into the title and hint";
+            EXPECT_GE(p.label.x - p.labelHalfWidth, 0) << i;
+            EXPECT_LE(p.label.x + p.labelHalfWidth, static_cast<float>(s.width)) << i;
+            EXPECT_GT(p.label.y, 0) << i;
+            EXPECT_LT(p.label.y, p.centre.y * static_cast<float>(s.height)) << i << " label not under its fruit";
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const Placed& q = placed[j];
+                const float dx = (p.centre.x - q.centre.x) / p.radiusX, dy = (p.centre.y - q.centre.y) / p.radiusY;
+                EXPECT_GT(std::hypot(dx, dy), 2.0f) << i << " and " << j << " overlap";
+                const bool apartSideways = std::abs(p.label.x - q.label.x) > p.labelHalfWidth + q.labelHalfWidth;
+                const bool apartUpDown = std::abs(p.label.y - q.label.y) > 40 * layout.FruitScale();
+                EXPECT_TRUE(apartSideways || apartUpDown) << "labels " << i << " and " << j << " run together";
+            }
+        }
+    }
+}
