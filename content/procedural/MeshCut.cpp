@@ -274,61 +274,162 @@ float RadiusAlong(const std::vector<Vector2>& q, Vector2 c, Vector2 d) {
 
 enum class Band { Edge, Rind, Flesh, Core };
 
-CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal, const CapLook& look) {
-    CapMesh cap;
-    const Vector3 e1 = glm::normalize(std::fabs(normal.x) < 0.9f ? glm::cross(normal, Vector3(1, 0, 0))
-                                                                  : glm::cross(normal, Vector3(0, 1, 0)));
-    const Vector3 e2 = glm::cross(normal, e1);  // cross(e1, e2) == normal
-    auto to2d = [&](const Vector3& p) { return Vector2(glm::dot(p - point, e1), glm::dot(p - point, e2)); };
-
+// The cross-section in the cut plane: a basis (e1, e2) with cross(e1, e2) == normal, the
+// loop's corners in it, counter-clockwise, and twice the area they enclose.
+struct Section {
+    Vector3 point, e1, e2;
     std::vector<Vector2> q;
+    float twiceArea = 0;
+
+    Vector2 To2d(const Vector3& p) const { return Vector2(glm::dot(p - point, e1), glm::dot(p - point, e2)); }
+    Vector3 To3d(Vector2 c) const { return point + e1 * c.x + e2 * c.y; }
+};
+
+// Flattens the loop onto the plane, turning it (and the loop with it) counter-clockwise.
+// False for a section without area, which gets no cap.
+bool Flatten(std::vector<BoundaryPoint>& loop, Vector3 point, Vector3 normal, Section& section) {
+    section.point = point;
+    section.e1 = glm::normalize(std::fabs(normal.x) < 0.9f ? glm::cross(normal, Vector3(1, 0, 0))
+                                                           : glm::cross(normal, Vector3(0, 1, 0)));
+    section.e2 = glm::cross(normal, section.e1);
+    std::vector<Vector2>& q = section.q;
     q.reserve(loop.size());
-    for (const BoundaryPoint& b : loop) q.push_back(to2d(b.position));
+    for (const BoundaryPoint& b : loop) q.push_back(section.To2d(b.position));
     float twiceArea = 0;
     for (size_t k = 0; k < q.size(); ++k) twiceArea += Cross2(q[k], q[(k + 1) % q.size()]);
-    if (std::fabs(twiceArea) < 1e-12f) return cap;
+    if (std::fabs(twiceArea) < 1e-12f) return false;
     if (twiceArea < 0) {
         std::reverse(loop.begin(), loop.end());
         std::reverse(q.begin(), q.end());
         twiceArea = -twiceArea;
     }
-    const size_t n = q.size();
+    section.twiceArea = twiceArea;
+    return true;
+}
 
-    // Fan from the cut point when the section is star-shaped about it (true for
-    // fruit cut through their centre), else from the centroid; else ear-clip.
+struct FanCentre {
+    Vector2 centre;
+    bool fan;  // false: no point fans the whole section, so it is ear-clipped
+};
+
+// Fan from the cut point when the section is star-shaped about it (true for fruit cut through
+// their centre), else from the centroid.
+FanCentre ChooseFanCentre(const Section& section) {
+    const std::vector<Vector2>& q = section.q;
+    const size_t n = q.size();
     Vector2 centroid(0);
     for (size_t k = 0; k < n; ++k) {
         const Vector2 &a = q[k], &b = q[(k + 1) % n];
         centroid += (a + b) * Cross2(a, b);
     }
-    centroid /= 3.0f * twiceArea;
-    const float minFanArea = twiceArea * 1e-7f;
+    centroid /= 3.0f * section.twiceArea;
+    const float minFanArea = section.twiceArea * 1e-7f;
     auto fansFrom = [&](Vector2 c) {
         for (size_t k = 0; k < n; ++k)
             if (Cross2(q[k] - c, q[(k + 1) % n] - c) <= minFanArea) return false;
         return true;
     };
-    bool fan = true;
-    Vector2 centre(0);
-    if (!fansFrom(centre)) {
-        centre = centroid;
-        fan = fansFrom(centre);
-    }
+    if (fansFrom(Vector2(0))) return {Vector2(0), true};
+    return {centroid, fansFrom(centroid)};
+}
 
+struct EdgeMeasures {
     float maxRadius = 0, perimeter = 0;
-    Color edgeAverage{0, 0, 0, 0};
+    Color averageColor{0, 0, 0, 0};
+};
+
+EdgeMeasures MeasureEdge(const std::vector<BoundaryPoint>& loop, const std::vector<Vector2>& q, Vector2 centre) {
+    EdgeMeasures m;
+    const size_t n = q.size();
     for (size_t k = 0; k < n; ++k) {
-        maxRadius = std::max(maxRadius, glm::length(q[k] - centre));
-        perimeter += glm::length(q[(k + 1) % n] - q[k]);
-        edgeAverage.r += loop[k].color.r / static_cast<float>(n);
-        edgeAverage.g += loop[k].color.g / static_cast<float>(n);
-        edgeAverage.b += loop[k].color.b / static_cast<float>(n);
-        edgeAverage.a += loop[k].color.a / static_cast<float>(n);
+        m.maxRadius = std::max(m.maxRadius, glm::length(q[k] - centre));
+        m.perimeter += glm::length(q[(k + 1) % n] - q[k]);
+        m.averageColor.r += loop[k].color.r / static_cast<float>(n);
+        m.averageColor.g += loop[k].color.g / static_cast<float>(n);
+        m.averageColor.b += loop[k].color.b / static_cast<float>(n);
+        m.averageColor.a += loop[k].color.a / static_cast<float>(n);
     }
+    return m;
+}
+
+// Rings from the edge (scale 1) inwards, each strictly smaller than the one before.
+std::vector<std::pair<float, Band>> CapRings(const CapLook& look, bool solid) {
+    std::vector<std::pair<float, Band>> rings;
+    auto push = [&](float s, Band band) {
+        if (s > 0 && (rings.empty() || s < rings.back().first - 1e-4f)) rings.emplace_back(s, band);
+    };
+    if (solid) {
+        push(1, Band::Flesh);
+        return rings;
+    }
+    const Band inner = look.rindWidth > 0 ? Band::Rind : Band::Flesh;
+    constexpr float kBlend = 0.04f;  // soft step between bands, as in real fruit
+    float s = 1;
+    if (look.skinEdge > 0) {
+        push(1, Band::Edge);
+        push(1 - 0.6f * look.skinEdge, Band::Edge);
+        s -= look.skinEdge;
+    }
+    push(s, inner);
+    if (look.rindWidth > 0) {
+        s -= look.rindWidth;
+        push(s, Band::Rind);
+        push(s - kBlend, Band::Flesh);
+    }
+    if (look.coreSize > 0) {
+        push(look.coreSize + kBlend, Band::Flesh);
+        push(look.coreSize, Band::Core);
+    }
+    return rings;
+}
+
+// One or two rings of seeds at a share of the way from the centre to the edge; the draws
+// depend only on the section's corner count, so a cut looks the same every time.
+void ScatterSeeds(CapMesh& cap, const Section& section, Vector2 centre, const CapLook& look) {
+    const Vector3 centre3 = section.To3d(centre);
+    Rng rng(static_cast<uint64_t>(section.q.size()) * 7919u + static_cast<uint64_t>(look.seedCount));
+    for (const float ring : {look.seedRing, look.seedRing2}) {
+        if (ring <= 0) continue;
+        const float stagger = ring == look.seedRing ? 0.0f : 0.5f;
+        for (int k = 0; k < look.seedCount; ++k) {
+            const float a = kTwoPi * (static_cast<float>(k) + stagger + 0.25f * rng.Signed()) / static_cast<float>(look.seedCount);
+            const Vector2 d(std::cos(a), std::sin(a));
+            const float r = RadiusAlong(section.q, centre, d) * ring * (1.0f + 0.06f * rng.Signed());
+            const Vector3 radial = section.e1 * d.x + section.e2 * d.y;
+            cap.seeds.push_back({centre3 + radial * r, radial});
+        }
+    }
+}
+
+// Quads between neighbouring rings of n vertices each, then a fan from the centre vertex (the
+// one after the rings) to the innermost ring.
+void StitchRings(CapMesh& cap, uint32_t ringCount, uint32_t n) {
+    for (uint32_t r = 0; r + 1 < ringCount; ++r) {
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t o0 = r * n + k, o1 = r * n + (k + 1) % n;
+            const uint32_t i0 = o0 + n, i1 = o1 + n;
+            cap.triangles.insert(cap.triangles.end(), {o0, o1, i1, o0, i1, i0});
+        }
+    }
+    const uint32_t centreIndex = ringCount * n;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t base = (ringCount - 1) * n;
+        cap.triangles.insert(cap.triangles.end(), {centreIndex, base + k, base + (k + 1) % n});
+    }
+}
+
+CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal, const CapLook& look) {
+    CapMesh cap;
+    Section section;
+    if (!Flatten(loop, point, normal, section)) return cap;
+    const size_t n = section.q.size();
+    const auto [centre, fan] = ChooseFanCentre(section);
+    const EdgeMeasures edge = MeasureEdge(loop, section.q, centre);
+
     // Twice the area over the perimeter: the radius of a round section, the width of a strip.
-    const bool solid = twiceArea / perimeter < look.solidBelow;
+    const bool solid = section.twiceArea / edge.perimeter < look.solidBelow;
     auto colorOf = [&](Band band, size_t k) {
-        if (solid) return edgeAverage;
+        if (solid) return edge.averageColor;
         switch (band) {
             case Band::Edge: return loop[k].color;
             case Band::Rind: return look.rind;
@@ -337,62 +438,22 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
         }
         return look.flesh;
     };
-    const float uvScale = maxRadius > 0 ? 0.5f / maxRadius : 1.0f;
+    const float uvScale = edge.maxRadius > 0 ? 0.5f / edge.maxRadius : 1.0f;
     auto addVertex = [&](const Vector3& p, const Color& c) {
         cap.positions.push_back(p);
         cap.colors.push_back(c);
-        cap.uvs.push_back(Vector2(0.5f) + (to2d(p) - centre) * uvScale);
+        cap.uvs.push_back(Vector2(0.5f) + (section.To2d(p) - centre) * uvScale);
     };
 
     if (!fan) {
-        for (size_t k = 0; k < n; ++k) addVertex(loop[k].position, solid ? edgeAverage : look.flesh);
-        cap.triangles = EarClip(q);
+        for (size_t k = 0; k < n; ++k) addVertex(loop[k].position, solid ? edge.averageColor : look.flesh);
+        cap.triangles = EarClip(section.q);
         return cap;
     }
 
-    // Rings from the edge (scale 1) inwards; each later ring strictly smaller.
-    std::vector<std::pair<float, Band>> rings;
-    auto push = [&](float s, Band band) {
-        if (s > 0 && (rings.empty() || s < rings.back().first - 1e-4f)) rings.emplace_back(s, band);
-    };
-    const Band inner = look.rindWidth > 0 ? Band::Rind : Band::Flesh;
-    constexpr float kBlend = 0.04f;  // soft step between bands, as in real fruit
-    if (!solid) {
-        float s = 1;
-        if (look.skinEdge > 0) {
-            push(1, Band::Edge);
-            push(1 - 0.6f * look.skinEdge, Band::Edge);
-            s -= look.skinEdge;
-        }
-        push(s, inner);
-        if (look.rindWidth > 0) {
-            s -= look.rindWidth;
-            push(s, Band::Rind);
-            push(s - kBlend, Band::Flesh);
-        }
-        if (look.coreSize > 0) {
-            push(look.coreSize + kBlend, Band::Flesh);
-            push(look.coreSize, Band::Core);
-        }
-    } else {
-        push(1, Band::Flesh);
-    }
-    const Band centreBand = look.coreSize > 0 ? Band::Core : Band::Flesh;
-
-    const Vector3 centre3 = point + e1 * centre.x + e2 * centre.y;
-    if (!solid && look.seedCount > 0) {
-        Rng rng(static_cast<uint64_t>(n) * 7919u + static_cast<uint64_t>(look.seedCount));
-        for (const float ring : {look.seedRing, look.seedRing2}) {
-            if (ring <= 0) continue;
-            const float stagger = ring == look.seedRing ? 0.0f : 0.5f;
-            for (int k = 0; k < look.seedCount; ++k) {
-                const float a = kTwoPi * (static_cast<float>(k) + stagger + 0.25f * rng.Signed()) / static_cast<float>(look.seedCount);
-                const Vector2 d(std::cos(a), std::sin(a));
-                const float r = RadiusAlong(q, centre, d) * ring * (1.0f + 0.06f * rng.Signed());
-                cap.seeds.push_back({centre3 + (e1 * d.x + e2 * d.y) * r, e1 * d.x + e2 * d.y});
-            }
-        }
-    }
+    const std::vector<std::pair<float, Band>> rings = CapRings(look, solid);
+    if (!solid && look.seedCount > 0) ScatterSeeds(cap, section, centre, look);
+    const Vector3 centre3 = section.To3d(centre);
     for (const auto& [s, band] : rings) {
         for (size_t k = 0; k < n; ++k) {
             // The outer ring reuses the loop's exact positions, so the cap welds to the skin.
@@ -400,21 +461,8 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
             addVertex(p, colorOf(band, k));
         }
     }
-    addVertex(centre3, colorOf(centreBand, 0));
-    const auto ringCount = static_cast<uint32_t>(rings.size());
-    const auto nn = static_cast<uint32_t>(n);
-    for (uint32_t r = 0; r + 1 < ringCount; ++r) {
-        for (uint32_t k = 0; k < nn; ++k) {
-            const uint32_t o0 = r * nn + k, o1 = r * nn + (k + 1) % nn;
-            const uint32_t i0 = o0 + nn, i1 = o1 + nn;
-            cap.triangles.insert(cap.triangles.end(), {o0, o1, i1, o0, i1, i0});
-        }
-    }
-    const uint32_t centreIndex = ringCount * nn;
-    for (uint32_t k = 0; k < nn; ++k) {
-        const uint32_t base = (ringCount - 1) * nn;
-        cap.triangles.insert(cap.triangles.end(), {centreIndex, base + k, base + (k + 1) % nn});
-    }
+    addVertex(centre3, colorOf(look.coreSize > 0 ? Band::Core : Band::Flesh, 0));
+    StitchRings(cap, static_cast<uint32_t>(rings.size()), static_cast<uint32_t>(n));
     return cap;
 }
 
