@@ -114,6 +114,9 @@ void SettingsAndPauseMenu::MoveMenuWhenReady() {
     if (engine::SceneObject* panel = _transform.Get()) {
         const float k = slideCurve ? slideCurve(step) : step;
         panel->transform().SetLocalPosition(slideFromPosition + (slideToPosition - slideFromPosition) * k);
+        // Out of view only holds for the screen it was measured on: at rest out, the panel is off,
+        // so no resize can bring it into sight.
+        panel->SetActive(readyToMove || step > 0);
     }
     engine::SceneObject* backdrop = tintedColorBG.Get();
     if (readyToMove) {

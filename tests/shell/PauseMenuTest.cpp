@@ -16,6 +16,7 @@
 #include "content/scenes/SceneParts.h"
 #include "content/templates/ShellTemplates.h"
 #include "engine/AppPause.h"
+#include "engine/Backend.h"
 #include "engine/Cursor.h"
 #include "engine/Preferences.h"
 #include "engine/ui/UI.h"
@@ -301,6 +302,27 @@ TEST_F(PauseMenu, PanelSlidesOnRealTimeOnlyWhenToldTo) {
         EXPECT_TRUE(Menu().tintedColorBG->IsActive());
         Menu().CallPauseAndMenu();
     }
+}
+
+// The panel's place out of view is measured for one screen; at rest out it is switched off, so a
+// taller screen after a live resize does not bring it into sight.
+TEST_F(PauseMenu, PanelAtRestOutStaysHiddenAfterAResize) {
+    OpenArena();
+    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
+    engine::SceneObject& panel = *Menu().pauseMenu;
+    EXPECT_FALSE(panel.IsActive());
+    screen.SetScreenSize(640, 720);
+    engine.RunFrames(2);
+    EXPECT_FALSE(panel.IsActive());
+    Menu().CallPauseAndMenu();
+    engine.RunFrames(2);
+    EXPECT_TRUE(panel.IsActive()) << "sliding in";
+    Menu().CallPauseAndMenu();
+    engine.RunSeconds(2);
+    EXPECT_FALSE(panel.IsActive()) << "slid out";
+    screen.SetScreenSize(480, 1000);
+    engine.RunFrames(2);
+    EXPECT_FALSE(panel.IsActive());
 }
 
 // The mute switch stores 1 then 0 and leaves the slider at 0; the page's music switch mutes the
