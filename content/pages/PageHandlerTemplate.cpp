@@ -9,6 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/EventDispatch.h"
+#include "shell/PlayerNotice.h"
+#include "shell/UserStorage.h"
 #include "ui/UIHandler.h"
 
 namespace content {
@@ -29,6 +31,9 @@ void BuildPageHandler(engine::SceneObject& root) {
     pages::BuildTextPopupPool(root);
     pages::BuildCrossPromotionBannerPage(root);
     pages::BuildCrossPromotionPage(root);
+    // The stored user's notices reach the player through the popup page (unless a test listens).
+    if (!UserStorage::ShowTextPopup)
+        UserStorage::ShowTextPopup = [](const std::string& text, bool) { PlayerNotice::Show(text); };
 }
 
 }  // namespace
