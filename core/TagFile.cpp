@@ -1,9 +1,5 @@
 // Tag file grammar, tree and look-ups. Typed readers and writers are in TagFileValues.cpp.
-//
-// [SECTION] Text helpers: lines, cleaning, tokens
-// [SECTION] Parsing
-// [SECTION] Tree building and look-ups
-// [SECTION] Documents: loads
+// Sections, each opening with a "// [SECTION] " line: Text helpers, Parsing, Tree building and look-ups, Documents.
 #include "core/TagFile.h"
 
 #include <algorithm>
@@ -109,7 +105,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
-// [SECTION] Text helpers: lines, cleaning, tokens
+// [SECTION] Text helpers
 
 bool TagNode::IsValidTagName(std::string_view tag) {
     if (tag.empty()) return false;
@@ -351,7 +347,7 @@ TagDir* TagDir::GetNextDir(const TagDir* last, std::optional<std::string_view> a
     return const_cast<TagDir*>(std::as_const(*this).GetNextDir(last, attr));
 }
 
-// [SECTION] Documents: loads
+// [SECTION] Documents
 
 int TagFile::Load(const std::string& fileName, bool, bool) {
     const std::optional<std::string> text = ReadWholeFile(fileName);

@@ -1,4 +1,5 @@
 #include "content/procedural/MeshCut.h"
+// Sections, each opening with a "// [SECTION] " line: Clipping, Ear clipping, Caps, Assembly, Interface.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,8 @@
 namespace content::procedural {
 
 namespace {
+
+// [SECTION] Clipping
 
 float Cross2(const Vector2& a, const Vector2& b) { return a.x * b.y - a.y * b.x; }
 
@@ -211,6 +214,8 @@ private:
     Half m_halves[2];
 };
 
+// [SECTION] Ear clipping
+
 // Ear clipping for the rare cross-section that no fan covers; q is counter-clockwise.
 std::vector<uint32_t> EarClip(const std::vector<Vector2>& q) {
     std::vector<uint32_t> out;
@@ -245,6 +250,8 @@ std::vector<uint32_t> EarClip(const std::vector<Vector2>& q) {
     if (ring.size() == 3) out.insert(out.end(), {ring[0], ring[1], ring[2]});
     return out;
 }
+
+// [SECTION] Caps
 
 struct SeedSpot {
     Vector3 centre;
@@ -466,6 +473,8 @@ CapMesh BuildCap(std::vector<BoundaryPoint> loop, Vector3 point, Vector3 normal,
     return cap;
 }
 
+// [SECTION] Assembly
+
 void AppendSeeds(MeshData& half, const CapMesh& cap, const CapLook& look, const Vector3& outward) {
     std::vector<Vector2> outline;
     for (int k = 0; k < 8; ++k) {
@@ -498,6 +507,8 @@ void AppendCap(MeshData& half, const CapMesh& cap, const Vector3& outward, bool 
 }
 
 }  // namespace
+
+// [SECTION] Interface
 
 CutHalves CutMesh(const MeshData& mesh, Vector3 planePoint, Vector3 planeNormal, const CapLook& cap) {
     const Vector3 n = glm::normalize(planeNormal);

@@ -1,4 +1,5 @@
 #include "content/procedural/Textures.h"
+// Sections, each opening with a "// [SECTION] " line: Canvas, Backgrounds, Sprites, HUD, Catalog, Interface.
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,7 @@ namespace content::procedural {
 
 namespace {
 
-// ---- [canvas] ----------------------------------------------------------------------
+// [SECTION] Canvas
 
 using engine::Vector2;
 
@@ -124,7 +125,7 @@ void Vignette(Canvas& c, float strength) {
     });
 }
 
-// ---- [backgrounds] ------------------------------------------------------------------
+// [SECTION] Backgrounds
 
 constexpr int kBackgroundSize = 512;
 
@@ -292,7 +293,7 @@ ImageData Bamboo() {
     return c.ToImage();
 }
 
-// ---- [sprites] -------------------------------------------------------------------------
+// [SECTION] Sprites
 
 ImageData Splatter(int variant) {
     constexpr int kSize = 128;
@@ -393,7 +394,7 @@ ImageData BladeTrail() {
     return c.ToImage();
 }
 
-// ---- [hud] --------------------------------------------------------------------------------
+// [SECTION] HUD
 
 // Fill with a top-to-bottom gradient, a dark outline and a soft highlight on top.
 Rgba Badge(float sd, float v, const Rgba& top, const Rgba& bottom, const Rgba& outline, float outlineWidth) {
@@ -479,7 +480,7 @@ ImageData RoundButton() {
     return c.ToImage();
 }
 
-// ---- [catalog] -----------------------------------------------------------------------------
+// [SECTION] Catalog
 
 const std::array<TextureEntry, 15> kCatalog{{
     {"bg_wood", [] { return MakeBackground(BackgroundKind::WoodPlanks); }},
@@ -500,6 +501,8 @@ const std::array<TextureEntry, 15> kCatalog{{
 }};
 
 }  // namespace
+
+// [SECTION] Interface
 
 ImageData MakeBackground(BackgroundKind kind) {
     switch (kind) {

@@ -1,4 +1,5 @@
 #include "content/scenes/ModeScenes.h"
+// Sections, each opening with a "// [SECTION] " line: Values, HUD, Combo, Effects, Launchers, Pause menu, Scene, Interface.
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,8 @@
 namespace content {
 
 namespace {
+
+// [SECTION] Values
 
 // The camera (SceneParts.h) sees about 97 x 55 units of the arena plane z = 0, from
 // y = -27 to 27. Fruit rise from below the view into its upper half: a throw of speed v
@@ -155,16 +158,7 @@ constexpr float kRoundMusicVolume = 0.4f;
 // Combo anchors on the arena plane: upper and lower row, left, middle and right.
 const engine::Vector3 kComboAnchors[] = {{-30, 14, 0}, {0, 14, 0}, {30, 14, 0}, {-30, -8, 0}, {0, -8, 0}, {30, -8, 0}};
 
-engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Color colour, float rate) {
-    auto& particles = o.Add<engine::ParticleSystem>();
-    particles.Apply({.looping = true, .emissionRate = rate, .burstCount = 0,
-                     .startLifetimeMin = 2, .startLifetimeMax = 3.5f, .startSpeedMin = 4, .startSpeedMax = 10,
-                     .startSizeMin = 0.4f, .startSizeMax = 1.0f,
-                     .startColor = colour, .endColor = {colour.r, colour.g, colour.b, 0},
-                     .shapeRadius = 45, .shapeDirection = {0, -1, 0}, .maxParticles = 400,
-                     .material = engine::MakeMaterial("Additive", ToTexture(procedural::MakeParticleSprite(), "particle"))});
-    return particles;
-}
+// [SECTION] HUD
 
 struct Hud : RoundHud {
     engine::SceneObject* twoTimes = nullptr;
@@ -257,6 +251,8 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     return hud;
 }
 
+// [SECTION] Combo
+
 void BuildComboCanvas(engine::Scene& scene) {
     auto& canvasObject = scene.CreateObject("ComboCanvas", std::string(Tags::comboCanvasTag));
     canvasObject.SetLayer(Layers::kUI);
@@ -286,6 +282,19 @@ void BuildComboCanvas(engine::Scene& scene) {
         auto& anchor = scene.CreateObject("ComboAnchor", std::string(Tags::comboTextLocations));
         anchor.transform().SetPosition(at);
     }
+}
+
+// [SECTION] Effects
+
+engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Color colour, float rate) {
+    auto& particles = o.Add<engine::ParticleSystem>();
+    particles.Apply({.looping = true, .emissionRate = rate, .burstCount = 0,
+                     .startLifetimeMin = 2, .startLifetimeMax = 3.5f, .startSpeedMin = 4, .startSpeedMax = 10,
+                     .startSizeMin = 0.4f, .startSizeMax = 1.0f,
+                     .startColor = colour, .endColor = {colour.r, colour.g, colour.b, 0},
+                     .shapeRadius = 45, .shapeDirection = {0, -1, 0}, .maxParticles = 400,
+                     .material = engine::MakeMaterial("Additive", ToTexture(procedural::MakeParticleSprite(), "particle"))});
+    return particles;
 }
 
 // White frost that thickens towards the screen edges and leaves the middle clear, so the fruit
@@ -407,6 +416,8 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     twoTimesObject.Add<TwoTimesScoreEffect>().twoTimesScoreText = twoTimesText;
 }
 
+// [SECTION] Launchers
+
 void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::AudioClipPtr thud) {
     auto launcher = [&](const LauncherValues& v, std::string_view tag) {
         auto& o = scene.CreateObject(std::string(tag == Tags::bottomFruitLaunchers ? "BottomLauncher" : "SideLauncher"),
@@ -440,6 +451,8 @@ void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::Audi
     }
 }
 
+// [SECTION] Pause menu
+
 void BuildPauseMenu(engine::Scene& scene) {
     auto& canvas = scene.CreateObject("PauseMenu");
     canvas.SetLayer(Layers::kUI);
@@ -472,6 +485,8 @@ void BuildPauseMenu(engine::Scene& scene) {
     menu.moveSpeed = kPauseSlideSpeed;
     menu.musicASource = AddMusic(scene, "music_round", kRoundMusicVolume);
 }
+
+// [SECTION] Scene
 
 void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     const ArenaValues& arena = kArena;
@@ -524,6 +539,8 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
 }
 
 }  // namespace
+
+// [SECTION] Interface
 
 const ArenaValues& Arena() { return kArena; }
 const ClockValues& RoundClock() { return kClock; }

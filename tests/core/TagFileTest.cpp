@@ -1,4 +1,5 @@
 #include "core/TagFile.h"
+// Sections, each opening with a "// [SECTION] " line: Worked example, Grammar, Cleaning and tokenizing, Scalar readers, Bracketed lists, Writers, Look-ups, Tree building, Sources and robustness.
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,8 @@ constexpr std::string_view kWorkedExample = R"(Settings main
 }
 )";
 
-// ---------------------------------------------------------------------------------------------
-// The worked example, end to end
+// [SECTION] Worked example
+// End to end.
 
 class TagFileExample : public ::testing::Test {
 protected:
@@ -142,8 +143,8 @@ TEST_F(TagFileExample, ReadersAndLookupsGiveTheDocumentedValues) {
     EXPECT_EQ(size, engine::Vector2(10, 20));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Grammar: load status and resulting tree
+// [SECTION] Grammar
+// Load status and resulting tree.
 
 struct GrammarCase {
     const char* label;
@@ -206,8 +207,7 @@ TEST(TagFileLoad, ReplacesChildrenAndKeepsAttributeWhenHeaderHasNone) {
     EXPECT_EQ(Describe(file.m_root), "B(first){y<2>}");
 }
 
-// ---------------------------------------------------------------------------------------------
-// Cleaning and tokenizing
+// [SECTION] Cleaning and tokenizing
 
 struct TokenCase {
     std::string line;
@@ -273,8 +273,7 @@ TEST(TagNodeHelpers, LinesNamesAndLookAhead) {
     EXPECT_FALSE(TagNode::IsWhiteSpace('\xC3'));  // UTF-8 bytes are content
 }
 
-// ---------------------------------------------------------------------------------------------
-// Scalar readers
+// [SECTION] Scalar readers
 
 template <class T>
 struct ScalarCase {
@@ -398,8 +397,8 @@ TEST(TagLineReaders, MissingIndexFailsWithDefaults) {
     EXPECT_EQ(word, 9);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Bracketed lists: vectors, colours, quaternions
+// [SECTION] Bracketed lists
+// Vectors, colours, quaternions.
 
 enum class ListReader { Vector2, Vector3, Color, FloatColor, RawColor, Quaternion, UnitQuaternion };
 
@@ -479,8 +478,7 @@ TEST(TagLineReaders, BracketedLists) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Writers
+// [SECTION] Writers
 
 TEST(TagLineWriters, ValuesAndPrintedLine) {
     TagLine line("w");
@@ -531,8 +529,7 @@ TEST(TagLineWriters, NumbersReadBackExactly) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Look-ups
+// [SECTION] Look-ups
 
 constexpr std::string_view kLookupText = R"(R
 {
@@ -643,8 +640,7 @@ TEST_F(TagFileLookup, NextSiblingsOfTheSameName) {
     EXPECT_EQ(file.m_root.GetNextTag(a), nullptr);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Tree building
+// [SECTION] Tree building
 
 TEST(TagDirBuilding, AddAndRemoveKeepTheListsInStep) {
     TagDir root("Root");
@@ -675,8 +671,8 @@ TEST(TagDirBuilding, AddAndRemoveKeepTheListsInStep) {
     EXPECT_EQ(Describe(root), "Root{}");
 }
 
-// ---------------------------------------------------------------------------------------------
-// Files, resources and robustness
+// [SECTION] Sources and robustness
+// Files, resources, deep nesting and regression inputs.
 
 TEST(TagFileSources, FileResourceAndAsset) {
     const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "tagfile_sources.tag";

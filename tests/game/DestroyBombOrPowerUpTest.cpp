@@ -1,3 +1,4 @@
+// Sections, each opening with a "// [SECTION] " line: Fixture, Bombs, Power-up effects.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,6 +24,8 @@
 using engine::Vector3;
 
 namespace {
+
+// [SECTION] Fixture
 
 /// A mode scene from the round tests with the three power-up effects, the camera's shake and
 /// fringe, and a sound table; bombs and bananas spawn empty "Debris" and "Particles".
@@ -130,6 +133,8 @@ Vector3 PositionOf(std::string_view name) {
     return Vector3(-1e9f);
 }
 
+// [SECTION] Bombs
+
 struct MinusTenCase {
     int before, after;
 };
@@ -222,6 +227,8 @@ TEST(DestroyBombOrPowerUp, BlastPushesFruitByTheirDistance) {
     EXPECT_EQ(glm::length(rock.Get<engine::RigidBody>()->velocity()), 0);
     EXPECT_LT(far.Get<engine::RigidBody>()->velocity().y, 0);  // away from the bomb
 }
+
+// [SECTION] Power-up effects
 
 // Double score lasts 10 s from its first start, even when a second banana is cut meanwhile.
 TEST(TwoTimesScoreEffect, ArcadeFruitCountTwoForTenSeconds) {

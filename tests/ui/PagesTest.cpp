@@ -1,5 +1,6 @@
 // Pages and the page handler, through the headless frame loop: the page stack, the enabled list
 // and which pages take input, fading and sliding, and the smoothing step under them.
+// Sections, each opening with a "// [SECTION] " line: Fixture, Page stack, Input, Order, Smoothing, Fading, Sliding, Handlers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +30,8 @@ using engine::Vector3;
 namespace ui = engine::ui;
 
 namespace {
+
+// [SECTION] Fixture
 
 // Counts the work that runs each time the page's object becomes active, and the clicks it gets.
 class TestPage : public UIPage {
@@ -152,6 +155,8 @@ struct World {
 
 std::vector<PageDef> ThreePages() { return {Def<PageA>("A"), Def<PageB>("B"), Def<PageC>("C")}; }
 
+// [SECTION] Page stack
+
 TEST(PageStack, OpeningPoppingAndReplacing) {
     using Op = std::function<void(UIHandler&, World<>&)>;
     auto go = [](std::type_index t, bool replaceStack = false, bool replaceLast = false) -> Op {
@@ -235,6 +240,8 @@ TEST(PageStack, LookupsMatchTheExactType) {
     EXPECT_EQ(w["A"].GetIndex(), 1);
 }
 
+// [SECTION] Input
+
 TEST(PageInput, PagesDownToTheTopmostModalOneTakeInput) {
     struct Case {
         const char* what;
@@ -296,6 +303,8 @@ TEST(PageInput, ClicksReachALowerPageOnlyWhileNoModalPageIsAboveIt) {
     EXPECT_EQ(a.clicks, std::vector<std::string>{"AButton"});
 }
 
+// [SECTION] Order
+
 TEST(PageOrder, OpeningRaisesThePageUnlessItsOrderIsFixed) {
     PageDef fixed = Def<PageC>("F");
     fixed.sortingOrder = UIPage::kFixedSortingOrder;
@@ -322,6 +331,8 @@ TEST(PageOrder, OpeningRaisesThePageUnlessItsOrderIsFixed) {
     }
     EXPECT_EQ(UIPage::SortingOrderSort(&w["A"], &w["A"]), 0);
 }
+
+// [SECTION] Smoothing
 
 TEST(SmoothDamp, Step) {
     const float dt = 1.0f / 60;
@@ -357,6 +368,8 @@ TEST(SmoothDamp, Step) {
     }
     EXPECT_NEAR(value, 1, 1e-4f);
 }
+
+// [SECTION] Fading
 
 TEST(PageFade, FadesInAndSwitchesOffOnceFadedOut) {
     World<> w(ThreePages());
@@ -422,6 +435,8 @@ TEST(PageFade, APageWithoutHandlerStillOpensAndCloses) {
     EXPECT_FALSE(a.sceneObject().IsActive());
 }
 
+// [SECTION] Sliding
+
 TEST(Sliding, AnElementRisesFromItsMarkerAndSettles) {
     PageDef def = Def<PageA>("A");
     def.extra = [](SceneObject& page) {
@@ -478,6 +493,8 @@ TEST(Sliding, DirMirrorsTheHiddenPlaceAndTheSecondHelperDrivesItself) {
     engine.RunSeconds(1.2);
     EXPECT_NEAR(other.transform().LocalPosition().y, 180, 0.5f);
 }
+
+// [SECTION] Handlers
 
 TEST(Handler, ASecondHandlerDestroysItselfAndLeavesTheFirstAlone) {
     engine::Engine engine;
