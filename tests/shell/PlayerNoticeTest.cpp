@@ -1,4 +1,5 @@
-// The home page's store links when nothing can open them: the player is told, the menu stays.
+// Notices for the player: store links that nothing can open, and skipped play time, pop up a
+// short text over the menu.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "shell/PlayerNotice.h"
 #include "shell/ScreenFaderSingleton.h"
 #include "shell/UIHome.h"
+#include "shell/UserStorage.h"
 #include "ui/UIHandler.h"
 #include "ui/UITextPopupMenu.h"
 
@@ -54,4 +56,10 @@ TEST(PlayerNotice, HomeLinksThatCannotOpenSaySo) {
         EXPECT_TRUE(UIHandler::I()->IsCurrMenu(typeid(UIHome)));
         engine.RunSeconds(2);  // the popup goes by itself
     }
+
+    // Skipped play time is told the same way, not only logged.
+    ASSERT_FALSE(popup.IsEnabled());
+    engine::FindFirst<UserStorage>()->AddTimer(5);
+    EXPECT_TRUE(popup.IsEnabled());
+    EXPECT_EQ(popup.m_popupText->GetText(), "Skipped 5 minutes");
 }
