@@ -7,6 +7,7 @@
 #include "content/ShellReport.h"
 #include "content/autoplay/Autoplayer.h"
 #include "content/scenes/ArenaDressing.h"
+#include "content/scenes/FrameworkShowcase.h"
 #include "content/scenes/MainMenuScene.h"
 #include "content/scenes/ModeScenes.h"
 #include "content/scenes/ShellScenes.h"
@@ -31,6 +32,8 @@ void RegisterContent(const GameOptions& options) {
     AddToBuildList(std::string(ToString(Scene::ClassicModeScene)), BuildClassicModeScene);
     AddToBuildList(std::string(ToString(Scene::ArcadeModeScene)), BuildArcadeModeScene);
     AddToBuildList(std::string(ToString(Scene::RelaxModeScene)), BuildRelaxModeScene);
+    // Outside the game's flow, after its scenes so that their build indices stay.
+    AddToBuildList("FrameworkShowcase", [seed = options.seed](engine::Scene& scene) { BuildFrameworkShowcase(scene, seed); });
 
     engine::Report::SetSection("game", GameReport);
     engine::Report::SetSection("shell", ShellReport);
