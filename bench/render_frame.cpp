@@ -14,6 +14,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "content/procedural/FruitMeshes.h"
+#include "content/scenes/SceneKit.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "desktop/DesktopBackend.h"
@@ -33,6 +34,7 @@ namespace {
 
 using namespace engine;
 namespace proc = content::procedural;
+namespace kit = content::kit;
 using Clock = std::chrono::steady_clock;
 
 double g_engineMedian = 0, g_bareMedian = 0;
@@ -47,14 +49,6 @@ MeshPtr ToMesh(const proc::MeshData& d) {
     m->uvs = d.uvs;
     m->indices = d.indices;
     return m;
-}
-
-ui::UIRect& Rect(SceneObject& o, Vector2 anchor, Vector2 size, Vector2 position) {
-    auto& r = o.Add<ui::UIRect>();
-    r.anchorLow = r.anchorHigh = r.pivot = anchor;
-    r.size = size;
-    r.offset = position;
-    return r;
 }
 
 void BuildWorstLoad() {
@@ -129,12 +123,8 @@ void BuildWorstLoad() {
     canvasObject.Add<ui::Canvas>();
     canvasObject.Add<ui::PointerTargets>();
     auto text = [&](const char* s, Vector2 anchor, Vector2 position, int size) {
-        SceneObject& o = CreateObject(s, &canvasObject.transform());
-        Rect(o, anchor, {400, 80}, position);
-        auto& t = o.Add<ui::Text>();
-        t.text = s;
-        t.fontSize = size;
-        t.alignment = ui::TextAlign::MiddleCenter;
+        SceneObject& o = kit::Element(canvasObject, s, {.anchor = anchor, .offset = position, .size = {400, 80}});
+        kit::AddText(o, s, size, {.bold = false});
     };
     text("SCORE 128450", {0, 1}, {20, -10}, 48);
     text("BEST 990210", {0, 1}, {20, -80}, 28);
@@ -142,16 +132,14 @@ void BuildWorstLoad() {
     text("COMBO x7", {0.5f, 0.5f}, {0, 120}, 64);
     text("+350", {0.5f, 0.5f}, {0, 40}, 40);
     for (int i = 0; i < 3; ++i) {
-        SceneObject& life = CreateObject("life", &canvasObject.transform());
-        Rect(life, {1, 1}, {48, 48}, {-20.0f - 60.0f * static_cast<float>(i), -20});
+        SceneObject& life = kit::Element(
+            canvasObject, "life", {.anchor = {1, 1}, .offset = {-20.0f - 60.0f * static_cast<float>(i), -20}, .size = {48, 48}});
         life.Add<ui::Image>().color = {0.9f, 0.1f, 0.1f, 1};
     }
-    SceneObject& pause = CreateObject("pause", &canvasObject.transform());
-    Rect(pause, {1, 0}, {96, 96}, {-20, 20});
+    SceneObject& pause = kit::Element(canvasObject, "pause", {.anchor = {1, 0}, .offset = {-20, 20}, .size = {96, 96}});
     pause.Add<ui::Image>().color = {1, 1, 1, 0.8f};
     pause.Add<ui::Button>();
-    SceneObject& bar = CreateObject("bar", &canvasObject.transform());
-    Rect(bar, {0, 0}, {500, 24}, {20, 20});
+    SceneObject& bar = kit::Element(canvasObject, "bar", {.anchor = {0, 0}, .offset = {20, 20}, .size = {500, 24}});
     auto& fill = bar.Add<ui::Image>();
     fill.type = ui::Image::Type::Filled;
     fill.fill = 0.6f;
@@ -486,8 +474,7 @@ void BM_WindowToFirstFrame(benchmark::State& state) {
         Engine engine(std::move(config));
         SceneObject& canvasObject = CreateObject("HUD");
         canvasObject.Add<ui::Canvas>();
-        SceneObject& label = CreateObject("label", &canvasObject.transform());
-        Rect(label, {0.5f, 0.5f}, {600, 100}, {0, 0});
+        SceneObject& label = kit::Element(canvasObject, "label", {.size = {600, 100}});
         label.Add<ui::Text>().text = "Pomvander 0123456789";
         engine.Frame();
         glFinish();
