@@ -113,7 +113,7 @@ void GameController::MonitorGameState() {
                 break;
             default:
                 LoseLife(2);
-                RoundEnd(GameVariables::ClassicModeScore);
+                if (m_endDeferredFrame != engine::Time::FrameNumber()) RoundEnd(GameVariables::ClassicModeScore);
                 break;
         }
     }
@@ -185,6 +185,8 @@ void GameController::StartRelaxModeGame(bool hasTimer, float gameTime) {
 
 void GameController::TakeFruitAndEndGame() {
     GameVariables::FruitMissed = kGameOverMisses;
+    // The slicer may cut before this controller's frame: the round still ends on the next one.
+    m_endDeferredFrame = engine::Time::FrameNumber();
     if (gameModes != GameModes::Classic) return;
     slicerGO->SetActive(false);
     for (const auto& marker : blueXClassicMode)

@@ -69,4 +69,5 @@ private:
     void StartTimedGame(bool hasTimer, float gameTime);
     void RoundEnd(int32_t score);
     void LoseLife(size_t marker);
+    long long m_endDeferredFrame = -1;  // frame of a game-over bomb cut, which ends nothing yet
 };

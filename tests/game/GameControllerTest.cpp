@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <typeindex>
+#include <utility>
 
 #include "engine/Time.h"
 #include "shell/UIHud.h"
@@ -103,6 +104,27 @@ TEST_F(Round, GameOverBombEndsClassicOnTheNextFrameAndOnlyCountsElsewhere) {
         world.reset();
         engine = std::make_unique<engine::Engine>();
     }
+}
+
+// Cuts the game-over bomb from a component that runs before the round controller in the same
+// frame, as the slicer does.
+struct CutsTheBombFirst : engine::Component {
+    bool armed = false;
+    void OnFrame() override {
+        if (std::exchange(armed, false)) GameController::GameControllerInstance->TakeFruitAndEndGame();
+    }
+};
+
+TEST_F(Round, GameOverBombCutEarlierInTheFrameEndsClassicOnTheNextFrame) {
+    auto& cutter = engine::CreateObject("Cutter").Add<CutsTheBombFirst>();
+    Build(GameModes::Classic);
+    engine->Frame();
+    cutter.armed = true;
+    engine->Frame();
+    EXPECT_EQ(Shown(world->red), (std::vector<bool>(3, true)));
+    EXPECT_TRUE(world->controller->gameIsRunning) << "ended in the frame of the cut";
+    engine->Frame();
+    EXPECT_FALSE(world->controller->gameIsRunning);
 }
 
 struct TimedCase {
