@@ -35,6 +35,7 @@
 #include "game/GenericUIElementFade.h"
 #include "game/LauncherController.h"
 #include "game/ObjectPoolScript.h"
+#include "game/ShowCutFruitUI.h"
 #include "game/Tags.h"
 #include "game/TwoTimesScoreEffect.h"
 #include "shell/GameRenderSettings.h"
@@ -241,12 +242,24 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     fade.fadeOutCompletedValueForGoText = 0;
     fade.fadeOutSpeedForGoText = 0.4f;
 
+    // The running mode's hint under the start word, shrinking away with it.
+    auto& hints = start.Add<ShowCutFruitUI>();
+    const auto hint = [&](const char* name, const char* words) -> engine::Ref<engine::ui::Text> {
+        auto& o = kit::Child(go, name);
+        kit::Place(o, {.offset = {0, -100}, .size = {900, 60}});
+        return &kit::AddText(o, words, 34);
+    };
+    hints.classicModeCutFruitText = {hint("ClassicHint", "DROP THREE AND IT IS OVER")};
+    hints.arcadeModeCutFruitText = {hint("ArcadeHint", "DODGE BOMBS, CATCH BANANAS")};
+    hints.relaxModeCutFruitText = {hint("RelaxHint", "NO BOMBS, JUST FRUIT")};
+
     auto& panel = kit::Child(canvas, "GameOverPanel");
     panel.Add<engine::ui::UIRect>().Stretch();
     panel.Add<engine::ui::Image>().color = kPanelColor;
     auto& words = kit::Child(panel, "GameOverText");
-    kit::Place(words, {.size = {800, 140}});
-    kit::AddText(words, "GAME OVER", 110);
+    // Narrow enough for a 9:21 portrait canvas.
+    kit::Place(words, {.size = {600, 120}});
+    kit::AddText(words, "GAME OVER", 84);
     hud.panel = &panel;
     return hud;
 }

@@ -109,6 +109,27 @@ TEST_P(EachModeScene, HoldsWhatTheRoundLooksUp) {
     EXPECT_TRUE(errors->lines.empty()) << errors->lines.front();
 }
 
+// The round start shows the running mode's hint only, and it goes with the start word.
+TEST_P(EachModeScene, ShowsItsOwnHintAtTheStart) {
+    const Scene scene = GetParam();
+    Load(scene);
+    engine.Frame();
+    const char* own = scene == Scene::ClassicModeScene ? "ClassicHint" : scene == Scene::ArcadeModeScene ? "ArcadeHint" : "RelaxHint";
+    for (const char* name : {"ClassicHint", "ArcadeHint", "RelaxHint"}) {
+        engine::SceneObject* hint = nullptr;
+        for (const auto& o : engine::Engine::Current().objects())
+            if (o->name() == name) hint = o.get();
+        ASSERT_NE(hint, nullptr) << name;
+        EXPECT_EQ(hint->Get<engine::ui::Text>()->enabled(), std::string_view(name) == own) << name;
+    }
+    engine.RunSeconds(GameController::kLeadInSeconds + 3);
+    for (const auto& o : engine::Engine::Current().objects()) {
+        if (o->name() == own) {
+            EXPECT_LT(o->transform().WorldScale().x, 0.01f) << "still shown in the round";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EachModeScene, ::testing::ValuesIn(kModeScenes),
                          [](const auto& info) { return std::string(ToString(info.param)); });
 
