@@ -5,6 +5,7 @@
 
 #include "engine/Screen.h"
 #include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "engine/render/Camera.h"
 
 namespace {
@@ -22,6 +23,20 @@ void MainMenuLayout::OnFirstFrame() { Arrange(); }
 
 void MainMenuLayout::OnFrame() {
     if (engine::Screen::Width() != m_width || engine::Screen::Height() != m_height) Arrange();
+    Bob();
+}
+
+void MainMenuLayout::Bob() {
+    const float t = static_cast<float>(engine::Time::GameSeconds());
+    const float omega = 2 * glm::pi<float>() / std::max(0.1f, bobSeconds);
+    for (size_t i = 0; i < choices.size() && i < m_places.size(); ++i) {
+        engine::SceneObject* fruit = choices[i].fruit.Get();
+        if (!fruit) continue;
+        // Out of step with each other, so the row does not move as one.
+        const float phase = 2.1f * static_cast<float>(i);
+        fruit->transform().SetPosition(m_places[i] + engine::Vector3(0, bobHeight * std::sin(omega * t + phase), 0));
+        fruit->transform().SetLocalEulerAngles({0, turnDegrees * std::sin(0.37f * omega * t + phase), 0});
+    }
 }
 
 void MainMenuLayout::Arrange() {
@@ -60,6 +75,7 @@ void MainMenuLayout::Arrange() {
         }
     }
 
+    m_places = places;
     for (size_t i = 0; i < choices.size(); ++i) {
         const Choice& c = choices[i];
         if (engine::SceneObject* fruit = c.fruit.Get()) {

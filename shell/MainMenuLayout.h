@@ -2,7 +2,8 @@
 // Lays the menu fruit and their labels out from the screen shape, at the first frame and after
 // every resize: one row while the view is wide enough for it, else two fruit over one, made
 // smaller on the narrowest views, so that every mode can be seen and cut from a 9:21 portrait to
-// a 21:9 landscape.
+// a 21:9 landscape. The fruit bob and turn slowly about their places, so that they read as things
+// to cut.
 #include <vector>
 
 #include "engine/Component.h"
@@ -22,6 +23,9 @@ public:
     float rowSpacing = 24;        // scene-set: between centres of a row, world units
     float rowY = -4;              // scene-set: height of the single row
     float labelDrop = 9;          // scene-set: label below its fruit's centre at baseScale
+    float bobHeight = 0.5f;       // scene-set: the fruit bob this far up and down, world units
+    float bobSeconds = 2.4f;      // scene-set: one bob
+    float turnDegrees = 25;       // scene-set: and turn this far either way, slowly
 
     /// Places fruit and labels for the current screen.
     void Arrange();
@@ -34,7 +38,9 @@ protected:
     void OnFrame() override;
 
 private:
+    void Bob();
     int m_width = 0, m_height = 0;
+    std::vector<engine::Vector3> m_places;
     bool m_oneRow = true;
     float m_scale = 1;
 };

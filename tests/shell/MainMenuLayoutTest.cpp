@@ -84,3 +84,38 @@ TEST(MainMenuLayout, EveryModeIsOnScreenAndApartAtEveryShape) {
         }
     }
 }
+
+// The menu fruit bob and turn about their places, each out of step with the others, and never
+// wander off them.
+TEST(MainMenuLayout, FruitBobAndTurnAboutTheirPlaces) {
+    ProcessState state;
+    engine::Engine engine;
+    content::RegisterContent();
+    engine::Scenes::LoadScene("MainMenuScene");
+    engine.Frame();
+    MainMenuLayout& layout = *engine::FindFirst<MainMenuLayout>();
+    const size_t n = layout.choices.size();
+    std::vector<float> low(n, 1e9f), high(n, -1e9f), xs(n);
+    std::vector<bool> turned(n, false);
+    for (size_t i = 0; i < n; ++i) xs[i] = layout.choices[i].fruit->transform().Position().x;
+    bool together = true;
+    for (int f = 0; f < 60 * 3; ++f) {
+        engine.Frame();
+        for (size_t i = 0; i < n; ++i) {
+            const engine::Transform& t = layout.choices[i].fruit->transform();
+            low[i] = std::min(low[i], t.Position().y);
+            high[i] = std::max(high[i], t.Position().y);
+            EXPECT_FLOAT_EQ(t.Position().x, xs[i]);
+            turned[i] = turned[i] || std::abs(t.LocalRotation().w) < 0.999f;
+        }
+        const float y0 = layout.choices[0].fruit->transform().Position().y - low[0];
+        const float y1 = layout.choices[1].fruit->transform().Position().y - low[1];
+        together = together && std::abs(y0 - y1) < 0.05f;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_GT(high[i] - low[i], layout.bobHeight) << i << " does not bob";
+        EXPECT_LE(high[i] - low[i], 2 * layout.bobHeight + 1e-3f) << i;
+        EXPECT_TRUE(turned[i]) << i << " does not turn";
+    }
+    EXPECT_FALSE(together) << "the fruit move as one";
+}
