@@ -45,6 +45,7 @@ bool UIZvCrossPromotionBanner::ShowCrossPromotion(POS pos, engine::Vector2 offse
     self->Enable(true);
     self->m_showingApp.reset();
     if (!all && chosen) self->m_showingApp = *chosen;
+    self->m_waitingForList = !self->m_showingApp && !(list && list->IsAvailable());
     self->ShowApp();
     return true;
 }
@@ -134,6 +135,15 @@ void UIZvCrossPromotionBanner::OnCreate() {
 
 void UIZvCrossPromotionBanner::OnFrame() {
     UIPage::OnFrame();
+    // The list is fetched at every launch, so it is rarely in when the home page first shows:
+    // the first app is taken as soon as one is ready instead of leaving the tile empty.
+    if (m_waitingForList && IsShowing()) {
+        const Zv::ZvCrossPromotionHandler* list = Zv::ZvCrossPromotionHandler::Instance();
+        if (list && list->IsAvailable()) {
+            m_waitingForList = false;
+            NextApp();
+        }
+    }
     Zv::ZvStreamVideo* player = m_videoPlayer.Get();
     if (!player || player->m_failedPath.empty()) return;
     const std::string failed = std::exchange(player->m_failedPath, "");

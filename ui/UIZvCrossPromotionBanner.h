@@ -1,8 +1,9 @@
 #pragma once
 // The promotion tile of the home page: loops the video of a promoted app that is not installed,
 // and a tap opens that app's store page (the maker's page while no app is shown) and moves to
-// the next app. A video that fails to play is deleted from the cache and the tile moves on; an
-// app whose video failed is shown without one rather than tried again.
+// the next app. Shown before the list is in, it takes the first app once one is ready. A video
+// that fails to play is deleted from the cache and the tile moves on; an app whose video failed
+// is shown without one rather than tried again.
 #include <array>
 #include <deque>
 #include <nlohmann/json.hpp>
@@ -58,6 +59,7 @@ private:
     void ShowApp();
     void Remember();
 
+    bool m_waitingForList = false;           // shown before any app was ready
     std::set<std::string> m_failedVideos;  // apps whose cached video would not play
     std::deque<std::string> m_history;     // apps shown, newest last, bounded
     nlohmann::json m_failures = nlohmann::json::array();

@@ -292,3 +292,20 @@ TEST(SplashGoneDetector, RaisesOnceOnPureRedAndGivesUpAfterItsBound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PromotionTile, ShownBeforeTheListTakesTheFirstAppOnceOneIsReady) {
+    Tile t;
+    Banner::ShowCrossPromotion(engine::Vector3{0, 0, 0});
+    t.engine.RunFrames(3);
+    EXPECT_EQ(t.Showing(), "(none)");
+    t.Apps({"a", "b"});
+    t.engine.RunFrames(3);
+    EXPECT_EQ(t.Showing(), "a");
+    EXPECT_TRUE(t.Image().enabled());
+    t.engine.RunFrames(3);
+    EXPECT_EQ(t.Showing(), "a") << "taken once, not on every frame";
+}
+
+}  // namespace
