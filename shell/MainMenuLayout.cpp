@@ -16,6 +16,7 @@ constexpr float kUpperRowY = 4.5f;   // two rows: below the title and the hint
 constexpr float kLowerRowY = -10;    // and above the home page's bottom buttons
 constexpr float kTwoRowLabelDrop = 0.85f;  // labels closer to their fruit, clear of the row below
 constexpr float kMaxPairSpread = 12; // two rows: half the distance between the upper pair
+constexpr float kMinRowAspect = 1.2f;  // one row only on views at least this much wider than high
 
 }  // namespace
 
@@ -54,7 +55,8 @@ void MainMenuLayout::Arrange() {
 
     const float rowRoom = (halfWidth - radius - kEdgeMargin) / std::max(1.0f, 0.5f * static_cast<float>(choices.size() - 1));
     const float spacing = std::min(rowSpacing, rowRoom);
-    m_oneRow = choices.size() < 2 || spacing >= 2 * radius + kGap;
+    // Near square, the outer labels and their descriptions would run off the sides.
+    m_oneRow = choices.size() < 2 || (spacing >= 2 * radius + kGap && halfWidth >= kMinRowAspect * halfHeight);
     m_scale = 1;
     std::vector<engine::Vector3> places(choices.size());
     if (m_oneRow) {

@@ -30,13 +30,14 @@ struct MenuChoice {
     Scene scene;
     const char* label;
     engine::Vector3 position;
+    const char* description;  // one line under the label
 };
 
 // Left to right in the order the modes are introduced.
 constexpr std::array<MenuChoice, 3> kChoices{{
-    {procedural::FruitKind::Watermelon, Scene::ClassicModeScene, "CLASSIC", {-24, -4, 0}},
-    {procedural::FruitKind::Orange, Scene::ArcadeModeScene, "ARCADE", {0, -4, 0}},
-    {procedural::FruitKind::Kiwi, Scene::RelaxModeScene, "RELAX", {24, -4, 0}},
+    {procedural::FruitKind::Watermelon, Scene::ClassicModeScene, "CLASSIC", {-24, -4, 0}, "THREE LIVES"},
+    {procedural::FruitKind::Orange, Scene::ArcadeModeScene, "ARCADE", {0, -4, 0}, "60 SECONDS"},
+    {procedural::FruitKind::Kiwi, Scene::RelaxModeScene, "RELAX", {24, -4, 0}, "90 SECONDS, FRUIT ONLY"},
 }};
 
 /// Menu fruit stand larger than the thrown ones: they are the buttons of the menu.
@@ -110,6 +111,9 @@ void BuildMainMenuScene(engine::Scene& scene) {
 
         const engine::Vector3 below = engine::WorldToViewport(view, choice.position - engine::Vector3(0, kLabelDrop, 0));
         auto* label = addText(choice.label, choice.label, {below.x, below.y}, 40);
+        // Moves with its label.
+        auto& about = kit::Element(label->sceneObject(), "Description", {.anchor = {0.5f, 0}, .offset = {0, -10}, .size = {360, 30}});
+        kit::AddText(about, choice.description, 20);
         layout.choices.push_back({fruit, label->sceneObject().Get<engine::ui::UIRect>(), radius * kMenuFruitScale});
     }
 

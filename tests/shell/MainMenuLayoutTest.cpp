@@ -59,6 +59,16 @@ TEST(MainMenuLayout, EveryModeIsOnScreenAndApartAtEveryShape) {
             const float canvasScale = c.label->sceneObject().transform().parent()->sceneObject().Get<engine::ui::Canvas>()->ScaleFactor();
             // Bold capitals run at most about 0.7 of the font size each.
             const float halfWords = 0.5f * 0.7f * static_cast<float>(text.fontSize * text.text.size()) * canvasScale;
+            // The one-line description under the label must fit on the screen as well.
+            if (engine::Transform* about = c.label->transform().FindChild("Description")) {
+                const auto& words = *about->sceneObject().Get<engine::ui::Text>();
+                const float half = 0.5f * 0.7f * static_cast<float>(words.fontSize * words.text.size()) * canvasScale;
+                const float x = c.label->anchorLow.x * static_cast<float>(s.width);
+                EXPECT_GE(x - half, 0) << words.text;
+                EXPECT_LE(x + half, static_cast<float>(s.width)) << words.text;
+            } else {
+                ADD_FAILURE() << text.text << " has no description";
+            }
             placed.push_back({centre, side.x - centre.x, side.y - centre.y,
                               {c.label->anchorLow.x * static_cast<float>(s.width), c.label->anchorLow.y * static_cast<float>(s.height)},
                               halfWords});
