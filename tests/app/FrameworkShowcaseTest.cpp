@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,4 +167,28 @@ TEST(FrameworkShowcase, WindowedMarkedShareWritesThePanelAndTheSlicedPanelKeepsI
         else
             EXPECT_TRUE(Near(px, 38, 191, 64, 20)) << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
     }
+}
+
+TEST(FrameworkShowcase, WindowResizedByTheUserMovesTheEdgeMarkersAndIsSeenOnce) {
+    if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run or xdotool is missing";
+    const fs::path dir = FreshDir("pomvander-showcase-resize");
+    // The game in the background; once its window is up, the "user" drags it to 800 x 600.
+    std::ofstream(dir / "run.sh") << "#!/bin/sh\n"
+                                     "\"$1\" --scene FrameworkShowcase --seconds 5 --data-dir \"$2/data\" --report \"$2/report.json\" > \"$2/log.txt\" 2>&1 &\n"
+                                     "game=$!\n"
+                                     "for i in $(seq 1 100); do w=$(xdotool search --pid $game 2>/dev/null | head -1); [ -n \"$w\" ] && break; sleep 0.1; done\n"
+                                     "sleep 1\n"
+                                     "xdotool windowsize \"$w\" 800 600\n"
+                                     "wait $game\n";
+    fs::permissions(dir / "run.sh", fs::perms::owner_all);
+    const std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' " + (dir / "run.sh").string() + " " +
+                            std::string(POMVANDER_BINARY) + " " + dir.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+    nlohmann::json report;
+    std::ifstream(dir / "report.json") >> report;
+    const nlohmann::json& f = report["framework"];
+    EXPECT_EQ(f["resizes"], 2) << "the first size and the new one";
+    const double halfWidth = 10 * std::tan(30 * 3.14159265358979 / 180) * 800 / 600;
+    EXPECT_NEAR(f["marker_position"]["left"][0].get<double>(), -halfWidth, 1e-3);
+    EXPECT_NEAR(f["marker_position"]["right"][0].get<double>(), halfWidth, 1e-3);
 }
