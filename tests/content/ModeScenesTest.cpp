@@ -62,7 +62,9 @@ struct EachModeScene : ModeScene, ::testing::WithParamInterface<Scene> {};
 
 TEST_F(ModeScene, BuildListFollowsTheSceneEnumeration) {
     content::RegisterContent();
-    ASSERT_EQ(engine::Scenes::BuildListSize(), kSceneCount);
+    // The game's scenes first, at their enumeration values; the framework showcase after them.
+    ASSERT_EQ(engine::Scenes::BuildListSize(), kSceneCount + 1);
+    EXPECT_EQ(engine::Scenes::NameOfBuildIndex(kSceneCount), "FrameworkShowcase");
     for (int i = 0; i < kSceneCount; ++i) {
         const Scene scene = static_cast<Scene>(i);
         EXPECT_EQ(engine::Scenes::NameOfBuildIndex(i), ToString(scene));
