@@ -125,9 +125,11 @@ public:
     engine::Ref<eui::UIRect> shareTL, shareTR, shareBL, shareBR;
     engine::Ref<ResizeWatch> resizeWatch;
 
-    static nlohmann::json& Snapshot() {
-        static nlohmann::json s = nlohmann::json::object();
-        return s;
+    /// The figures of the running showcase; empty once it is gone.
+    static nlohmann::json Figures() {
+        if (engine::Engine::TryCurrent())
+            if (const ShowcaseDirector* live = engine::FindFirst<ShowcaseDirector>()) return live->Report();
+        return nlohmann::json::object();
     }
 
 protected:
@@ -170,8 +172,6 @@ protected:
             m_shared = true;
         }
     }
-
-    void OnLateFrame() override { Snapshot() = Report(); }
 
 private:
     void Select(UISnapItem& chosen) {
@@ -260,7 +260,7 @@ private:
     float m_lastShake = 0;
     int m_boltRuns = 0, m_boltTriggers = 0;
     std::map<std::string, int> m_choices;
-    Zv::ZvObjectPool* m_coins = nullptr;
+    engine::Ref<Zv::ZvObjectPool> m_coins;
     std::vector<engine::Ref<SceneObject>> m_handedOut;
     int m_categoryTaken = 0;
     EntityStat m_health;
@@ -453,7 +453,7 @@ void BuildFrameworkShowcase(engine::Scene& scene, uint64_t seed) {
     categories.m_poolSettings.m_count = 2;
     director.categories = categories;
 
-    engine::Report::SetSection("framework", [] { return ShowcaseDirector::Snapshot(); });
+    engine::Report::SetSection("framework", [] { return ShowcaseDirector::Figures(); });
 }
 
 }  // namespace content
