@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
             return Fail(options.inputScript + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + error.message);
     }
 
+    // A headless run is never heard: its clips need only their lengths.
+    content::ConfigureGeneratedContent(engine::App::DataFolder(), options.headless);
     // Generating the first scene's sounds takes about as long as opening the window: do both at once.
     std::jthread pregenerate([scene = options.scene] { content::PregenerateStartAssets(scene); });
     std::string backendError;

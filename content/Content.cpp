@@ -3,6 +3,8 @@
 #include <string>
 #include <thread>
 
+#include "content/AssetCache.h"
+#include "content/EngineAssets.h"
 #include "content/RunReport.h"
 #include "content/ShellReport.h"
 #include "content/autoplay/Autoplayer.h"
@@ -37,6 +39,11 @@ void RegisterContent(const GameOptions& options) {
 
     engine::Report::SetSection("game", GameReport);
     engine::Report::SetSection("shell", ShellReport);
+    engine::Report::SetSection("generated_content", [] {
+        const cache::Counts counts = cache::CountsSoFar();
+        return nlohmann::json{{"generated", counts.generated}, {"from_disk", counts.hits}, {"rejected", counts.rejected},
+                              {"length_only_sounds", LengthOnlySounds()}};
+    });
     if (options.autoplay) {
         engine::Scenes::OnLoaded([options](engine::Scene& scene, engine::LoadMode) {
             auto& player = scene.CreateObject("Autoplayer").Add<Autoplayer>();
@@ -44,6 +51,11 @@ void RegisterContent(const GameOptions& options) {
             player.seed = options.seed;
         });
     }
+}
+
+void ConfigureGeneratedContent(const std::string& dataFolder, bool lengthOnlySounds) {
+    cache::SetFolder(dataFolder.empty() ? std::string() : dataFolder + "/generated");
+    SetLengthOnlySounds(lengthOnlySounds);
 }
 
 void PregenerateStartAssets(std::string_view startScene) {

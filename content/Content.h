@@ -18,6 +18,10 @@ struct GameOptions {
 /// player into every scene that loads.
 void RegisterContent(const GameOptions& options = {});
 
+/// Where generated content is kept between launches (empty: nowhere), and whether sounds may be
+/// length-only because nothing will be heard. Call on the main thread before any generation.
+void ConfigureGeneratedContent(const std::string& dataFolder, bool lengthOnlySounds);
+
 /// Generates the sounds and the background that the scene named `startScene` (empty: the first of the build list)
 /// and the shell build on their first frame, so that a caller can do it while the window opens.
 /// Needs no engine and may run on any thread; the scene build then finds them made.

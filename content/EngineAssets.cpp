@@ -1,5 +1,9 @@
 #include "content/EngineAssets.h"
 
+#include <atomic>
+
+#include "content/AssetCache.h"
+
 namespace content {
 
 engine::MeshPtr ToMesh(const procedural::MeshData& data, std::string name, float scale, engine::Vector3 origin) {
@@ -31,8 +35,34 @@ engine::AudioClipPtr ToClip(procedural::SampleBuffer buffer, std::string name) {
     return clip;
 }
 
+namespace {
+std::atomic<bool> g_lengthOnlySounds{false};
+}  // namespace
+
+void SetLengthOnlySounds(bool lengthOnly) { g_lengthOnlySounds = lengthOnly; }
+bool LengthOnlySounds() { return g_lengthOnlySounds; }
+
+engine::AudioClipPtr MakeCatalogClip(const procedural::SoundEntry& entry) {
+    if (LengthOnlySounds()) {
+        auto clip = std::make_shared<engine::AudioClip>();
+        clip->name = entry.name;
+        clip->lengthOnlySamples = entry.sampleCount;
+        return clip;
+    }
+    return ToClip(cache::Sound(entry.name, entry.make), entry.name);
+}
+
+engine::TexturePtr MakeCatalogTexture(std::string_view name, procedural::ImageData (*make)()) {
+    return ToTexture(cache::Image(name, make), std::string(name));
+}
+
+procedural::ImageData StoredOrPaintedBackground(procedural::BackgroundKind kind) {
+    return cache::Image("background_" + std::to_string(static_cast<int>(kind)),
+                        [kind] { return procedural::MakeBackground(kind); });
+}
+
 engine::TexturePtr RoundButtonTexture() {
-    static const engine::TexturePtr texture = ToTexture(procedural::MakeRoundButton(), "button_round");
+    static const engine::TexturePtr texture = MakeCatalogTexture("button_round", procedural::MakeRoundButton);
     return texture;
 }
 

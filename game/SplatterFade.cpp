@@ -10,14 +10,15 @@ void SplatterFade::OnFirstFrame() {
     StartRoutine(Fade());
 }
 
+// The tint fades, not a copy of the material: every splatter of a kind shares one.
 engine::Routine SplatterFade::Fade() {
     co_await engine::Wait::Seconds(timeBeforeFadeStarts);
-    engine::Color colour = splatterQuadRenderer->OwnMaterial().color();
-    const float a0 = colour.a;
+    engine::Color tint = splatterQuadRenderer->tint;
+    const float a0 = tint.a;
     float t = 0;
     while (t < 1) {
-        colour.a = a0 + (0 - a0) * t;
-        splatterQuadRenderer->OwnMaterial().SetColor(colour);
+        tint.a = a0 + (0 - a0) * t;
+        splatterQuadRenderer->tint = tint;
         t += engine::Time::Delta();
         co_await engine::Wait::NextFrame();
     }

@@ -273,22 +273,22 @@ SampleBuffer MakeFuseHiss() { return FuseHiss(); }
 
 std::span<const SoundEntry> SoundCatalog() {
     static const std::array<SoundEntry, 16> kCatalog{{
-        {"whoosh_0", [] { return MakeWhoosh(0); }, false},
-        {"whoosh_1", [] { return MakeWhoosh(1); }, false},
-        {"whoosh_2", [] { return MakeWhoosh(2); }, false},
-        {"whoosh_3", [] { return MakeWhoosh(3); }, false},
-        {"splat_0", [] { return MakeSplat(0); }, false},
-        {"splat_1", [] { return MakeSplat(1); }, false},
-        {"splat_2", [] { return MakeSplat(2); }, false},
-        {"bomb_impact", MakeBombImpact, false},
-        {"bomb_explosion", MakeBombExplosion, false},
-        {"fail", MakeFail, false},
-        {"click", MakeClick, false},
-        {"slow_motion", MakeSlowMotion, false},
-        {"fuse_hiss", MakeFuseHiss, true},
-        {"logo_jingle", MakeLogoJingle, false},
-        {"music_menu", MakeMenuMusic, true},
-        {"music_round", MakeRoundMusic, true},
+        {"whoosh_0", [] { return MakeWhoosh(0); }, false, 13230},
+        {"whoosh_1", [] { return MakeWhoosh(1); }, false, 16758},
+        {"whoosh_2", [] { return MakeWhoosh(2); }, false, 11466},
+        {"whoosh_3", [] { return MakeWhoosh(3); }, false, 19404},
+        {"splat_0", [] { return MakeSplat(0); }, false, 18522},
+        {"splat_1", [] { return MakeSplat(1); }, false, 20727},
+        {"splat_2", [] { return MakeSplat(2); }, false, 22932},
+        {"bomb_impact", MakeBombImpact, false, 70560},
+        {"bomb_explosion", MakeBombExplosion, false, 105840},
+        {"fail", MakeFail, false, 24255},
+        {"click", MakeClick, false, 1764},
+        {"slow_motion", MakeSlowMotion, false, 61740},
+        {"fuse_hiss", MakeFuseHiss, true, 44100},
+        {"logo_jingle", MakeLogoJingle, false, 70560},
+        {"music_menu", MakeMenuMusic, true, 423360},
+        {"music_round", MakeRoundMusic, true, 705600},
     }};
     return kCatalog;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Sound effects and music synthesised at start-up.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -47,6 +48,8 @@ struct SoundEntry {
     const char* name;
     SampleBuffer (*make)();
     bool loops;
+    /// What `make` returns, at 44.1 kHz: a silent device plays the length without the sound.
+    size_t sampleCount;
 };
 std::span<const SoundEntry> SoundCatalog();
 

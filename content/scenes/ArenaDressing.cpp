@@ -68,7 +68,7 @@ procedural::ImageData TakeOrPaint(size_t kind) {
             return image;
         }
     }
-    return procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind));
+    return StoredOrPaintedBackground(static_cast<procedural::BackgroundKind>(kind));
 }
 
 void PaintIfEmpty(const engine::TexturePtr& texture) {
@@ -128,7 +128,7 @@ void PregenerateStoredBackground() {
         std::lock_guard lock(g_paintedMutex);
         if (g_painted[kind]) return;
     }
-    procedural::ImageData image = procedural::MakeBackground(static_cast<procedural::BackgroundKind>(kind));
+    procedural::ImageData image = StoredOrPaintedBackground(static_cast<procedural::BackgroundKind>(kind));
     std::lock_guard lock(g_paintedMutex);
     g_painted[kind] = std::move(image);
 }

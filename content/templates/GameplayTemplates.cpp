@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "content/AssetCache.h"
 #include "content/EngineAssets.h"
 #include "content/Layers.h"
 #include "content/procedural/MeshCut.h"
@@ -63,18 +65,56 @@ struct ThrownAssets {
     float colliderRadius = 1;
 };
 
-ThrownAssets MakeThrownAssets(const procedural::MeshData& whole, const procedural::CapLook* cap, float scale,
-                              const std::string& name) {
+// What the generators make for one thrown kind; the slow part, so it is what the disk keeps.
+struct GeneratedThrown {
+    procedural::MeshData whole;
+    bool cut = false;
+    std::array<procedural::FruitPieces, procedural::kCutOrientationCount> sets{};
+};
+
+GeneratedThrown GenerateThrown(const std::string& name, const std::function<procedural::MeshData()>& makeWhole,
+                               const procedural::CapLook* cap) {
+    return cache::Cached<GeneratedThrown>(
+        "thrown/" + name,
+        [&] {
+            GeneratedThrown g;
+            g.whole = makeWhole();
+            g.cut = cap != nullptr;
+            if (cap) g.sets = procedural::MakePieceSets(g.whole, *cap);
+            return g;
+        },
+        [&](cache::Reader& r, GeneratedThrown& g) {
+            if (!cache::Get(r, g.whole) || !r.Value(g.cut) || g.cut != (cap != nullptr)) return false;
+            if (!g.cut) return true;
+            for (procedural::FruitPieces& set : g.sets)
+                if (!cache::Get(r, set.halves[0]) || !cache::Get(r, set.halves[1]) || !r.Value(set.centres) ||
+                    !r.Value(set.planeNormal))
+                    return false;
+            return true;
+        },
+        [](cache::Writer& w, const GeneratedThrown& g) {
+            cache::Put(w, g.whole);
+            w.Value(g.cut);
+            if (!g.cut) return;
+            for (const procedural::FruitPieces& set : g.sets) {
+                cache::Put(w, set.halves[0]);
+                cache::Put(w, set.halves[1]);
+                w.Value(set.centres);
+                w.Value(set.planeNormal);
+            }
+        });
+}
+
+ThrownAssets MakeThrownAssets(const GeneratedThrown& generated, float scale, const std::string& name) {
     ThrownAssets a;
-    a.whole = ToMesh(whole, name, scale);
+    a.whole = ToMesh(generated.whole, name, scale);
     a.material = std::make_shared<engine::Material>("Lit");
     engine::Vector3 centre, extents;
     a.whole->Bounds(centre, extents);
     a.colliderRadius = 0.5f * (extents.x + extents.y);
-    if (!cap) return a;
-    const auto sets = procedural::MakePieceSets(whole, *cap);
+    if (!generated.cut) return a;
     for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
-        const auto& set = sets[static_cast<size_t>(o)];
+        const auto& set = generated.sets[static_cast<size_t>(o)];
         PieceSet& out = a.pieces[static_cast<size_t>(o)];
         out.normal = set.planeNormal;
         for (size_t h = 0; h < 2; ++h) {
@@ -93,8 +133,9 @@ const ThrownAssets& FruitAssets(FruitKind kind) {
     auto& slot = cache[static_cast<size_t>(kind)];
     if (!slot) {
         const auto& look = procedural::GetFruitLook(kind);
-        slot = std::make_unique<ThrownAssets>(
-            MakeThrownAssets(procedural::MakeFruitMesh(kind), &look.cap, kFruitRadius, std::string("fruit_") + look.name));
+        const std::string name = std::string("fruit_") + look.name;
+        slot = std::make_unique<ThrownAssets>(MakeThrownAssets(
+            GenerateThrown(name, [kind] { return procedural::MakeFruitMesh(kind); }, &look.cap), kFruitRadius, name));
     }
     return *slot;
 }
@@ -109,8 +150,9 @@ const ThrownAssets& PropAssets(PropKind kind) {
         const bool bomb = kind == PropKind::MinusTenBomb || kind == PropKind::GameOverBomb;
         // The inside of a bomb: dark powder under a thin shell.
         const procedural::CapLook shell{.flesh = {0.12f, 0.11f, 0.10f, 1}, .skinEdge = 0.06f};
-        slot = std::make_unique<ThrownAssets>(MakeThrownAssets(procedural::MakePropMesh(kind), bomb ? &shell : nullptr,
-                                                               bomb ? kBombRadius : kBananaHalfLength, look.name));
+        slot = std::make_unique<ThrownAssets>(
+            MakeThrownAssets(GenerateThrown(look.name, [kind] { return procedural::MakePropMesh(kind); }, bomb ? &shell : nullptr),
+                             bomb ? kBombRadius : kBananaHalfLength, look.name));
     }
     return *slot;
 }
@@ -118,17 +160,23 @@ const ThrownAssets& PropAssets(PropKind kind) {
 engine::TexturePtr SplatterTexture(int variant) {
     static std::array<engine::TexturePtr, 3> cache;
     auto& slot = cache[static_cast<size_t>(variant % 3)];
-    if (!slot) slot = ToTexture(procedural::MakeSplatter(variant % 3), "splatter_" + std::to_string(variant % 3));
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (!slot) {
+        const int v = variant % 3;
+        const std::string name = "splatter_" + std::to_string(v);
+        slot = ToTexture(cache::Image(name, [v] { return procedural::MakeSplatter(v); }), name);
+    }
     return slot;
 }
 
 engine::TexturePtr ParticleTexture() {
-    static const engine::TexturePtr dot = ToTexture(procedural::MakeParticleSprite(), "particle");
+    static const engine::TexturePtr dot = MakeCatalogTexture("particle", procedural::MakeParticleSprite);
     return dot;
 }
 
 engine::TexturePtr SparkTexture() {
-    static const engine::TexturePtr spark = ToTexture(procedural::MakeSparkSprite(), "spark");
+    static const engine::TexturePtr spark = MakeCatalogTexture("spark", procedural::MakeSparkSprite);
     return spark;
 }
 
@@ -179,9 +227,14 @@ void BuildSplatter(engine::SceneObject& root, FruitKind kind, int orientation) {
     quad.transform().SetLocalScale(Vector3(2.6f * kFruitRadius));
     auto& renderer = quad.Add<engine::MeshRenderer>();
     renderer.mesh = QuadMesh();
-    auto material = std::make_shared<engine::Material>("UnlitTransparent");
-    material->SetMainTex(SplatterTexture(orientation));
-    material->SetColor(WithAlpha(procedural::GetFruitLook(kind).juice, 0.85f));
+    // One material per kind and stroke, shared by every splatter: the fade tints the renderer.
+    static std::array<std::array<engine::MaterialPtr, procedural::kCutOrientationCount>, procedural::kFruitKindCount> shared;
+    engine::MaterialPtr& material = shared[static_cast<size_t>(kind)][static_cast<size_t>(orientation)];
+    if (!material) {
+        material = std::make_shared<engine::Material>("UnlitTransparent");
+        material->SetMainTex(SplatterTexture(orientation));
+        material->SetColor(WithAlpha(procedural::GetFruitLook(kind).juice, 0.85f));
+    }
     renderer.material = material;
     root.Add<SplatterFade>().timeBeforeFadeStarts = kSplatterHoldSeconds;
 }
@@ -194,8 +247,9 @@ struct BurstLook {
     engine::TexturePtr texture;
 };
 
-/// A one-off particle burst that removes itself once its particles are gone.
-void BuildBurst(engine::SceneObject& root, const BurstLook& look) {
+/// A one-off particle burst that removes itself once its particles are gone. Every burst of a
+/// look shares one material.
+void BuildBurst(engine::SceneObject& root, const BurstLook& look, const engine::MaterialPtr& material) {
     auto& particles = root.Add<engine::ParticleSystem>();
     particles.Apply({.duration = 0.5f, .burstCount = look.count,
                      .startLifetimeMin = 0.4f, .startLifetimeMax = 0.9f,
@@ -203,8 +257,17 @@ void BuildBurst(engine::SceneObject& root, const BurstLook& look) {
                      .startSizeMin = look.sizeMin, .startSizeMax = look.sizeMax,
                      .startColor = look.color, .endColor = WithAlpha(look.color, 0),
                      .gravityScale = look.gravity, .shapeRadius = look.radius, .maxParticles = look.count,
-                     .material = engine::MakeMaterial(look.additive ? "Additive" : "UnlitTransparent", look.texture)});
+                     .material = material});
     root.Add<DestroyOwnObject>().delay = 1.5f;
+}
+
+engine::MaterialPtr BurstMaterial(const BurstLook& look) {
+    return engine::MakeMaterial(look.additive ? "Additive" : "UnlitTransparent", look.texture);
+}
+
+engine::MaterialPtr FuseMaterial() {
+    static const engine::MaterialPtr material = engine::MakeMaterial("Additive", SparkTexture());
+    return material;
 }
 
 void AddThrownBody(engine::SceneObject& root, float radius) {
@@ -247,7 +310,9 @@ void RegisterFruit(FruitKind kind) {
                                     [kind, o](engine::SceneObject& root) { BuildSplatter(root, kind, o); });
     }
     const BurstLook burst{look.juice, 24, 8, 22, 0.5f, 1.3f, 0.5f * kFruitRadius, 2, false, ParticleTexture()};
-    engine::Templates::Register(FruitBurstTemplateName(kind), [burst](engine::SceneObject& root) { BuildBurst(root, burst); });
+    engine::Templates::Register(FruitBurstTemplateName(kind), [burst, material = BurstMaterial(burst)](engine::SceneObject& root) {
+        BuildBurst(root, burst, material);
+    });
     engine::Templates::Register(FruitTemplateName(kind), [kind](engine::SceneObject& root) {
         AddThrownBody(root, FruitColliderRadius(kind));
         FillFruit(root, kind, true);
@@ -261,7 +326,8 @@ void RegisterOther(const OtherKind& kind) {
     const BurstLook burst = bomb ? BurstLook{look.accent, 60, 15, 45, 0.8f, 2.2f, kBombRadius, 0, true, SparkTexture()}
                                  : BurstLook{look.accent, 36, 10, 30, 0.6f, 1.6f, kBananaHalfLength, 0, true, SparkTexture()};
     const engine::Template& particles = engine::Templates::Register(
-        name + (bomb ? "/Explosion" : "/Burst"), [burst](engine::SceneObject& root) { BuildBurst(root, burst); });
+        name + (bomb ? "/Explosion" : "/Burst"),
+        [burst, material = BurstMaterial(burst)](engine::SceneObject& root) { BuildBurst(root, burst, material); });
     const engine::Template* debris = nullptr;
     if (bomb) {
         const bool gameOver = kind.type == ObjectType::GameOverBomb;
@@ -299,7 +365,7 @@ void RegisterOther(const OtherKind& kind) {
             .startLifetimeMin = 0.15f, .startLifetimeMax = 0.35f, .startSizeMax = 0.7f,
             .startColor = {1, 0.8f, 0.3f, 1}, .endColor = {1, 0.3f, 0.1f, 0},
             .shapeRadius = 0.1f, .maxParticles = 40, .worldSpace = true,
-            .material = engine::MakeMaterial("Additive", SparkTexture())});
+            .material = FuseMaterial()});
     });
 }
 
@@ -343,7 +409,7 @@ void PregenerateThrownAssets() {
 const std::vector<engine::AudioClipPtr>& SplatClips() {
     static const std::vector<engine::AudioClipPtr> clips = [] {
         std::vector<engine::AudioClipPtr> v;
-        for (int i = 0; i < procedural::kSplatVariants; ++i) v.push_back(ToClip(procedural::MakeSplat(i), "splat_" + std::to_string(i)));
+        for (int i = 0; i < procedural::kSplatVariants; ++i) v.push_back(CatalogClip("splat_" + std::to_string(i)));
         return v;
     }();
     return clips;
@@ -353,14 +419,14 @@ const std::vector<engine::AudioClipPtr>& SwipeClips() {
     static const std::vector<engine::AudioClipPtr> clips = [] {
         std::vector<engine::AudioClipPtr> v;
         for (int i = 0; i < procedural::kWhooshVariants; ++i)
-            v.push_back(ToClip(procedural::MakeWhoosh(i), "whoosh_" + std::to_string(i)));
+            v.push_back(CatalogClip("whoosh_" + std::to_string(i)));
         return v;
     }();
     return clips;
 }
 
 engine::TexturePtr BladeTrailTexture() {
-    static const engine::TexturePtr trail = ToTexture(procedural::MakeBladeTrail(), "blade_trail");
+    static const engine::TexturePtr trail = MakeCatalogTexture("blade_trail", procedural::MakeBladeTrail);
     return trail;
 }
 

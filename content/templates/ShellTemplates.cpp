@@ -1,6 +1,6 @@
 #include "content/templates/ShellTemplates.h"
 
-#include <map>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,20 +58,21 @@ void BuildSoundManager(engine::SceneObject& root) {
 }
 
 engine::TexturePtr BlackTexture() {
-    static const engine::TexturePtr texture = ToTexture(procedural::MakeBlackBackground(), "black_bg");
+    static const engine::TexturePtr texture = MakeCatalogTexture("black_bg", procedural::MakeBlackBackground);
     return texture;
 }
 
 }  // namespace
 
 engine::AudioClipPtr CatalogClip(std::string_view name) {
-    static std::mutex mutex;
-    static std::map<std::string, engine::AudioClipPtr, std::less<>> made;
-    std::lock_guard lock(mutex);
-    if (const auto it = made.find(name); it != made.end()) return it->second;
-    for (const procedural::SoundEntry& entry : procedural::SoundCatalog()) {
-        if (entry.name != name) continue;
-        return made[std::string(name)] = ToClip(entry.make(), std::string(entry.name));
+    // One flag per sound: worker threads making different sounds do not wait for each other.
+    static std::array<std::once_flag, 32> once;
+    static std::array<engine::AudioClipPtr, 32> made;
+    const auto catalog = procedural::SoundCatalog();
+    for (size_t i = 0; i < catalog.size() && i < made.size(); ++i) {
+        if (catalog[i].name != name) continue;
+        std::call_once(once[i], [&] { made[i] = MakeCatalogClip(catalog[i]); });
+        return made[i];
     }
     return nullptr;
 }

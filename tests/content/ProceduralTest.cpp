@@ -553,6 +553,7 @@ TEST(ProceduralSoundTest, EverySoundFitsInSixteenBitsAndStartsEndsOrLoopsWithout
         ASSERT_NE(entry, nullptr);
         const SampleBuffer b = entry->make();
         EXPECT_EQ(b.sampleRate, 44100);
+        EXPECT_EQ(b.samples.size(), entry->sampleCount) << "a length-only clip would last another time";
         EXPECT_GE(b.Seconds(), expected.minSeconds);
         EXPECT_LE(b.Seconds(), expected.maxSeconds);
         int peak = 0;

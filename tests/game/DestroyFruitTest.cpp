@@ -162,11 +162,12 @@ TEST(SplatterFade, HoldsFadesOverASecondThenGoes) {
     const engine::Ref<engine::SceneObject> handle(splat);
 
     e.RunFrames(174);  // 2.9 s
-    EXPECT_FLOAT_EQ(renderer.OwnMaterial().color().a, 0.8f);
+    EXPECT_FLOAT_EQ(renderer.DrawnColor().a, 0.8f);
     e.RunFrames(36);  // 3.5 s
-    EXPECT_NEAR(renderer.OwnMaterial().color().a, 0.4f, 0.03f);
+    EXPECT_NEAR(renderer.DrawnColor().a, 0.4f, 0.03f);
     e.RunFrames(30);  // 4 s
-    EXPECT_LT(renderer.OwnMaterial().color().a, 0.03f);
+    EXPECT_LT(renderer.DrawnColor().a, 0.03f);
+    EXPECT_FLOAT_EQ(renderer.material->color().a, 0.8f) << "the shared material changed";
     e.RunFrames(54);  // 4.9 s
     EXPECT_TRUE(handle);
     e.RunFrames(7);  // 5.0 s and the frame's end

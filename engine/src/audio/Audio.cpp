@@ -1,48 +1,71 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 
 #include "engine/SceneObject.h"
 
 namespace engine {
 namespace {
 
+// Voices live in fixed slots, so playing a sound never allocates. An id carries its slot and
+// the slot's generation: a stale id (its voice ended and the slot was reused) finds nothing.
 class SilentAudioDevice : public AudioDevice {
 public:
+    static constexpr uint32_t kSlots = 128;
+
     uint32_t Play(const AudioClipPtr& clip, const VoiceSettings& s) override {
-        if (!clip || clip->samples.empty()) return 0;
-        const uint32_t id = m_next++;
-        m_voices[id] = Voice{static_cast<double>(clip->length()), 0, s};
-        return id;
+        if (!clip || clip->SampleCount() == 0) return 0;
+        Voice* slot = nullptr;
+        for (Voice& v : m_voices)
+            if (!v.busy) {
+                slot = &v;
+                break;
+            }
+        // All busy: the voice started first makes way, as a mixer with few channels would.
+        if (!slot)
+            slot = &*std::min_element(m_voices.begin(), m_voices.end(),
+                                      [](const Voice& a, const Voice& b) { return a.started < b.started; });
+        const auto index = static_cast<uint32_t>(slot - m_voices.data());
+        *slot = Voice{static_cast<double>(clip->length()), 0, s, ++m_started, (slot->generation + 1) & 0xffffffu, true};
+        return (slot->generation << 8) | (index + 1);
     }
     void Adjust(uint32_t voice, const VoiceSettings& s) override {
-        if (auto it = m_voices.find(voice); it != m_voices.end()) it->second.settings = s;
+        if (Voice* v = Find(voice)) v->settings = s;
     }
-    void Stop(uint32_t voice) override { m_voices.erase(voice); }
-    bool IsPlaying(uint32_t voice) const override { return m_voices.count(voice) != 0; }
+    void Stop(uint32_t voice) override {
+        if (Voice* v = Find(voice)) v->busy = false;
+    }
+    bool IsPlaying(uint32_t voice) const override { return const_cast<SilentAudioDevice*>(this)->Find(voice) != nullptr; }
     void SetPaused(bool paused) override { m_paused = paused; }
     void SetMasterVolume(float) override {}
     void SetListenerPosition(const Vector3&) override {}
     void Tick(double realDelta) override {
         if (m_paused) return;
-        for (auto it = m_voices.begin(); it != m_voices.end();) {
-            Voice& v = it->second;
+        for (Voice& v : m_voices) {
+            if (!v.busy) continue;
             v.played += realDelta * std::max(0.01f, v.settings.pitch);
-            if (v.played >= v.length && !v.settings.loop)
-                it = m_voices.erase(it);
-            else
-                ++it;
+            if (v.played >= v.length && !v.settings.loop) v.busy = false;
         }
     }
+    bool IsSilent() const override { return true; }
 
 private:
     struct Voice {
-        double length, played;
+        double length = 0, played = 0;
         VoiceSettings settings;
+        uint64_t started = 0;
+        uint32_t generation = 0;
+        bool busy = false;
     };
-    std::map<uint32_t, Voice> m_voices;
-    uint32_t m_next = 1;
+    Voice* Find(uint32_t id) {
+        const uint32_t index = (id & 0xffu) - 1;
+        if (id == 0 || index >= kSlots) return nullptr;
+        Voice& v = m_voices[index];
+        return v.busy && v.generation == id >> 8 ? &v : nullptr;
+    }
+    std::array<Voice, kSlots> m_voices{};
+    uint64_t m_started = 0;
     bool m_paused = false;
 };
 

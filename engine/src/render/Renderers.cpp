@@ -23,6 +23,11 @@ Material& MeshRenderer::OwnMaterial() {
     return *material;
 }
 
+Color MeshRenderer::DrawnColor() const {
+    const Color c = material ? material->color() : Color::White();
+    return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+}
+
 void TrailRenderer::OnLateFrame() {
     const double now = Time::GameSecondsExact();
     const auto expired = [&](const Point& p) { return now - p.bornAt >= lifetime; };

@@ -270,7 +270,7 @@ void Renderer::SetBlend(BlendMode mode, bool twoSided) {
 }
 
 void Renderer::UseProgram(const SceneProgram& p, const Material& material, const Matrix4& viewProjection,
-                          const Matrix4& model, bool hasNormals) {
+                          const Matrix4& model, bool hasNormals, const Color& tint) {
     if (m_currentProgram != &p) {
         m_currentProgram = &p;
         glUseProgram(p.program->id());
@@ -300,7 +300,7 @@ void Renderer::UseProgram(const SceneProgram& p, const Material& material, const
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
     glUniform1i(p.useLight, p.lit && hasNormals);
     const Color c = material.color();
-    glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    glUniform4f(p.color, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_cache->Texture(material.MainTex()));
 }
@@ -366,7 +366,7 @@ int Renderer::GatherMeshes(const Camera& camera, const Target& target) {
         const float reach = lods.radius * scale;
         if (depth < -reach || depth - reach > camera.farClip) continue;
         const float pixels = depth > reach ? reach / depth * pixelsAtUnitDepth : 1e9f;
-        MeshItem item{&program, r->material.get(), &lods.full, &lods, model, depth, pixels};
+        MeshItem item{&program, r->material.get(), &lods.full, &lods, model, depth, pixels, r->tint};
         fullTriangles += lods.full.indexCount / 3;
         (program.blend == BlendMode::Opaque ? m_opaque : m_transparent).push_back(item);
     }
@@ -397,7 +397,7 @@ void Renderer::DrawMeshes(const Matrix4& viewProjection) {
     });
     for (const auto* list : {&m_opaque, &m_transparent}) {
         for (const MeshItem& item : *list) {
-            UseProgram(*item.program, *item.material, viewProjection, item.model, item.mesh->hasNormals);
+            UseProgram(*item.program, *item.material, viewProjection, item.model, item.mesh->hasNormals, item.tint);
             glBindVertexArray(item.mesh->vao);
             glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
             ++m_stats.drawCalls;

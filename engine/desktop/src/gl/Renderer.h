@@ -69,6 +69,7 @@ private:
         Matrix4 model;
         float distance;
         float pixels;  // bounding radius on screen
+        Color tint;    // the renderer's own, over the shared material's colour
     };
     struct DynamicItem {
         const SceneProgram* program;
@@ -98,7 +99,7 @@ private:
     void BeginDynamic(const SceneProgram& program, GLuint texture, const Color& tint);
     void PushQuad(const Vector3 (&corners)[4], const Color (&colors)[4], const Vector2 (&uvs)[4]);
     void UseProgram(const SceneProgram& p, const Material& material, const Matrix4& viewProjection, const Matrix4& model,
-                    bool hasNormals);
+                    bool hasNormals, const Color& tint = Color::White());
     void SetBlend(BlendMode mode, bool twoSided);
     void ApplyEffects(const std::vector<const PostEffect*>& effects, const Target& source, const Target& destination);
     void DrawFullScreen(const ScreenProgram& program, GLuint texture, const Color& tint);

@@ -2,6 +2,7 @@
 // Sound: clips of generated samples, sources on scene objects, one-shot clips at a point,
 // and the global pause. Sources talk to an AudioDevice: OpenAL on the desktop, a silent
 // one that keeps time when there is no sound device.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,11 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<int16_t> samples;  // mono
-    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0; }
+    /// Length in samples of a clip whose samples were never made: a silent device needs only
+    /// its length. Ignored while `samples` holds any.
+    std::size_t lengthOnlySamples = 0;
+    std::size_t SampleCount() const { return samples.empty() ? lengthOnlySamples : samples.size(); }
+    float length() const { return sampleRate > 0 ? static_cast<float>(SampleCount()) / static_cast<float>(sampleRate) : 0; }
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
@@ -39,6 +44,8 @@ public:
     virtual void SetListenerPosition(const Vector3& position) = 0;
     /// Called once per frame with real seconds (the silent device keeps time here).
     virtual void Tick(double realDelta) = 0;
+    /// True when nothing is heard, so clips may be length-only.
+    virtual bool IsSilent() const { return false; }
 
     /// The device in use; a silent one until a backend installs another.
     static AudioDevice& Current();

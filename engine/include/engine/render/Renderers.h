@@ -20,6 +20,11 @@ public:
     /// This renderer's own material: copied from the shared one on first use, so that
     /// changing it (a fade, a tint) leaves other renderers alone.
     Material& OwnMaterial();
+    /// Multiplies the material's colour for this renderer alone: a fade or a tint without a
+    /// material of its own, so the material stays shared.
+    Color tint = Color::White();
+    /// The material's colour times the tint, as it is drawn (white without a material).
+    Color DrawnColor() const;
 
 private:
     bool m_ownsMaterial = false;
