@@ -100,7 +100,20 @@ def make_handler(routes, lock, access_log):
     return Handler
 
 
+def exit_with_parent():
+    # A test that crashes never stops its server: leave when the process that started us is gone.
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    exit_with_parent()
     parser = argparse.ArgumentParser()
     parser.add_argument("--scenario", required=True)
     parser.add_argument("--port-file", required=True)
