@@ -7,6 +7,7 @@
 #include "content/EngineAssets.h"
 #include "content/RunReport.h"
 #include "content/ShellReport.h"
+#include "content/ads/HouseAdView.h"
 #include "content/autoplay/Autoplayer.h"
 #include "content/scenes/ArenaDressing.h"
 #include "content/scenes/FrameworkShowcase.h"
@@ -26,6 +27,7 @@ namespace content {
 void RegisterContent(const GameOptions& options) {
     RegisterGameplayTemplates();
     RegisterShellTemplates();
+    ads::RegisterHouseAdView();
     // In the order of the Scene enumeration, so that a scene's build index is its value.
     using engine::Scenes::AddToBuildList;
     AddToBuildList(std::string(ToString(Scene::LogoScene)), BuildLogoScene);

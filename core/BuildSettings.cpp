@@ -25,7 +25,7 @@
 #define POMVANDER_APP_NAME "Pomvander"
 #endif
 #ifndef POMVANDER_FILE_HOST
-#define POMVANDER_FILE_HOST "https://sites.vennor.example"
+#define POMVANDER_FILE_HOST ""
 #endif
 #ifndef POMVANDER_INSTALLED_APPS
 #define POMVANDER_INSTALLED_APPS ""
@@ -54,6 +54,24 @@
 #endif
 #ifndef POMVANDER_MESSAGING_TOPIC
 #define POMVANDER_MESSAGING_TOPIC "TestTopic"
+#endif
+#ifndef POMVANDER_ADVORO_APP_ID
+#define POMVANDER_ADVORO_APP_ID "ca-app-pub-4096218873512207~3301954412"
+#endif
+#ifndef POMVANDER_ADVORO_BANNER_ID
+#define POMVANDER_ADVORO_BANNER_ID "ca-app-pub-4096218873512207/6710294153"
+#endif
+#ifndef POMVANDER_ADVORO_INTERSTITIAL_ID1
+#define POMVANDER_ADVORO_INTERSTITIAL_ID1 "ca-app-pub-4096218873512207/8126630451"
+#endif
+#ifndef POMVANDER_ADVORO_INTERSTITIAL_ID2
+#define POMVANDER_ADVORO_INTERSTITIAL_ID2 "ca-app-pub-4096218873512207/2219750396"
+#endif
+#ifndef POMVANDER_ADVORO_INTERSTITIAL_ID3
+#define POMVANDER_ADVORO_INTERSTITIAL_ID3 ""
+#endif
+#ifndef POMVANDER_ADVORO_REWARDED_VIDEO_ID
+#define POMVANDER_ADVORO_REWARDED_VIDEO_ID "house-rewarded"
 #endif
 
 // The environment variable is named after the compile definition, so the two cannot drift apart.
@@ -87,6 +105,12 @@ const BuildSettings& BuildSettings::Get() {
         .httpTimeoutMs = SETTING(POMVANDER_HTTP_TIMEOUT_MS),
         .adsAutoclose = SETTING(POMVANDER_ADS_AUTOCLOSE),
         .messagingTopic = SETTING(POMVANDER_MESSAGING_TOPIC),
+        .advoroAppId = SETTING(POMVANDER_ADVORO_APP_ID),
+        .advoroBannerId = SETTING(POMVANDER_ADVORO_BANNER_ID),
+        .advoroInterstitialId1 = SETTING(POMVANDER_ADVORO_INTERSTITIAL_ID1),
+        .advoroInterstitialId2 = SETTING(POMVANDER_ADVORO_INTERSTITIAL_ID2),
+        .advoroInterstitialId3 = SETTING(POMVANDER_ADVORO_INTERSTITIAL_ID3),
+        .advoroRewardedVideoId = SETTING(POMVANDER_ADVORO_REWARDED_VIDEO_ID),
     };
     return settings;
 }

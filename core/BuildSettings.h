@@ -49,6 +49,14 @@ struct BuildSettings {
     std::string adsAutoclose;
     /// Push-messaging topic the app subscribes to.
     std::string messagingTopic;
+    /// The ad network's application id and unit ids (banner, interstitial units 1 to 3, rewarded
+    /// video); an empty unit switches that ad off.
+    std::string advoroAppId;
+    std::string advoroBannerId;
+    std::string advoroInterstitialId1;
+    std::string advoroInterstitialId2;
+    std::string advoroInterstitialId3;
+    std::string advoroRewardedVideoId;
 
     /// The settings of this process, read once.
     static const BuildSettings& Get();

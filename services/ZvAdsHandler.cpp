@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/BuildSettings.h"
 #include "engine/AppPause.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/Report.h"
 #include "engine/Time.h"
 #include "engine/platform/HouseAdNetwork.h"
+#include "services/AdServerFill.h"
 #include "services/ServiceActions.h"
 #include "services/ServiceSettings.h"
 #include "services/ZvGorvAdsHandler.h"
@@ -32,12 +34,14 @@ double AutoCloseSeconds(const std::string& rule) {
     return -1;
 }
 
-// House fill: the game's own creatives, always available.
+// House fill: the game's own creatives (drawn by content), always available; they point at the
+// maker's other games.
 bool HouseFill(engine::ads::AdKind kind, const std::string&, engine::ads::Creative& out, std::string&) {
     using engine::ads::AdKind;
     out.art = kind == AdKind::Banner ? "house-banner" : kind == AdKind::Interstitial ? "house-interstitial" : "house-rewarded";
-    out.clickUrl = "https://play.google.com/store/apps/developer?id=Vennor+Games";
-    out.durationSeconds = kind == AdKind::Rewarded ? 15 : 5;
+    const Zv::BuildSettings& settings = Zv::BuildSettings::Get();
+    out.clickUrl = settings.storeHost + "/store/apps/dev?id=" + settings.developerId;
+    out.durationSeconds = services::DefaultAdSeconds(kind);
     return true;
 }
 
@@ -113,6 +117,7 @@ void ZvAdsHandler::OnCreate() {
         for (auto& a : m_adsList) a->OnPauseChanged(paused);
     });
     RegisterAdsActions();
+    if (attachCreativeView) attachCreativeView(sceneObject());
     engine::Report::SetSection("services", [this] {
         nlohmann::json services;
         services["ads"] = AdsSection(*this);
@@ -136,9 +141,8 @@ void ZvAdsHandler::InitAd() {
             if (!engine::ads::ShownCreative()) {
                 engine::ads::HouseSettings house;
                 house.fill = HouseFill;
+                if (settings.ads == services::AdsMode::Server) house.asyncFill = services::AdServerFill(settings.adHost);
                 house.autoCloseSeconds = AutoCloseSeconds(settings.adsAutoclose);
-                if (settings.ads == services::AdsMode::Server)
-                    engine::Log::Warning("ad server fill is not available in this build; house creatives are used");
                 engine::ads::UseHouseNetwork(house);
             }
             ZvGorvAdsHandler& adapter = ZvGorvAdsHandler::Instance();

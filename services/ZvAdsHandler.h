@@ -1,6 +1,7 @@
 #pragma once
 // The game's single entry point for advertising: the bottom banner, paced interstitials and
 // rewarded videos, served by the registered adapters, and the four cached ad settings.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ public:
     static void SetNoAds(int v);
     static int GetNoAds();
     static void OnVennorNoAdsActived();
+
+    /// Set once by the content that draws the house creatives: gives the facade's object (kept
+    /// across scenes) the view that draws them.
+    static inline std::function<void(engine::SceneObject&)> attachCreativeView;
 
     struct ShowCall {
         int second;

@@ -85,6 +85,12 @@ std::string ZvCrossPromotionHandler::URL_ROOT(const std::string& appName) const 
 }
 
 engine::Routine ZvCrossPromotionHandler::StartDownload() {
+    if (fileHost.empty()) {
+        // No host configured (the desktop default): nothing to wait for.
+        engine::Log::Warning("POMVANDER_FILE_HOST is empty: no cross-promotion list");
+        m_downloads.push_back(download::Record{.url = "", .result = RESULT::FAILED, .attempts = 0, .fromCache = false, .error = "no file host"});
+        co_return;
+    }
     ZvDownloadText& text = *m_textDownloader;
     text.saveAs = folder + "/crosspromotion_applist.txt";
     text.isComplete = IsWholeList;

@@ -1,17 +1,13 @@
 #include "services/ZvGorvAdsHandler.h"
 
+#include "core/BuildSettings.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
 
 namespace Info::Advoro {
-// Per-build ids of the ad network; unit 3 and the rewarded unit empty switch those off.
-const std::string appId = "ca-app-pub-4096218873512207~3301954412";
-const std::string bannerId = "ca-app-pub-4096218873512207/6710294153";
-const std::string interstitialId1 = "ca-app-pub-4096218873512207/8126630451";
-const std::string interstitialId2 = "ca-app-pub-4096218873512207/2219750396";
-const std::string interstitialId3 = "";
-const std::string rewardedVideoId = "house-rewarded";
+// Per-build ids of the ad network, from the build settings; an empty unit switches it off.
+const Zv::BuildSettings& Ids() { return Zv::BuildSettings::Get(); }
 }  // namespace Info::Advoro
 
 namespace {
@@ -141,11 +137,11 @@ void ZvGorvAdsHandler::ResetForTests() { TheAdapter().reset(); }
 ZvGorvAdsHandler::ZvGorvAdsHandler() {
     m_adsType = Ads::Gorv;
     auto& network = engine::ads::Network();
-    network.Initialize(Info::Advoro::appId);
-    m_interstitials[0] = std::make_unique<RkInterstitialAd>(Info::Advoro::interstitialId1);
-    m_interstitials[1] = std::make_unique<RkInterstitialAd>(Info::Advoro::interstitialId2);
-    m_interstitials[2] = std::make_unique<RkInterstitialAd>(Info::Advoro::interstitialId3);
-    rewardBasedVideo = network.Create(engine::ads::AdKind::Rewarded, Info::Advoro::rewardedVideoId,
+    network.Initialize(Info::Advoro::Ids().advoroAppId);
+    m_interstitials[0] = std::make_unique<RkInterstitialAd>(Info::Advoro::Ids().advoroInterstitialId1);
+    m_interstitials[1] = std::make_unique<RkInterstitialAd>(Info::Advoro::Ids().advoroInterstitialId2);
+    m_interstitials[2] = std::make_unique<RkInterstitialAd>(Info::Advoro::Ids().advoroInterstitialId3);
+    rewardBasedVideo = network.Create(engine::ads::AdKind::Rewarded, Info::Advoro::Ids().advoroRewardedVideoId,
                                       OnMainThread(m_alive, [this](const engine::ads::AdEventInfo& i) { OnVideoEvent(i); }));
     RequestBanner();
     if (!m_noBanner && bannerView) network.Hide(bannerView);
@@ -172,7 +168,7 @@ bool ZvGorvAdsHandler::ShouldGetNewAd(AdStatus nStatus) {
 
 void ZvGorvAdsHandler::RequestBanner() {
     if (m_noBanner) return;
-    const std::string& id = Info::Advoro::bannerId;
+    const std::string& id = Info::Advoro::Ids().advoroBannerId;
     engine::Log::Info("RequestBanner " + id);
     if (id == "unused" || id.empty()) {
         m_noBanner = true;
@@ -261,7 +257,7 @@ bool ZvGorvAdsHandler::RequestRewardBasedVideo() {
     if (m_noVideoAds) return false;
     auto& network = engine::ads::Network();
     if (!rewardBasedVideo || network.IsLoaded(rewardBasedVideo) || !ShouldGetNewAd(m_videoStatus)) return false;
-    const std::string& id = Info::Advoro::rewardedVideoId;
+    const std::string& id = Info::Advoro::Ids().advoroRewardedVideoId;
     if (id == "unused" || id.empty()) {
         m_noVideoAds = true;
         return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/EngineAssets.h"
+#include "content/ads/KeepClearOfBanner.h"
 #include "content/pages/PageParts.h"
 #include "content/pages/PromotionPages.h"
 #include "content/procedural/Textures.h"
@@ -99,8 +100,10 @@ UIHome& BuildHomePage(engine::SceneObject& handler) {
     cornerButton("QuitButton", theLocalizer::Text("MB_QUIT"), {1, 1}, {-150, -54}, kQuietButtonColor);
     // One over the other in the bottom-left corner: side by side in the middle they ran into the
     // background selector on narrow screens.
-    cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0, 0}, {150, 54}, kButtonColor);
-    cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0, 0}, {150, 128}, kButtonColor);
+    // Both ride above the ad banner while it shows.
+    ads::KeepClearOfBannerOn(cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0, 0}, {150, 54}, kButtonColor));
+    ads::KeepClearOfBannerOn(
+        cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0, 0}, {150, 128}, kButtonColor));
 
     // Under the sound switch, above the menu fruit and well clear of the ad banner at the bottom.
     AddPromotionMarker(page, {150, 165});

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/ads/KeepClearOfBanner.h"
 #include "content/scenes/ArenaDressing.h"
 #include "content/scenes/SceneKit.h"
 #include "content/scenes/SceneParts.h"
@@ -64,7 +65,8 @@ void BuildMainMenuScene(engine::Scene& scene) {
     auto& camera = cameraObject.Add<engine::Camera>();
     camera.fieldOfView = kArenaFieldOfView;
     AddArenaBackground(scene);
-    AddDojoSelector(scene);
+    // The arena arrows and their caption ride above the ad banner while it shows.
+    ads::KeepChildrenClearOfBanner(AddDojoSelector(scene));
 
     auto& sfx = scene.CreateObject("GameSfx", std::string(Tags::GameSfxAudio));
     sfx.Add<engine::AudioSource>();

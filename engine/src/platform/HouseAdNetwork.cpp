@@ -9,6 +9,7 @@
 #include "engine/AppPause.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Screen.h"
 
 // One worker thread runs the fill source and raises every event, in the order they were caused,
 // as a real network's callback thread would. Ad state is read from any thread, so it sits behind
@@ -106,19 +107,17 @@ public:
             kind = it->second.kind;
             unit = it->second.unitId;
         }
+        if (m_settings.asyncFill) {
+            m_settings.asyncFill(kind, unit, [this, id](bool filled, const Creative& creative, const std::string& error) {
+                Filled(id, filled, creative, error.empty() && !filled ? "no fill" : error);
+            });
+            return;
+        }
         m_worker.Post([this, id, kind, unit] {
             Creative creative;
             std::string error = "no fill";
             const bool filled = m_settings.fill && m_settings.fill(kind, unit, creative, error);
-            {
-                std::lock_guard lock(m_mutex);
-                auto it = m_ads.find(id);
-                if (it == m_ads.end()) return;
-                it->second.loading = false;
-                it->second.loaded = filled;
-                it->second.creative = creative;
-            }
-            Raise(id, filled ? Event(AdEvent::Loaded) : Event(AdEvent::FailedToLoad, error));
+            Filled(id, filled, creative, error);
         });
     }
 
@@ -151,6 +150,31 @@ public:
         App::NotifyPause(true);
     }
 
+    const Creative* VisibleBanner() const {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, ad] : m_ads)
+            if (ad.kind == AdKind::Banner && ad.visible) return &ad.creative;
+        return nullptr;
+    }
+
+    bool TapBanner() {
+        AdId banner = 0;
+        std::string link;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& [id, ad] : m_ads)
+                if (ad.kind == AdKind::Banner && ad.visible) {
+                    banner = id;
+                    link = ad.creative.clickUrl;
+                    break;
+                }
+        }
+        if (banner == 0) return false;
+        if (!link.empty()) App::OpenURL(link);
+        Raise(banner, Event(AdEvent::LeavingApplication));
+        return true;
+    }
+
     void Hide(AdId id) override {
         std::lock_guard lock(m_mutex);
         auto it = m_ads.find(id);
@@ -166,7 +190,7 @@ public:
     int VisibleBannerHeight() const override {
         std::lock_guard lock(m_mutex);
         for (const auto& [id, ad] : m_ads)
-            if (ad.kind == AdKind::Banner && ad.visible) return m_settings.bannerHeight;
+            if (ad.kind == AdKind::Banner && ad.visible) return BannerHeight();
         return 0;
     }
 
@@ -217,6 +241,24 @@ public:
     void WaitIdle() { m_worker.WaitIdle(); }
 
 private:
+    int BannerHeight() const {
+        if (m_settings.bannerHeight > 0) return m_settings.bannerHeight;
+        const int screen = Screen::Height();
+        return screen <= 400 ? 32 : screen <= 720 ? 50 : 90;
+    }
+
+    void Filled(AdId id, bool filled, const Creative& creative, const std::string& error) {
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_ads.find(id);
+            if (it == m_ads.end()) return;
+            it->second.loading = false;
+            it->second.loaded = filled;
+            it->second.creative = creative;
+        }
+        Raise(id, filled ? Event(AdEvent::Loaded) : Event(AdEvent::FailedToLoad, error));
+    }
+
     void Raise(AdId id, AdEventInfo info) {
         m_worker.Post([this, id, info] {
             AdListener listener;
@@ -264,6 +306,8 @@ AdKind ShownKind() { return House() ? House()->ShownKind() : AdKind::Interstitia
 double ShownSeconds() { return House() ? House()->ShownSeconds() : 0; }
 bool CloseCreative() { return House() && House()->Close(false); }
 bool TapCreative() { return House() && House()->Tap(); }
+const Creative* VisibleBanner() { return House() ? House()->VisibleBanner() : nullptr; }
+bool TapBanner() { return House() && House()->TapBanner(); }
 void Tick(double realSeconds, bool headless) {
     if (House()) House()->Tick(realSeconds, headless);
 }

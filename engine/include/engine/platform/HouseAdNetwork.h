@@ -18,12 +18,19 @@ struct Creative {
 
 /// Where fill comes from. Runs on the network's worker thread; false: no fill ("no fill").
 using FillSource = std::function<bool(AdKind kind, const std::string& unitId, Creative& out, std::string& error)>;
+/// Fill that takes a while (an ad server): called on the thread that asked for the load, it
+/// answers later through `done` (filled, the creative, the error when not filled), on any thread.
+using FillDone = std::function<void(bool filled, const Creative& creative, const std::string& error)>;
+using AsyncFillSource = std::function<void(AdKind kind, const std::string& unitId, FillDone done)>;
 
 struct HouseSettings {
     FillSource fill;          // null: every load fails with "no fill"
+    AsyncFillSource asyncFill;  // used instead of `fill` when set
     // Headless close rule: < 0 watch to the end, 0 close at once, > 0 close after that many seconds.
     double autoCloseSeconds = -1;
-    int bannerHeight = 100;   // pixels
+    // Pixels; 0: the height a phone's full-width banner takes on a screen this tall
+    // (32 up to 400 pixels high, 50 up to 720, 90 above).
+    int bannerHeight = 0;
 };
 
 /// Configures the house network (installing it as the network of the run).
@@ -38,6 +45,10 @@ double ShownSeconds();
 bool CloseCreative();
 /// A tap on the creative on screen: opens its link and raises leaving-application.
 bool TapCreative();
+/// The creative of the banner on screen, or null.
+const Creative* VisibleBanner();
+/// A tap on the banner on screen: opens its link and raises leaving-application on it.
+bool TapBanner();
 /// Advances the creative on screen by real seconds (the frame loop calls it); a rewarded creative
 /// that reaches its duration grants its reward and closes.
 void Tick(double realSeconds, bool headless);
