@@ -71,6 +71,14 @@ void Autoplayer::OnFrame() {
     if (!PlanStroke()) m_cooldown = 0.05f;  // look again shortly
 }
 
+namespace {
+engine::Vector3 VelocityOf(const engine::SceneObject& o) {
+    const auto* rb = o.Get<engine::RigidBody>();
+    return rb ? rb->velocity() : engine::Vector3(0);
+}
+bool OnScreen(const engine::Vector3& vp) { return vp.z > 0 && vp.x > 0.06f && vp.x < 0.94f && vp.y > 0.1f && vp.y < 0.92f; }
+}  // namespace
+
 void Autoplayer::GatherObjects(bool inMenu) {
     m_targets.clear();
     m_bombs.clear();
@@ -78,30 +86,35 @@ void Autoplayer::GatherObjects(bool inMenu) {
     if (!cam) return;
     const GameController* round = GameController::GameControllerInstance.Get();
     const bool arcade = round && round->gameModes == GameModes::Arcade;
-    for (const auto& o : engine::Engine::Current().objects()) {
-        if (o->IsDestroyPending() || !o->IsActiveInTree()) continue;
-        engine::Vector3 velocity(0);
-        if (const auto* rb = o->Get<engine::RigidBody>()) velocity = rb->velocity();
-        const engine::Vector3 p = o->transform().Position();
+    // The engine's lists of live fruit and of bombs and bananas; the two kinds never tie on
+    // urgency, so taking them in two passes picks the same target as one walk of all objects.
+    engine::Engine& e = engine::Engine::Current();
+    for (const DestroyFruit* fruit : e.Live<DestroyFruit>()) {
+        const engine::SceneObject& o = fruit->sceneObject();
+        if (o.IsDestroyPending() || !o.HasTag(Tags::fruitTag)) continue;
+        const engine::Vector3 velocity = VelocityOf(o);
+        const engine::Vector3 p = o.transform().Position();
         const engine::Vector3 vp = cam->WorldToViewport(p);
-        const bool onScreen = vp.z > 0 && vp.x > 0.06f && vp.x < 0.94f && vp.y > 0.1f && vp.y < 0.92f;
-        if (const auto* fruit = o->Get<DestroyFruit>()) {
-            if (!o->HasTag(Tags::fruitTag) || !onScreen) continue;
-            if (inMenu) {
-                if (fruit->inGameScene || ToString(fruit->m_sceneToLoad) != menuMode + "ModeScene") continue;
-            } else if (!fruit->inGameScene) {
-                continue;
-            }
-            // Falling fruit low on the screen are about to be lost: they come first.
-            const float urgency = (velocity.y < 0 ? 1.0f : 0.3f) + (1.0f - vp.y);
-            m_targets.push_back({p, velocity, urgency});
-        } else if (const auto* other = o->Get<DestroyBombOrPowerUp>()) {
-            if (IsBomb(other->oType)) {
-                m_bombs.push_back(p);
-                m_bombs.push_back(p + velocity * 0.25f);  // where it will be by the end of a stroke
-            } else if (arcade && onScreen) {
-                m_targets.push_back({p, velocity, 2.0f});  // power-ups are worth a detour
-            }
+        if (!OnScreen(vp)) continue;
+        if (inMenu) {
+            if (fruit->inGameScene || ToString(fruit->m_sceneToLoad) != menuMode + "ModeScene") continue;
+        } else if (!fruit->inGameScene) {
+            continue;
+        }
+        // Falling fruit low on the screen are about to be lost: they come first.
+        const float urgency = (velocity.y < 0 ? 1.0f : 0.3f) + (1.0f - vp.y);
+        m_targets.push_back({p, velocity, urgency});
+    }
+    for (const DestroyBombOrPowerUp* other : e.Live<DestroyBombOrPowerUp>()) {
+        const engine::SceneObject& o = other->sceneObject();
+        if (o.IsDestroyPending() || o.Get<DestroyFruit>()) continue;
+        const engine::Vector3 velocity = VelocityOf(o);
+        const engine::Vector3 p = o.transform().Position();
+        if (IsBomb(other->oType)) {
+            m_bombs.push_back(p);
+            m_bombs.push_back(p + velocity * 0.25f);  // where it will be by the end of a stroke
+        } else if (arcade && OnScreen(cam->WorldToViewport(p))) {
+            m_targets.push_back({p, velocity, 2.0f});  // power-ups are worth a detour
         }
     }
 }

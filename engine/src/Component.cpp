@@ -10,6 +10,13 @@ namespace engine {
 
 Component::~Component() = default;
 
+namespace detail {
+int NextComponentTypeId() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
 Transform& Component::transform() const { return m_owner->transform(); }
 const std::string& Component::name() const { return m_owner->name(); }
 
@@ -32,6 +39,7 @@ RoutineId Component::StartRoutine(Routine routine) {
         return 0;
     }
     const RoutineId id = e.m_state->nextId++;
+    m_hadRoutines = true;
     const Routine::Handle h = routine.NativeHandle();
     e.m_state->routines.push_back(Engine::State::RoutineEntry{this, std::move(routine), id});
     try {

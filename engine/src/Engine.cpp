@@ -4,6 +4,7 @@
 #include "EngineState.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <string>
 
@@ -58,6 +59,10 @@ Engine::~Engine() {
     s_current = this;
     // Every object goes through its OnDeactivate and OnDestroyed, children before their parents' removal.
     while (!m_state->objects.empty()) {
+        if (!m_state->objects.back()) {
+            m_state->objects.pop_back();
+            continue;
+        }
         SceneObject* root = &m_state->objects.back()->transform().root().sceneObject();
         DestroyNow(*root);
     }
@@ -70,7 +75,10 @@ Engine* Engine::TryCurrent() { return s_current; }
 Backend& Engine::backend() { return *m_state->backend; }
 void Engine::RequestQuit() { m_state->quitRequested = true; }
 bool Engine::QuitRequested() const { return m_state->quitRequested; }
-const std::vector<std::unique_ptr<SceneObject>>& Engine::objects() const { return m_state->objects; }
+const std::vector<std::unique_ptr<SceneObject>>& Engine::objects() const {
+    CompactObjects();
+    return m_state->objects;
+}
 Scene& Engine::activeScene() { return *m_state->activeScene; }
 Scene* Engine::keptScene() { return m_state->keptScene.get(); }
 const std::vector<std::unique_ptr<Scene>>& Engine::loadedScenes() const { return m_state->scenes; }
@@ -94,6 +102,8 @@ SceneObject& Engine::CreateObject(std::string name, Scene* scene, Transform* par
     if (!scene) scene = parent ? parent->sceneObject().scene() : (m_state->buildingScene ? m_state->buildingScene : m_state->activeScene);
     auto object = std::make_unique<SceneObject>(std::move(name), scene);
     SceneObject& ref = *object;
+    ref.m_order = m_state->nextOrder++;
+    ref.m_slot = m_state->objects.size();
     m_state->objects.push_back(std::move(object));
     if (parent) {
         ref.m_transform.m_parent = parent;
@@ -140,6 +150,7 @@ void Engine::EnableComponent(Component& c) {
     c.m_live = true;
     CallHook(c, "OnActivate", &Component::OnActivate);
     if (!c.m_live) return;  // OnActivate switched it off again
+    AddToRegistries(c);
     if (!c.m_started) {
         if (std::find(m_state->pendingStart.begin(), m_state->pendingStart.end(), &c) == m_state->pendingStart.end())
             m_state->pendingStart.push_back(&c);
@@ -152,6 +163,7 @@ void Engine::EnableComponent(Component& c) {
 void Engine::DisableComponent(Component& c) {
     if (!c.m_live) return;
     c.m_live = false;
+    RemoveFromRegistries(c);
     if (c.m_inLiveList) {
         c.m_inLiveList = false;
         std::replace(m_state->live.begin(), m_state->live.end(), &c, static_cast<Component*>(nullptr));
@@ -213,12 +225,14 @@ void Engine::KeepAcrossScenes(SceneObject& object) {
 }
 
 SceneObject* Engine::FindByTag(std::string_view tag) const {
+    CompactObjects();
     for (const auto& o : m_state->objects)
         if (!o->m_destroyPending && o->m_tag == tag && o->IsActiveInTree()) return o.get();
     return nullptr;
 }
 
 void Engine::FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    CompactObjects();
     for (const auto& o : m_state->objects)
         if (!o->m_destroyPending && o->m_tag == tag && o->IsActiveInTree()) out.push_back(o.get());
 }
@@ -237,18 +251,94 @@ void Engine::DestroyNow(SceneObject& o) {
         if (c->m_created) CallHook(*c, "OnDestroyed", &Component::OnDestroyed);
     for (auto& c : o.m_components) {
         FreeRoutinesOf(c.get());
-        m_state->pendingStart.erase(std::remove(m_state->pendingStart.begin(), m_state->pendingStart.end(), c.get()), m_state->pendingStart.end());
-        std::replace(m_state->componentDestroyQueue.begin(), m_state->componentDestroyQueue.end(), c.get(), static_cast<Component*>(nullptr));
+        if (!c->m_started)
+            m_state->pendingStart.erase(std::remove(m_state->pendingStart.begin(), m_state->pendingStart.end(), c.get()), m_state->pendingStart.end());
+        if (!m_state->componentDestroyQueue.empty())
+            std::replace(m_state->componentDestroyQueue.begin(), m_state->componentDestroyQueue.end(), c.get(), static_cast<Component*>(nullptr));
     }
     // OnDestroyed may have re-parented children onto this object: they go with it.
     while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->sceneObject());
     if (o.m_transform.m_parent) o.m_transform.m_parent->DetachChild(&o.m_transform);
-    m_state->underConstruction.erase(std::remove(m_state->underConstruction.begin(), m_state->underConstruction.end(), &o), m_state->underConstruction.end());
-    auto it = std::find_if(m_state->objects.begin(), m_state->objects.end(), [&](const auto& p) { return p.get() == &o; });
-    if (it != m_state->objects.end()) m_state->objects.erase(it);
+    if (!m_state->underConstruction.empty())
+        m_state->underConstruction.erase(std::remove(m_state->underConstruction.begin(), m_state->underConstruction.end(), &o), m_state->underConstruction.end());
+    // The slot is checked: compaction may have moved objects since the slot was given.
+    if (o.m_slot < m_state->objects.size() && m_state->objects[o.m_slot].get() == &o) {
+        ++m_state->objectHoles;
+        m_state->objects[o.m_slot].reset();
+    }
+}
+
+void Engine::CompactObjects() const {
+    if (m_state->objectHoles == 0) return;
+    auto& list = m_state->objects;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[i]->m_slot = kept;
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    list.resize(kept);
+    m_state->objectHoles = 0;
+}
+
+// [SECTION] Registries
+
+const std::vector<Component*>& Engine::Registry(int typeId, bool (*isA)(Component&)) {
+    State& s = *m_state;
+    if (typeId < static_cast<int>(s.registryOfType.size()) && s.registryOfType[static_cast<size_t>(typeId)] >= 0)
+        return s.registries[static_cast<size_t>(s.registryOfType[static_cast<size_t>(typeId)])].items;
+    static const std::vector<Component*> kNone;
+    if (s.registries.size() >= 32) {
+        Log::Error("engine: more than 32 kinds of component are listed; this one is not");
+        return kNone;
+    }
+    if (typeId >= static_cast<int>(s.registryOfType.size())) s.registryOfType.resize(static_cast<size_t>(typeId) + 1, -1);
+    const int index = static_cast<int>(s.registries.size());
+    s.registryOfType[static_cast<size_t>(typeId)] = index;
+    s.registries.push_back(State::RegistryEntry{typeId, isA, {}});
+    // Listed from now on; those already live join once, in object order.
+    auto& items = s.registries.back().items;
+    CompactObjects();
+    for (const auto& o : s.objects)
+        for (const auto& c : o->m_components)
+            if (c->m_live && isA(*c)) {
+                items.push_back(c.get());
+                c->m_registries |= 1u << index;
+            }
+    return items;
+}
+
+bool Engine::ListedBefore(const Component* a, const Component* b) {
+    const uint64_t oa = a->m_owner->m_order, ob = b->m_owner->m_order;
+    return oa != ob ? oa < ob : a->m_order < b->m_order;
+}
+
+void Engine::AddToRegistries(Component& c) {
+    for (size_t r = 0; r < m_state->registries.size(); ++r) {
+        State::RegistryEntry& reg = m_state->registries[r];
+        if (!reg.isA(c)) continue;
+        auto& items = reg.items;
+        // Mostly appended at the end: new objects come last.
+        if (items.empty() || ListedBefore(items.back(), &c))
+            items.push_back(&c);
+        else
+            items.insert(std::upper_bound(items.begin(), items.end(), &c, ListedBefore), &c);
+        c.m_registries |= 1u << r;
+    }
+}
+
+void Engine::RemoveFromRegistries(Component& c) {
+    for (uint32_t bits = c.m_registries; bits; bits &= bits - 1) {
+        auto& items = m_state->registries[static_cast<size_t>(std::countr_zero(bits))].items;
+        auto it = std::lower_bound(items.begin(), items.end(), &c, ListedBefore);
+        if (it != items.end() && *it == &c) items.erase(it);
+    }
+    c.m_registries = 0;
 }
 
 void Engine::FreeRoutinesOf(Component* c) {
+    if (!c->m_hadRoutines) return;
     // Never called while a routine runs: destruction happens between the frame's stages.
     m_state->routines.erase(std::remove_if(m_state->routines.begin(), m_state->routines.end(), [c](const State::RoutineEntry& r) { return r.owner == c; }),
                      m_state->routines.end());
@@ -428,7 +518,8 @@ void Engine::RunDestruction() {
             DisableComponent(*c);
             if (c->m_created) CallHook(*c, "OnDestroyed", &Component::OnDestroyed);
             FreeRoutinesOf(c);
-            m_state->pendingStart.erase(std::remove(m_state->pendingStart.begin(), m_state->pendingStart.end(), c), m_state->pendingStart.end());
+            if (!c->m_started)
+                m_state->pendingStart.erase(std::remove(m_state->pendingStart.begin(), m_state->pendingStart.end(), c), m_state->pendingStart.end());
             auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](const auto& p) { return p.get() == c; });
             if (it != o.m_components.end()) o.m_components.erase(it);
         }
@@ -437,6 +528,7 @@ void Engine::RunDestruction() {
 }
 
 void Engine::CompactLists() {
+    CompactObjects();
     m_state->live.erase(std::remove(m_state->live.begin(), m_state->live.end(), nullptr), m_state->live.end());
     if (std::any_of(m_state->routines.begin(), m_state->routines.end(), [](const State::RoutineEntry& r) { return r.stopped; }))
         m_state->routines.erase(std::remove_if(m_state->routines.begin(), m_state->routines.end(), [](const State::RoutineEntry& r) { return r.stopped; }),
@@ -479,13 +571,13 @@ void Engine::ApplySceneLoads() {
 void Engine::UnloadScene(Scene& scene) {
     scene.m_loaded = false;
     for (size_t i = m_state->objects.size(); i-- > 0;) {
-        if (i >= m_state->objects.size()) continue;
+        if (i >= m_state->objects.size() || !m_state->objects[i]) continue;
         SceneObject& o = *m_state->objects[i];
         if (o.m_scene == &scene && !o.m_transform.parent()) DestroyNow(o);
     }
     // Children kept by a parent in another scene were not reached above.
     for (size_t i = m_state->objects.size(); i-- > 0;) {
-        if (i < m_state->objects.size() && m_state->objects[i]->m_scene == &scene) DestroyNow(*m_state->objects[i]);
+        if (i < m_state->objects.size() && m_state->objects[i] && m_state->objects[i]->m_scene == &scene) DestroyNow(*m_state->objects[i]);
     }
 }
 

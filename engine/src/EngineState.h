@@ -47,7 +47,19 @@ struct Engine::State {
     Clock clock;
     bool quitRequested = false;
 
+    struct RegistryEntry {
+        int typeId;
+        bool (*isA)(Component&);
+        std::vector<Component*> items;  // ordered by (object order, component order)
+    };
+
+    // Destroyed objects leave a null slot, closed up at the end of the frame or when the list
+    // is next read.
     std::vector<std::unique_ptr<SceneObject>> objects;
+    size_t objectHoles = 0;
+    uint64_t nextOrder = 1;
+    std::vector<RegistryEntry> registries;
+    std::vector<int> registryOfType;  // class id -> index in registries, -1 none
     std::vector<Component*> live;          // started, live components in start order
     std::vector<Component*> pendingStart;
     std::vector<SceneObject*> underConstruction;

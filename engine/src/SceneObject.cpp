@@ -41,6 +41,8 @@ void SceneObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.m_owner = this;
+    Engine& engine = Engine::Current();
+    c.m_order = engine.m_state->nextOrder++;
     m_components.push_back(std::move(component));
     Engine& e = Engine::Current();
     const bool deferred = e.m_state->constructionDepth > 0 &&

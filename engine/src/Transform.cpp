@@ -6,6 +6,18 @@
 
 namespace engine {
 
+namespace {
+uint64_t s_poseChanges = 0;  // main thread only, like every transform change
+}  // namespace
+
+void Transform::Touch() { m_version = ++s_poseChanges; }
+
+uint64_t Transform::PoseVersion() const {
+    uint64_t v = m_version;
+    for (const Transform* t = m_parent; t; t = t->m_parent) v = std::max(v, t->m_version);
+    return v;
+}
+
 Transform* Transform::FindChild(std::string_view path) const {
     const Transform* at = this;
     while (!path.empty()) {
@@ -50,6 +62,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     const bool wasActive = m_owner.IsActiveInTree();
     if (m_parent) m_parent->DetachChild(this);
     m_parent = newParent;
+    Touch();
     if (m_parent) m_parent->m_children.push_back(this);
     if (keepWorldPose) {
         SetPose(worldPos, worldRot);
@@ -59,9 +72,18 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     m_owner.OnHierarchyChanged(wasActive);
 }
 
-void Transform::SetLocalPosition(const Vector3& p) { m_localPosition = p; }
-void Transform::SetLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
-void Transform::SetLocalScale(const Vector3& s) { m_localScale = s; }
+void Transform::SetLocalPosition(const Vector3& p) {
+    m_localPosition = p;
+    Touch();
+}
+void Transform::SetLocalRotation(const Quaternion& q) {
+    m_localRotation = glm::normalize(q);
+    Touch();
+}
+void Transform::SetLocalScale(const Vector3& s) {
+    m_localScale = s;
+    Touch();
+}
 
 Matrix4 Transform::LocalToWorld() const {
     Matrix4 local = glm::translate(Matrix4(1), m_localPosition) * glm::mat4_cast(m_localRotation) *
@@ -77,6 +99,7 @@ Vector3 Transform::Position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     m_localPosition = m_parent ? m_parent->ToLocal(p) : p;
+    Touch();
 }
 
 Quaternion Transform::Rotation() const {
@@ -85,6 +108,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
     m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * q : q);
+    Touch();
 }
 
 Vector3 Transform::WorldScale() const {

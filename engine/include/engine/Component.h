@@ -12,10 +12,13 @@
 //   OnDeactivate   each time it stops being live
 //   OnDestroyed    once, when destroyed (only if it was ever created)
 // An exception thrown by a hook is logged with the object's name; only that call is lost.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
+#include "engine/ComponentType.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -28,6 +31,7 @@ class Engine;
 
 using RoutineId = uint64_t;
 using CallId = uint64_t;
+
 
 class Component : public Referenceable {
 public:
@@ -45,6 +49,12 @@ public:
 
     template <class T>
     T* Get() const;
+
+    /// This component as a T, or null; the same answer as dynamic_cast.
+    template <class T>
+    T* As();
+    template <class T>
+    const T* As() const { return const_cast<Component*>(this)->As<T>(); }
 
     /// Starts a routine owned by this component; it runs at once up to its first wait.
     RoutineId StartRoutine(Routine routine);
@@ -86,7 +96,34 @@ private:
     bool m_destroyPending = false;
     bool m_inLiveList = false;
     uint8_t m_unusedHooks = 0;
+    uint32_t m_registries = 0;     // bit per engine registry this component is listed in
+    int m_typeId = -1;             // of its concrete class, -1 when not added through Add<T>
+    detail::ComponentKind* m_kind = nullptr;
+    uint64_t m_order = 0;          // attach order, for registries kept in object order
+    bool m_hadRoutines = false;
 };
+
+template <class T>
+T* Component::As() {
+    if constexpr (std::is_same_v<T, Component>) {
+        return this;
+    } else if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(this);
+    } else {
+        const int want = detail::ComponentTypeId<T>();
+        if (m_typeId == want) return static_cast<T*>(this);
+        if constexpr (std::is_final_v<T>) {
+            if (m_kind) return nullptr;
+        }
+        if (!m_kind || want >= detail::ComponentKind::kKnown) return dynamic_cast<T*>(this);
+        uint8_t known = m_kind->isA[want].load(std::memory_order_relaxed);
+        if (known == 0) {
+            known = dynamic_cast<T*>(this) ? 1 : 2;
+            m_kind->isA[want].store(known, std::memory_order_relaxed);
+        }
+        return known == 1 ? static_cast<T*>(this) : nullptr;
+    }
+}
 
 }  // namespace engine
 

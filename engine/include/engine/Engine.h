@@ -34,6 +34,26 @@ struct EngineConfig {
 
 class PhysicsScene;
 
+/// A view of an engine registry as T pointers.
+template <class T>
+class LiveList {
+public:
+    explicit LiveList(const std::vector<Component*>& items) : m_items(&items) {}
+    struct Iterator {
+        std::vector<Component*>::const_iterator at;
+        T* operator*() const { return static_cast<T*>(*at); }
+        Iterator& operator++() { ++at; return *this; }
+        bool operator==(const Iterator&) const = default;
+    };
+    Iterator begin() const { return {m_items->begin()}; }
+    Iterator end() const { return {m_items->end()}; }
+    size_t size() const { return m_items->size(); }
+    bool empty() const { return m_items->empty(); }
+    T* operator[](size_t i) const { return static_cast<T*>((*m_items)[i]); }
+private:
+    const std::vector<Component*>* m_items;
+};
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -75,6 +95,14 @@ public:
     void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
         for (const auto& o : objects())
             if (!o->m_destroyPending && (includeInactive || o->IsActiveInTree())) o->GetAll(out);
+    }
+
+    /// Live components that are a T (derived classes too), in object creation order and, within
+    /// an object, in the order they were added. Kept up to date from the first call on, so a
+    /// walk costs what it visits; the list changes as components go live or stop.
+    template <class T>
+    LiveList<T> Live() {
+        return LiveList<T>(Registry(detail::ComponentTypeId<T>(), [](Component& c) { return c.As<T>() != nullptr; }));
     }
 
     /// Defers the creation hooks of objects made inside it until it closes, so that a
@@ -139,6 +167,11 @@ private:
     void CompactLists();
     void DestroyNow(SceneObject& o);
     void FreeRoutinesOf(Component* c);
+    const std::vector<Component*>& Registry(int typeId, bool (*isA)(Component&));
+    void AddToRegistries(Component& c);
+    void RemoveFromRegistries(Component& c);
+    void CompactObjects() const;
+    static bool ListedBefore(const Component* a, const Component* b);
 
     // Scenes.
     void QueueLoad(int buildIndex, LoadMode mode, std::shared_ptr<SceneLoad> op);
@@ -161,6 +194,10 @@ void FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out);
 template <class T>
 T* FindFirst(bool includeInactive = false) {
     return Engine::Current().FindFirst<T>(includeInactive);
+}
+template <class T>
+LiveList<T> Live() {
+    return Engine::Current().Live<T>();
 }
 template <class T>
 std::vector<T*> FindAll(bool includeInactive = false) {

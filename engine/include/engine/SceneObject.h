@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ComponentType.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
 
@@ -15,6 +16,14 @@ namespace engine {
 class Component;
 class Scene;
 class Engine;
+
+namespace detail {
+// Dependent on C, so that Component need only be complete where this is used.
+template <class T, class C>
+T* ComponentAs(C* c) {
+    return c->template As<T>();
+}
+}  // namespace detail
 
 class SceneObject : public Referenceable {
 public:
@@ -45,19 +54,21 @@ public:
     T& Add(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
+        component->m_typeId = detail::ComponentTypeId<T>();
+        component->m_kind = &detail::KindOf<T>();
         Attach(std::move(component));
         return ref;
     }
     template <class T>
     T* Get() const {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetAll(std::vector<T*>& out) const {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     }
     /// This object's first T, else the first T among its descendants, depth first.
     template <class T>
@@ -93,6 +104,8 @@ private:
     Scene* m_scene;
     bool m_active = true;
     bool m_destroyPending = false;
+    uint64_t m_order = 0;   // creation order, for registries kept in object order
+    size_t m_slot = 0;      // index in the engine's object list, so that destruction needs no search
     std::vector<std::unique_ptr<Component>> m_components;
 };
 

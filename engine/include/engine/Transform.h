@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
     Vector3 Right() const { return Rotation() * Vector3(1, 0, 0); }
 
+    /// Grows whenever this transform's world pose may have changed (its own or a parent's
+    /// pose, or its parent), so a caller can tell an unmoved transform without recomputing it.
+    uint64_t PoseVersion() const;
+
     Matrix4 LocalToWorld() const;
     Matrix4 WorldToLocal() const;
     Vector3 ToWorld(const Vector3& p) const;
@@ -70,6 +75,7 @@ private:
     friend class SceneObject;
     friend class Engine;
     void DetachChild(Transform* child);
+    void Touch();
 
     SceneObject& m_owner;
     Transform* m_parent = nullptr;
@@ -77,6 +83,7 @@ private:
     Vector3 m_localPosition{0};
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1};
+    uint64_t m_version = 0;
 };
 
 }  // namespace engine

@@ -20,12 +20,26 @@ bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
 
 PhysicsScene::PhysicsScene() { world.Reserve(512, 1024); }
 
-void PhysicsScene::Register(RigidBody* body) { m_bodies.push_back(body); }
-void PhysicsScene::Unregister(RigidBody* body) { m_bodies.erase(std::remove(m_bodies.begin(), m_bodies.end(), body), m_bodies.end()); }
-void PhysicsScene::Register(Collider* collider) { m_colliders.push_back(collider); }
-void PhysicsScene::Unregister(Collider* collider) {
-    m_colliders.erase(std::remove(m_colliders.begin(), m_colliders.end(), collider), m_colliders.end());
+// Swap-removal by a kept slot: the lists' order does not matter, each entry syncs on its own.
+template <class T>
+void PhysicsScene::RemoveAt(std::vector<T*>& list, T* item) {
+    const size_t slot = item->m_sceneSlot;
+    if (slot >= list.size() || list[slot] != item) return;
+    list[slot] = list.back();
+    list[slot]->m_sceneSlot = slot;
+    list.pop_back();
 }
+
+void PhysicsScene::Register(RigidBody* body) {
+    body->m_sceneSlot = m_bodies.size();
+    m_bodies.push_back(body);
+}
+void PhysicsScene::Unregister(RigidBody* body) { RemoveAt(m_bodies, body); }
+void PhysicsScene::Register(Collider* collider) {
+    collider->m_sceneSlot = m_colliders.size();
+    m_colliders.push_back(collider);
+}
+void PhysicsScene::Unregister(Collider* collider) { RemoveAt(m_colliders, collider); }
 
 void PhysicsScene::Step(float dt) {
     PushTransforms();
@@ -37,6 +51,10 @@ void PhysicsScene::Step(float dt) {
 void PhysicsScene::PushTransforms() {
     for (RigidBody* rb : m_bodies) {
         const Transform& t = rb->transform();
+        // Unchanged since the last sync: its pose is still the synced one.
+        const uint64_t version = t.PoseVersion();
+        if (version == rb->m_syncedVersion) continue;
+        rb->m_syncedVersion = version;
         const Vector3 p = t.Position();
         const Quaternion q = t.Rotation();
         if (world.IsKinematic(rb->m_body) && !SamePose(p, rb->m_syncedPosition)) {
@@ -50,13 +68,18 @@ void PhysicsScene::PushTransforms() {
         rb->m_syncedRotation = q;
     }
     for (Collider* c : m_colliders) {
-        RigidBody* body = c->m_body.Get();
-        const physics::Pose pose = c->PoseNow(body);
-        if (pose.position != c->m_syncedPosition || pose.rotation != c->m_syncedRotation || pose.scale != c->m_syncedScale) {
-            world.SetColliderPose(c->m_collider, pose);
-            c->m_syncedPosition = pose.position;
-            c->m_syncedRotation = pose.rotation;
-            c->m_syncedScale = pose.scale;
+        // Its body is itself or above it, so its own version covers the body's moves too.
+        const uint64_t version = c->transform().PoseVersion();
+        if (version != c->m_syncedVersion) {
+            c->m_syncedVersion = version;
+            RigidBody* body = c->m_body.Get();
+            const physics::Pose pose = c->PoseNow(body);
+            if (pose.position != c->m_syncedPosition || pose.rotation != c->m_syncedRotation || pose.scale != c->m_syncedScale) {
+                world.SetColliderPose(c->m_collider, pose);
+                c->m_syncedPosition = pose.position;
+                c->m_syncedRotation = pose.rotation;
+                c->m_syncedScale = pose.scale;
+            }
         }
         if (world.IsTrigger(c->m_collider) != c->trigger) world.SetTrigger(c->m_collider, c->trigger);
         const int layer = c->sceneObject().layer();
@@ -74,6 +97,7 @@ void PhysicsScene::PullTransforms() {
         // Read back what the transform holds, so that rounding through a parent is not taken for a move.
         rb->m_syncedPosition = rb->transform().Position();
         rb->m_syncedRotation = rb->transform().Rotation();
+        rb->m_syncedVersion = rb->transform().PoseVersion();
     }
 }
 

@@ -29,6 +29,8 @@ private:
     void PushTransforms();
     void PullTransforms();
     void SendTriggerContacts();
+    template <class T>
+    static void RemoveAt(std::vector<T*>& list, T* item);
 
     std::vector<RigidBody*> m_bodies;
     std::vector<Collider*> m_colliders;

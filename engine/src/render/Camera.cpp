@@ -8,9 +8,11 @@
 namespace engine {
 
 Camera* Camera::Primary() {
-    for (const auto& o : Engine::Current().objects()) {
-        if (o->IsDestroyPending() || !o->HasTag("MainCamera") || !o->IsActiveInTree()) continue;
-        if (Camera* c = o->Get<Camera>(); c && c->enabled()) return c;
+    for (Camera* live : Engine::Current().Live<Camera>()) {
+        const SceneObject& o = live->sceneObject();
+        if (o.IsDestroyPending() || !o.HasTag("MainCamera")) continue;
+        // The object's first camera decides, as it did when objects were searched.
+        if (o.Get<Camera>() == live) return live;
     }
     return nullptr;
 }

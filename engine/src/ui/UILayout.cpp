@@ -18,7 +18,7 @@ bool IsRootCanvas(const SceneObject& object) {
 template <class T>
 T* FirstEnabled(const SceneObject& object) {
     for (const auto& c : object.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
+        if (auto* t = c->template As<T>(); t && t->enabled()) return t;
     return nullptr;
 }
 
@@ -46,10 +46,11 @@ Rect ComputeRect(const UIRect& rt, const Rect& parent) {
 
 void UILayout::Build(Engine& engine) {
     m_count = 0;
-    for (const auto& o : engine.objects()) {
-        if (o->IsDestroyPending() || !o->IsActiveInTree()) continue;
+    for (Canvas* live : engine.Live<Canvas>()) {
+        SceneObject* o = &live->sceneObject();
+        if (o->IsDestroyPending()) continue;
         Canvas* canvas = FirstEnabled<Canvas>(*o);
-        if (!canvas || !IsRootCanvas(*o)) continue;
+        if (canvas != live || !IsRootCanvas(*o)) continue;
         if (m_count == m_canvases.size()) m_canvases.emplace_back();
         CanvasLayout& layout = m_canvases[m_count++];
         layout.canvas = canvas;

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Report.h"
 #include "engine/render/Material.h"
 
 namespace engine::gl {
@@ -80,6 +81,7 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
     if (!m_cache) return;  // never initialised: no GL objects
+    Report::RemoveSection("render.passes");
     m_frame.Free();
     m_scene.Free();
     m_effect.Free();
@@ -124,6 +126,12 @@ bool Renderer::Init(std::string& error) {
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     SetVertexLayout({{kPosition, 2, GL_FLOAT, 0}, {kUv, 2, GL_FLOAT, 2 * sizeof(float)}}, 4 * sizeof(float));
     glBindVertexArray(0);
+    Report::SetSection("render.passes", [this] {
+        const PassCounts& p = m_passes;
+        return nlohmann::json{{"full_screen_blended_last", p.last},
+                              {"full_screen_blended_most", p.most},
+                              {"full_screen_blended_mean", p.frames ? static_cast<double>(p.total) / static_cast<double>(p.frames) : 0.0}};
+    });
     return CheckErrors("renderer set-up") || true;
 }
 
@@ -136,26 +144,21 @@ void Renderer::Gather(Engine& engine) {
     m_particles.clear();
     m_sprites.clear();
     m_allEffects.clear();
-    for (const auto& o : engine.objects()) {
-        if (o->IsDestroyPending() || !o->IsActiveInTree()) continue;
-        for (const auto& c : o->components()) {
-            if (!c->enabled()) continue;
-            Component* p = c.get();
-            if (auto* m = dynamic_cast<const MeshRenderer*>(p)) {
-                if (m->mesh && m->material) m_meshRenderers.push_back(m);
-            } else if (auto* s = dynamic_cast<const Sprite*>(p)) {
-                m_sprites.push_back(s);
-            } else if (auto* part = dynamic_cast<const ParticleSystem*>(p)) {
-                if (!part->particles().empty()) m_particles.push_back(part);
-            } else if (auto* t = dynamic_cast<const TrailRenderer*>(p)) {
-                m_trails.push_back(t);
-            } else if (auto* cam = dynamic_cast<const Camera*>(p)) {
-                m_cameras.push_back(cam);
-            } else if (auto* e = dynamic_cast<const PostEffect*>(p)) {
-                if (e->material) m_allEffects.emplace_back(o.get(), e);
-            }
-        }
-    }
+    // The engine keeps a list per kind, so only what is live is visited.
+    for (const MeshRenderer* m : engine.Live<MeshRenderer>())
+        if (!m->sceneObject().IsDestroyPending() && m->mesh && m->material) m_meshRenderers.push_back(m);
+    // A fully transparent sprite, trail or particle system still costs its blended fill: skipped.
+    for (const Sprite* sprite : engine.Live<Sprite>())
+        if (!sprite->sceneObject().IsDestroyPending() && sprite->color.a > 0) m_sprites.push_back(sprite);
+    for (const ParticleSystem* part : engine.Live<ParticleSystem>())
+        if (!part->sceneObject().IsDestroyPending() && !part->particles().empty() && !(part->material && part->material->color().a <= 0))
+            m_particles.push_back(part);
+    for (const TrailRenderer* t : engine.Live<TrailRenderer>())
+        if (!t->sceneObject().IsDestroyPending() && !(t->material && t->material->color().a <= 0)) m_trails.push_back(t);
+    for (const Camera* cam : engine.Live<Camera>())
+        if (!cam->sceneObject().IsDestroyPending()) m_cameras.push_back(cam);
+    for (const PostEffect* e : engine.Live<PostEffect>())
+        if (!e->sceneObject().IsDestroyPending() && e->material) m_allEffects.emplace_back(&e->sceneObject(), e);
     InsertionSort(m_cameras, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     InsertionSort(m_sprites, [](const Sprite* a, const Sprite* b) { return a->drawOrder < b->drawOrder; });
 }
@@ -197,7 +200,13 @@ void Renderer::Render(Engine& engine, int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m_layout.Build(engine);
     m_stats.drawCalls += m_ui->Draw(m_layout, m_shaders.ui, width, height);
-    for (const Immediate::Quad& q : Immediate::Queued()) DrawFullScreen(m_shaders.blit, m_cache->Texture(q.texture), q.tint);
+    m_stats.fullScreenBlended += m_ui->FullScreenDraws();
+    for (const Immediate::Quad& q : Immediate::Queued()) {
+        if (q.tint.a <= 0) continue;
+        DrawFullScreen(m_shaders.blit, m_cache->Texture(q.texture), q.tint);
+        ++m_stats.fullScreenBlended;
+    }
+    m_passes.Add(m_stats.fullScreenBlended);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -358,6 +367,8 @@ int Renderer::GatherMeshes(const Camera& camera, const Target& target) {
         const GpuMeshLods& lods = m_cache->Mesh(r->mesh);
         if (lods.full.indexCount == 0) continue;
         const SceneProgram& program = m_shaders.ForMaterial(r->material->shader());
+        // Blended and fully transparent: nothing would show.
+        if (program.blend != BlendMode::Opaque && r->material->color().a * r->tint.a <= 0) continue;
         const Matrix4 model = r->transform().LocalToWorld();
         const Vector3 at(model * Vector4(lods.centre, 1));
         const float depth = glm::dot(at - m_cameraPos, m_cameraForward);
@@ -407,6 +418,7 @@ void Renderer::DrawMeshes(const Matrix4& viewProjection) {
 }
 
 void Renderer::DrawDynamic(const Camera& camera, const Quaternion& rotation, const Matrix4& viewProjection) {
+    m_viewProjection = viewProjection;
     // Sprites, trails and particles: one upload, a draw per renderer.
     BuildDynamic(camera, m_cameraPos, rotation * Vector3(1, 0, 0), rotation * Vector3(0, 1, 0));
     if (!m_dynamicItems.empty()) {
@@ -442,6 +454,22 @@ void Renderer::PushQuad(const Vector3 (&corners)[4], const Color (&colors)[4], c
         m_dynamicVertices.push_back(v);
     }
     m_dynamicItems.back().quadCount += 1;
+}
+
+bool Renderer::CoversView(std::vector<DynamicVertex>::const_iterator quad) const {
+    // A quad whose corners all lie outside the view, one in each quarter around it, covers it:
+    // what full-screen tints and banners do.
+    int quarters = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vector4 clip = m_viewProjection * Vector4(quad[i].position[0], quad[i].position[1], quad[i].position[2], 1);
+        if (clip.w <= 0) return false;
+        const float x = clip.x / clip.w, y = clip.y / clip.w;
+        if (x <= -1 && y <= -1) quarters |= 1;
+        else if (x >= 1 && y <= -1) quarters |= 2;
+        else if (x >= 1 && y >= 1) quarters |= 4;
+        else if (x <= -1 && y >= 1) quarters |= 8;
+    }
+    return quarters == 15;
 }
 
 void Renderer::AddSprite(const Sprite& sprite) {
@@ -518,7 +546,10 @@ void Renderer::AddParticles(const ParticleSystem& system, const Vector3& right, 
 void Renderer::BuildDynamic(const Camera&, const Vector3& cameraPos, const Vector3& right, const Vector3& up) {
     m_dynamicVertices.clear();
     m_dynamicItems.clear();
-    for (const Sprite* s : m_sprites) AddSprite(*s);
+    for (const Sprite* s : m_sprites) {
+        AddSprite(*s);
+        if (CoversView(m_dynamicVertices.end() - 4)) ++m_stats.fullScreenBlended;
+    }
     for (const TrailRenderer* t : m_trails) AddTrail(*t, cameraPos);
     for (const ParticleSystem* p : m_particles) AddParticles(*p, right, up);
     if (m_dynamicVertices.empty()) {

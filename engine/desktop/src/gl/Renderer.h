@@ -32,6 +32,17 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int cameras = 0;
+    int fullScreenBlended = 0;  ///< blended draws that cover the whole view (tints, fades, overlays)
+};
+
+/// Full-screen blended draws per frame over the run, for the report.
+struct PassCounts {
+    long long frames = 0, total = 0;
+    int last = 0, most = 0;
+    void Add(int n) {
+        ++frames, total += n, last = n;
+        if (n > most) most = n;
+    }
 };
 
 class Renderer {
@@ -51,6 +62,7 @@ public:
     bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
 
     const RenderStats& stats() const { return m_stats; }
+    const PassCounts& passes() const { return m_passes; }
     TextAtlas& textAtlas() { return m_ui->atlas(); }
     const ui::UILayout& uiLayout() const { return m_layout; }
 
@@ -96,6 +108,7 @@ private:
     void AddTrail(const TrailRenderer& trail, const Vector3& cameraPos);
     void AddParticles(const ParticleSystem& system, const Vector3& right, const Vector3& up);
     void AddSprite(const Sprite& sprite);
+    bool CoversView(std::vector<DynamicVertex>::const_iterator quad) const;
     void BeginDynamic(const SceneProgram& program, GLuint texture, const Color& tint);
     void PushQuad(const Vector3 (&corners)[4], const Color (&colors)[4], const Vector2 (&uvs)[4]);
     void UseProgram(const SceneProgram& p, const Material& material, const Matrix4& viewProjection, const Matrix4& model,
@@ -132,6 +145,8 @@ private:
     Vector3 m_cameraPos{0}, m_cameraForward{0, 0, 1};
     const SceneProgram* m_currentProgram = nullptr;
     RenderStats m_stats;
+    PassCounts m_passes;
+    Matrix4 m_viewProjection{1};
     int m_frameSweep = 0;
 };
 

@@ -133,6 +133,7 @@ void UIRenderer::AddText(const ui::UIElement& e, const ui::Text& text, const Col
 }
 
 int UIRenderer::Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height) {
+    m_fullScreen = 0;
     for (size_t c = 0; c < layout.CanvasCount(); ++c) {
         const float canvasScale = layout.Canvases()[c].scaleFactor;
         for (const ui::UIElement& e : layout.Canvases()[c].elements) {
@@ -141,11 +142,14 @@ int UIRenderer::Draw(const ui::UILayout& layout, const ScreenProgram& program, i
             Color tint = Multiply(g->color, ButtonTint(e));
             tint.a *= e.alpha;
             if (tint.a <= 0) continue;
-            if (const auto* text = dynamic_cast<const ui::Text*>(g))
+            if (e.screen.x <= 0 && e.screen.y <= 0 && e.screen.x + e.screen.width >= static_cast<float>(width) &&
+                e.screen.y + e.screen.height >= static_cast<float>(height))
+                ++m_fullScreen;
+            if (const auto* text = g->As<ui::Text>())
                 AddText(e, *text, tint, canvasScale);
-            else if (const auto* image = dynamic_cast<const ui::Image*>(g))
+            else if (const auto* image = g->As<ui::Image>())
                 AddImage(e, *image, tint);
-            else if (const auto* raw = dynamic_cast<const ui::RawImage*>(g))
+            else if (const auto* raw = g->As<ui::RawImage>())
                 AddRawImage(e, *raw, tint);
         }
     }

@@ -19,6 +19,8 @@ public:
     TextAtlas& atlas() { return m_atlas; }
     /// Draws every canvas of `layout` into the bound target; returns the draw calls made.
     int Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height);
+    /// Elements of the last Draw that covered the whole screen (each a full-screen blended fill).
+    int FullScreenDraws() const { return m_fullScreen; }
 
 private:
     void AddImage(const ui::UIElement& e, const ui::Image& image, const Color& tint);
@@ -29,6 +31,7 @@ private:
 
     GpuCache& m_cache;
     QuadBatch m_batch;
+    int m_fullScreen = 0;
     TextAtlas m_atlas;
     TextLayout m_layout;
     std::vector<GlyphQuad> m_glyphs;

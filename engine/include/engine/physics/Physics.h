@@ -63,6 +63,8 @@ private:
     physics::BodyHandle m_body;
     Vector3 m_syncedPosition{0};
     Quaternion m_syncedRotation{1, 0, 0, 0};
+    uint64_t m_syncedVersion = ~0ull;
+    size_t m_sceneSlot = 0;
 };
 
 class Collider : public Component {
@@ -90,6 +92,8 @@ private:
     Vector3 m_syncedPosition{0};
     Quaternion m_syncedRotation{1, 0, 0, 0};
     Vector3 m_syncedScale{1};
+    uint64_t m_syncedVersion = ~0ull;
+    size_t m_sceneSlot = 0;
 };
 
 class SphereCollider : public Collider {
