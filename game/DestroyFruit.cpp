@@ -73,9 +73,10 @@ void DestroyFruit::CutFruit(int fruitDebrisNum) {
         engine::Instantiate(*listOfGibsAvailable[index], own.Position(), engine::kIdentityRotation);
     engine::Vector3 stroke(0);
     if (const QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) stroke = NormalisedOrZero(slicer->GetSlicerDirection());
+    // Behind the fruit (the camera looks along +z), so juice never paints over fruit still in flight.
     const float depth = engine::Random::Range(9.8f, 10.0f);
     if (known && listOfSlicesAvailable[index])
-        engine::Instantiate(*listOfSlicesAvailable[index], own.Position() + kSliceLead * stroke - engine::Vector3(0, 0, depth),
+        engine::Instantiate(*listOfSlicesAvailable[index], own.Position() + kSliceLead * stroke + engine::Vector3(0, 0, depth),
                             engine::kIdentityRotation);
     PlayFruitDestroyParticle(own);
     PlayRandomFruitSplatSound(splatSounds);

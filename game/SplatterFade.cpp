@@ -1,8 +1,18 @@
 #include "game/SplatterFade.h"
 
 #include "engine/Engine.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/Renderers.h"
+
+void SplatterFade::OnActivate() {
+    if (shapes.empty()) return;
+    engine::MeshRenderer* quad = sceneObject().GetInChildren<engine::MeshRenderer>();
+    if (!quad) return;
+    quad->material = shapes[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shapes.size())))];
+    // Half the time turned end over end: the streak keeps the stroke's line, the outline differs.
+    if (engine::Random::Range(0, 2) == 1) quad->transform().Rotate({0, 0, 180});
+}
 
 void SplatterFade::OnFirstFrame() {
     splatterQuadRenderer = sceneObject().GetInChildren<engine::MeshRenderer>();

@@ -1,8 +1,11 @@
 #pragma once
 // Juice splatter: holds for a while, fades out over one second, then removes itself.
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 class MeshRenderer;
@@ -12,11 +15,15 @@ class SplatterFade : public engine::Component {
 public:
     engine::Ref<engine::MeshRenderer> splatterQuadRenderer;
     float timeBeforeFadeStarts = 0;  // scene-set, seconds
+    /// Silhouettes to pick from each time the splatter shows, so no two cuts look stamped;
+    /// empty keeps the quad's own material.
+    std::vector<engine::MaterialPtr> shapes;
 
     /// Seconds from the start of the fade to the removal.
     static constexpr float kFadeAndRemoveSeconds = 2;
 
 protected:
+    void OnActivate() override;
     void OnFirstFrame() override;
 
 private:

@@ -39,8 +39,9 @@ const std::array<FruitLook, kFruitKindCount> kLooks{{
       .solidBelow = kSolidBelow, .seed = Rgb(0.06f, 0.05f, 0.03f), .seedCount = 22, .seedRing = 0.33f, .seedRing2 = 0.4f,
       .seedSize = {0.035f, 0.018f}}},
     {FruitKind::Coconut, "coconut", Rgb(0.36f, 0.22f, 0.11f), Rgb(0.97f, 0.96f, 0.92f), Rgb(0.96f, 0.96f, 0.92f),
+     // White meat right through: a pale core at this size read as a grey hole.
      {.flesh = Rgb(0.97f, 0.96f, 0.92f), .skinEdge = 0.05f, .rind = Rgb(0.30f, 0.17f, 0.08f), .rindWidth = 0.06f,
-      .core = Rgb(0.84f, 0.87f, 0.85f), .coreSize = 0.62f, .solidBelow = kSolidBelow}},
+      .solidBelow = kSolidBelow}},
     {FruitKind::Pineapple, "pineapple", Rgb(0.80f, 0.55f, 0.15f), Rgb(1.0f, 0.86f, 0.26f), Rgb(1.0f, 0.85f, 0.16f),
      {.flesh = Rgb(1.0f, 0.86f, 0.26f), .skinEdge = 0.045f, .rind = Rgb(1.0f, 0.93f, 0.56f), .rindWidth = 0.04f,
       .core = Rgb(1.0f, 0.95f, 0.64f), .coreSize = 0.2f, .solidBelow = kSolidBelow}},

@@ -227,16 +227,21 @@ void BuildSplatter(engine::SceneObject& root, FruitKind kind, int orientation) {
     quad.transform().SetLocalScale(Vector3(2.6f * kFruitRadius));
     auto& renderer = quad.Add<engine::MeshRenderer>();
     renderer.mesh = QuadMesh();
-    // One material per kind and stroke, shared by every splatter: the fade tints the renderer.
-    static std::array<std::array<engine::MaterialPtr, procedural::kCutOrientationCount>, procedural::kFruitKindCount> shared;
-    engine::MaterialPtr& material = shared[static_cast<size_t>(kind)][static_cast<size_t>(orientation)];
-    if (!material) {
-        material = std::make_shared<engine::Material>("UnlitTransparent");
-        material->SetMainTex(SplatterTexture(orientation));
-        material->SetColor(WithAlpha(procedural::GetFruitLook(kind).juice, 0.85f));
+    // One material per kind and silhouette, shared by every splatter: the fade tints the renderer.
+    static std::array<std::vector<engine::MaterialPtr>, procedural::kFruitKindCount> shared;
+    std::vector<engine::MaterialPtr>& shapes = shared[static_cast<size_t>(kind)];
+    if (shapes.empty()) {
+        for (int v = 0; v < kSplatterShapes; ++v) {
+            auto material = std::make_shared<engine::Material>("UnlitTransparent");
+            material->SetMainTex(SplatterTexture(v));
+            material->SetColor(WithAlpha(procedural::GetFruitLook(kind).juice, 0.85f));
+            shapes.push_back(std::move(material));
+        }
     }
-    renderer.material = material;
-    root.Add<SplatterFade>().timeBeforeFadeStarts = kSplatterHoldSeconds;
+    renderer.material = shapes[static_cast<size_t>(orientation % kSplatterShapes)];
+    auto& fade = root.Add<SplatterFade>();
+    fade.timeBeforeFadeStarts = kSplatterHoldSeconds;
+    fade.shapes = shapes;
 }
 
 struct BurstLook {

@@ -29,6 +29,8 @@ inline constexpr float kBombRadius = 3.0f;
 inline constexpr float kBananaHalfLength = 3.5f;
 /// Seconds before juice splatter starts to fade (it is gone one second later).
 inline constexpr float kSplatterHoldSeconds = 1.5f;
+/// Juice silhouettes every fruit picks from, one per cut.
+inline constexpr int kSplatterShapes = 3;
 /// Seconds cut pieces and debris stay.
 inline constexpr float kPieceLifetimeSeconds = 3.0f;
 

@@ -206,6 +206,27 @@ INSTANTIATE_TEST_SUITE_P(AllFruit, FruitPieceSetTest,
                                          FruitKind::Peach, FruitKind::Kiwi, FruitKind::Coconut, FruitKind::Pineapple),
                          [](const auto& info) { return std::string(GetFruitLook(info.param).name); });
 
+// A cut coconut shows its brown shell round a face of white meat, not a grey centre.
+TEST(FruitPieceSetTest, CutCoconutIsWhiteInside) {
+    const auto sets = MakeFruitPieceSets(FruitKind::Coconut);
+    for (int o = 0; o < kCutOrientationCount; ++o) {
+        const FruitPieces& set = sets[static_cast<size_t>(o)];
+        const MeshData& half = set.halves[0];
+        const auto cap = CapTriangles(half, Vector3(0), set.planeNormal);
+        ASSERT_FALSE(cap.empty()) << o;
+        std::vector<size_t> white;
+        for (size_t t : cap) {
+            bool bright = true;
+            for (int k = 0; k < 3; ++k) {
+                const Color& c = half.colors[half.indices[t + k]];
+                bright &= std::min({c.r, c.g, c.b}) > 0.9f;
+            }
+            if (bright) white.push_back(t);
+        }
+        EXPECT_GT(Area(half, white), 0.6f * Area(half, cap)) << "orientation " << o;
+    }
+}
+
 TEST(MeshCutTest, OrientationsCutAlongTheStroke) {
     const float h = std::sqrt(0.5f);
     const struct {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 
 #include "content/scenes/MainMenuScene.h"
@@ -46,6 +47,32 @@ TEST(DestroyFruit, SwipeThroughAnAppleScoresAndLeavesTheHorizontalCut) {
     EXPECT_EQ(slicetest::CountNamed("Fruit/Apple/Pieces/1"), 0);
     EXPECT_EQ(slicetest::CountNamed("Fruit/Apple/Slice/1"), 0);
     EXPECT_EQ(slicetest::CountNamed("Fruit/Apple/Burst"), 0);
+}
+
+// Juice lands behind the fruit still in the air, and cuts along the same line do not all
+// leave the same silhouette.
+TEST(DestroyFruit, JuiceLandsBehindFlyingFruitInVaryingShapes) {
+    SliceWorld world;
+    content::RegisterGameplayTemplates();
+    slicetest::StandInRound(GameModes::Classic);
+    engine::SceneObject& flying = engine::Instantiate(*engine::Templates::Find("Fruit/Apple"), {1, 0, 0});
+    flying.Get<engine::RigidBody>()->SetGravityOn(false);
+    std::set<std::pair<const engine::Texture*, int>> looks;
+    for (int cut = 0; cut < 16; ++cut) {
+        engine::SceneObject& apple = engine::Instantiate(*engine::Templates::Find("Fruit/Apple"), {0, 0, 0});
+        apple.Get<engine::RigidBody>()->SetGravityOn(false);
+        world.engine.Frame();
+        apple.Get<DestroyFruit>()->CutFruit(1);
+    }
+    for (const auto& o : engine::Engine::Current().objects()) {
+        if (o->name() != "Fruit/Apple/Slice/1") continue;
+        EXPECT_GT(o->transform().Position().z, flying.transform().Position().z + 5) << "in front of the flying fruit";
+        const auto* quad = o->GetInChildren<engine::MeshRenderer>();
+        ASSERT_NE(quad, nullptr);
+        const int turn = static_cast<int>(std::lround(quad->transform().EulerAngles().z) + 360) % 360;
+        looks.insert({quad->material->MainTex().get(), turn});
+    }
+    EXPECT_GE(looks.size(), 4u) << "splatters look stamped";
 }
 
 struct PointsCase {

@@ -78,8 +78,8 @@ TEST_P(StrokeOrientation, PiecesAndSliceMatchTheStroke) {
     const Vector3 p = slice->transform().Position();
     EXPECT_NEAR(p.x, 4 * d.x, 1e-3f);
     EXPECT_NEAR(p.y, 4 * d.y, 1e-3f);
-    EXPECT_GE(p.z, -10.0f);
-    EXPECT_LE(p.z, -9.8f);
+    EXPECT_GE(p.z, 9.8f);  // behind the fruit plane
+    EXPECT_LE(p.z, 10.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strokes, StrokeOrientation,
