@@ -4,6 +4,7 @@
 #include "core/ZvHelper.h"
 #include "engine/Engine.h"
 #include "services/ZvAdsHandler.h"
+#include "shell/PlayerNotice.h"
 
 void UIZvRateMenu::OnCreate() {
     instance = this;
@@ -25,10 +26,11 @@ void UIZvRateMenu::OnButtonClicked(engine::ui::Button& button) {
         Enable(false);
     } else if (name == "RateButton") {
         Zv::ZvSoundManager::Click();
-        Zv::ZvHelper::RateUs(true);
+        const bool opened = Zv::ZvHelper::RateUs(true);
         // Back from the store page, the player should not meet an interstitial first.
         if (ZvAdsHandler::bInstalled)
             if (ZvAdsHandler* ads = ZvAdsHandler::Instance()) ads->IgnoreInterstitial = true;
         Enable(false);
+        PlayerNotice::IfLinkFailed(opened);
     }
 }

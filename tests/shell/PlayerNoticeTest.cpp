@@ -17,6 +17,7 @@
 #include "shell/UserStorage.h"
 #include "ui/UIHandler.h"
 #include "ui/UITextPopupMenu.h"
+#include "ui/UIZvRateMenu.h"
 
 using namespace shelltest;
 
@@ -56,6 +57,17 @@ TEST(PlayerNotice, HomeLinksThatCannotOpenSaySo) {
         EXPECT_TRUE(UIHandler::I()->IsCurrMenu(typeid(UIHome)));
         engine.RunSeconds(2);  // the popup goes by itself
     }
+
+    // The rate dialog's own button, too.
+    engine::App::ClearOpenedURLs();
+    UIHandler::I()->GotoMenu(typeid(UIZvRateMenu), false, false);
+    engine.RunSeconds(1);
+    UIPage& rate = *UIHandler::I()->GetMenu<UIZvRateMenu>();
+    Click(engine, rate.transform().FindChild("Box")->FindChild("RateButton")->sceneObject());
+    EXPECT_TRUE(engine::App::OpenedURLs().empty());
+    EXPECT_TRUE(popup.IsEnabled());
+    EXPECT_EQ(popup.m_popupText->GetText(), PlayerNotice::kLinkFailedText);
+    engine.RunSeconds(2);
 
     // Skipped play time is told the same way, not only logged.
     ASSERT_FALSE(popup.IsEnabled());
