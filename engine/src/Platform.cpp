@@ -3,12 +3,10 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +15,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/DesktopOpener.h"
 
 namespace engine::App {
 namespace {
@@ -57,25 +56,6 @@ bool IsOpenableURL(std::string_view url) {
     return true;
 }
 
-bool OpenWithXdgOpen(const std::string& url) {
-    // Double fork: the opener is adopted by init, so nobody has to wait for the browser.
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        if (fork() == 0) {
-            // The browser outlives the game; it has no business with the game's open files.
-            close_range(3, ~0U, 0);
-            char program[] = "xdg-open";
-            char* argv[] = {program, const_cast<char*>(url.c_str()), nullptr};
-            execvp(program, argv);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return true;
-}
 
 std::atomic<OpenURLHandler> g_openURLHandler{nullptr};
 std::mutex g_openedMutex;
@@ -111,7 +91,7 @@ bool OpenURL(const std::string& url) {
         return true;
     }
     const OpenURLHandler handler = g_openURLHandler.load();
-    const bool opened = handler ? handler(url) : OpenWithXdgOpen(url);
+    const bool opened = handler ? handler(url) : platform::OpenWithDesktopOpener(url);
     if (!opened) Log::Warning("OpenURL could not start the browser for " + url);
     return opened;
 }

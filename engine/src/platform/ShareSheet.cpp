@@ -1,9 +1,7 @@
 #include "engine/platform/ShareSheet.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -12,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "platform/DesktopOpener.h"
 
 namespace engine::ShareSheet {
 namespace {
@@ -23,23 +22,6 @@ std::function<bool(const std::string&)> g_opener;
 std::vector<Request> g_requests;
 int g_outboxCounter = 0;
 
-bool SpawnOpener(const std::string& file) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        if (fork() == 0) {
-            close_range(3, ~0U, 0);
-            char program[] = "xdg-open";
-            char* argv[] = {program, const_cast<char*>(file.c_str()), nullptr};
-            execvp(program, argv);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return true;
-}
 
 bool WriteOutbox(const Request& r) {
     namespace fs = std::filesystem;
@@ -96,7 +78,7 @@ bool Share(const Request& request) {
         }
         Engine* engine = Engine::TryCurrent();
         if (ok && !request.file.empty() && engine && !engine->backend().IsHeadless()) {
-            if (!(opener ? opener(request.file) : SpawnOpener(request.file)))
+            if (!(opener ? opener(request.file) : platform::OpenWithDesktopOpener(request.file)))
                 Log::Warning("share: could not open " + request.file);
         }
     }
