@@ -4,17 +4,13 @@
 // when it is whole and decodes within the size caps (4 MiB, 2048 px a side).
 #include <string>
 
-#include "engine/Component.h"
 #include "engine/render/Mesh.h"
-#include "services/AppInfo.h"
-#include "services/DownloadSupport.h"
+#include "services/ZvDownloader.h"
 
 namespace Zv {
 
-class ZvDownloadImage : public engine::Component {
+class ZvDownloadImage : public ZvDownloader {
 public:
-    RESULT m_result = RESULT::WAITTING;
-    int m_nDownloadCounter = 0;
     engine::TexturePtr m_texture;
 
     std::size_t maxBytes = download::kImageBytes;
@@ -26,16 +22,9 @@ public:
     /// effect: the cache file is always used.
     engine::Routine DownLoad(const std::string& sURL, const std::string& fileName, bool cache);
 
-    bool IsWaiting() const { return m_result == RESULT::WAITTING; }
-    bool IsSuccess() const { return m_result == RESULT::SUCCESS; }
-    bool IsFailed() const { return m_result == RESULT::FAILED; }
-
-    const download::Record& record() const { return m_record; }
-
 private:
     engine::Routine DownloadImg(const std::string& sURL, const std::string& fileName, bool cache);
     engine::TexturePtr DecodeFile(const std::string& path, std::string& error) const;
-    download::Record m_record;
 };
 
 }  // namespace Zv

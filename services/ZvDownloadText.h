@@ -4,16 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
-#include "services/AppInfo.h"
-#include "services/DownloadSupport.h"
+#include "services/ZvDownloader.h"
 
 namespace Zv {
 
-class ZvDownloadText : public engine::Component {
+class ZvDownloadText : public ZvDownloader {
 public:
-    RESULT m_result = RESULT::WAITTING;
-    int m_nDownloadCounter = 0;
     std::string m_text;
 
     /// Largest body taken.
@@ -26,16 +22,8 @@ public:
     /// Routine: ends when the transfer is over; then read m_result and m_text.
     engine::Routine DownLoad(const std::string& url);
 
-    bool IsWaiting() const { return m_result == RESULT::WAITTING; }
-    bool IsSuccess() const { return m_result == RESULT::SUCCESS; }
-    bool IsFailed() const { return m_result == RESULT::FAILED; }
-
-    /// The last transfer, for the run report.
-    const download::Record& record() const { return m_record; }
-
 private:
     engine::Routine DownloadFromUrl(const std::string& url);
-    download::Record m_record;
 };
 
 }  // namespace Zv

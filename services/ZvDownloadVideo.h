@@ -4,16 +4,12 @@
 // the video player can open it.
 #include <string>
 
-#include "engine/Component.h"
-#include "services/AppInfo.h"
-#include "services/DownloadSupport.h"
+#include "services/ZvDownloader.h"
 
 namespace Zv {
 
-class ZvDownloadVideo : public engine::Component {
+class ZvDownloadVideo : public ZvDownloader {
 public:
-    RESULT m_result = RESULT::WAITTING;
-    int m_nDownloadCounter = 0;
     std::string m_videoClipPath;
 
     std::size_t maxBytes = download::kVideoBytes;
@@ -24,15 +20,8 @@ public:
     /// cache file is always used.
     engine::Routine DownLoad(const std::string& sURL, const std::string& fileName, bool cache);
 
-    bool IsWaiting() const { return m_result == RESULT::WAITTING; }
-    bool IsSuccess() const { return m_result == RESULT::SUCCESS; }
-    bool IsFailed() const { return m_result == RESULT::FAILED; }
-
-    const download::Record& record() const { return m_record; }
-
 private:
     engine::Routine DownloadImg(const std::string& sURL, const std::string& fileName, bool cache);
-    download::Record m_record;
 };
 
 }  // namespace Zv
