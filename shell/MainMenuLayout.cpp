@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/Screen.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UIPlacement.h"
+#include "services/ZvCPVideoMarker.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ void MainMenuLayout::OnFirstFrame() { Arrange(); }
 
 void MainMenuLayout::OnFrame() {
     if (engine::Screen::Width() != m_width || engine::Screen::Height() != m_height) Arrange();
+    // The home page may open after the first arrangement.
+    if (!m_keepClearPlaced) PlaceKeepClear();
     Bob();
 }
 
@@ -88,6 +93,90 @@ void MainMenuLayout::Arrange() {
             const float drop = labelDrop * m_scale * (m_oneRow ? 1 : kTwoRowLabelDrop);
             const engine::Vector3 below = camera->WorldToViewport(places[i] - engine::Vector3(0, drop, 0));
             label->anchorLow = label->anchorHigh = {below.x, below.y};
+        }
+    }
+    PlaceKeepClear();
+}
+
+void MainMenuLayout::PlaceKeepClear() {
+    using engine::ui::Rect;
+    if (!keepClear)
+        if (auto* marker = engine::FindFirst<Zv::ZvCPVideoMarker>()) keepClear = marker->Get<engine::ui::UIRect>();
+    engine::ui::UIRect* rect = keepClear.Get();
+    const engine::Camera* camera = engine::Camera::Primary();
+    if (!rect || !camera || m_width <= 0 || m_height <= 0) return;
+    const engine::ui::Canvas* canvas = nullptr;
+    for (engine::Transform* t = rect->transform().parent(); t && !canvas; t = t->parent()) canvas = t->sceneObject().Get<engine::ui::Canvas>();
+    if (!canvas) return;
+    m_keepClearPlaced = true;
+
+    // What the player must see: each fruit's disc and every word of the menu's canvas.
+    struct Disc {
+        engine::Vector2 centre;
+        float radius;
+    };
+    std::vector<Disc> fruit;
+    std::vector<Rect> words;
+    const engine::SceneObject* menuCanvas = nullptr;
+    for (size_t i = 0; i < choices.size() && i < m_places.size(); ++i) {
+        const engine::Vector3 c = camera->WorldToScreen(m_places[i]);
+        const engine::Vector3 side = camera->WorldToScreen(m_places[i] + engine::Vector3(choices[i].radius * m_scale, 0, 0));
+        fruit.push_back({{c.x, c.y}, side.x - c.x + bobHeight});
+        if (const engine::ui::UIRect* label = choices[i].label.Get(); label && label->transform().parent())
+            menuCanvas = &label->transform().parent()->sceneObject();
+    }
+    if (menuCanvas) {
+        const auto* menuScale = menuCanvas->Get<engine::ui::Canvas>();
+        const float k = menuScale ? menuScale->ScaleFactor() : 1;
+        std::vector<engine::ui::Text*> texts;
+        menuCanvas->GetAllInChildren(texts, false);
+        for (const engine::ui::Text* text : texts) {
+            Rect box;
+            engine::Vector2 pivot;
+            if (!engine::ui::PlaceOnScreen(text->sceneObject(), box, pivot)) continue;
+            // Bold capitals run about 0.7 of the font size each.
+            const float halfWidth = 0.35f * static_cast<float>(text->fontSize * text->text.size()) * k;
+            const float halfHeight = 0.6f * static_cast<float>(text->fontSize) * k;
+            const engine::Vector2 mid = box.Min() + 0.5f * box.Size();
+            words.push_back({mid.x - halfWidth, mid.y - halfHeight, 2 * halfWidth, 2 * halfHeight});
+        }
+    }
+    auto clear = [&](const Rect& r) {
+        if (r.x < 0 || r.y < 0 || r.x + r.width > static_cast<float>(m_width) || r.y + r.height > static_cast<float>(m_height)) return false;
+        for (const Disc& d : fruit) {
+            const engine::Vector2 nearest = glm::clamp(d.centre, r.Min(), r.Max());
+            if (glm::length(nearest - d.centre) < d.radius) return false;
+        }
+        for (const Rect& w : words)
+            if (r.x < w.x + w.width && w.x < r.x + r.width && r.y < w.y + w.height && w.y < r.y + r.height) return false;
+        return true;
+    };
+
+    // Spots by the corner buttons (canvas pixels from an anchor to the tile's centre), best first.
+    struct Spot {
+        engine::Vector2 anchor, centre;
+    };
+    const engine::Vector2 half = 0.5f * keepClearSize;
+    const Spot spots[] = {
+        {{0, 1}, {150, -96 - half.y}},   // under the sound switch
+        {{0, 0.5f}, {150, 165}},         // left of the middle
+        {{1, 1}, {-150, -96 - half.y}},  // under quit
+        {{1, 0}, {-150, 130 + half.y}},  // above the arena arrows
+        {{0, 0}, {150, 170 + half.y}},   // above the rate and more-games buttons
+    };
+    const float k = canvas->ScaleFactor();
+    const float width = static_cast<float>(m_width), height = static_cast<float>(m_height);
+    for (const float scale : {1.0f, 0.75f, 0.55f}) {
+        for (const Spot& spot : spots) {
+            const engine::Vector2 centre{spot.anchor.x * width + spot.centre.x * k, spot.anchor.y * height + spot.centre.y * k};
+            const engine::Vector2 extent = half * scale * k;
+            const Rect r{centre.x - extent.x, centre.y - extent.y, 2 * extent.x, 2 * extent.y};
+            if (!clear(r) && !(scale == 0.55f && &spot == &spots[std::size(spots) - 1])) continue;
+            rect->anchorLow = rect->anchorHigh = spot.anchor;
+            rect->offset = spot.centre;
+            rect->transform().SetLocalScale({scale, scale, 1});
+            m_keptClear = r;
+            return;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UILayout.h"
 
 class MainMenuLayout : public engine::Component {
 public:
@@ -26,6 +27,10 @@ public:
     float bobHeight = 0.5f;       // scene-set: the fruit bob this far up and down, world units
     float bobSeconds = 2.4f;      // scene-set: one bob
     float turnDegrees = 25;       // scene-set: and turn this far either way, slowly
+    /// A page element kept off the fruit and the menu's words (the promotion tile's place, found
+    /// when not set): it takes the first clear spot round the edges, smaller when none is.
+    engine::Ref<engine::ui::UIRect> keepClear;
+    engine::Vector2 keepClearSize{240, 180};  // canvas pixels, at scale 1
 
     /// Places fruit and labels for the current screen.
     void Arrange();
@@ -37,8 +42,14 @@ protected:
     void OnFirstFrame() override;
     void OnFrame() override;
 
+    /// Screen rectangle the kept-clear element takes after the last placement.
+    engine::ui::Rect KeptClearOnScreen() const { return m_keptClear; }
+
 private:
     void Bob();
+    void PlaceKeepClear();
+    engine::ui::Rect m_keptClear;
+    bool m_keepClearPlaced = false;
     int m_width = 0, m_height = 0;
     std::vector<engine::Vector3> m_places;
     bool m_oneRow = true;

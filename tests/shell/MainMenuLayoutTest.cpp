@@ -10,10 +10,13 @@
 
 #include "ShellWorld.h"
 #include "content/Content.h"
+#include "content/pages/PromotionPages.h"
 #include "engine/Backend.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UIPlacement.h"
+#include "services/ZvCPVideoMarker.h"
 
 using namespace shelltest;
 
@@ -128,4 +131,50 @@ TEST(MainMenuLayout, FruitBobAndTurnAboutTheirPlaces) {
         EXPECT_TRUE(turned[i]) << i << " does not turn";
     }
     EXPECT_FALSE(together) << "the fruit move as one";
+}
+
+// The home page's promotion tile sits clear of every menu fruit and of the menu's words at every
+// shape, so it neither hides a mode nor takes the strokes meant for one.
+TEST(MainMenuLayout, PromotionTileKeepsClearOfTheFruitAtEveryShape) {
+    ProcessState state;
+    engine::Engine engine;
+    content::RegisterContent();
+    engine::Scenes::LoadScene("MainMenuScene");
+    engine.RunSeconds(0.5);
+    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
+    MainMenuLayout& layout = *engine::FindFirst<MainMenuLayout>();
+    auto* marker = engine::FindFirst<Zv::ZvCPVideoMarker>();
+    ASSERT_NE(marker, nullptr);
+    const auto* canvas = marker->transform().parent()->sceneObject().Get<engine::ui::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+
+    const Size sizes[] = {{1280, 720}, {720, 1280}, {540, 1260}, {1680, 720}, {480, 320}, {640, 720}, {1024, 768}};
+    for (const Size s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        screen.SetScreenSize(s.width, s.height);
+        engine.Frame();
+        engine.Frame();
+        engine::ui::Rect at;
+        engine::Vector2 centre;
+        ASSERT_TRUE(engine::ui::PlaceOnScreen(marker->sceneObject(), at, centre));
+        const float scale = marker->transform().LocalScale().x;
+        EXPECT_GE(scale, 0.5f) << "too small to read";
+        const engine::Vector2 half = 0.5f * content::pages::kPromotionTileSize * scale * canvas->ScaleFactor();
+        EXPECT_GE(centre.x - half.x, 0);
+        EXPECT_LE(centre.x + half.x, static_cast<float>(s.width));
+        EXPECT_GE(centre.y - half.y, 0);
+        EXPECT_LE(centre.y + half.y, static_cast<float>(s.height));
+        const engine::Camera& camera = *engine::Camera::Primary();
+        for (const MainMenuLayout::Choice& c : layout.choices) {
+            const engine::Vector3 at3 = c.fruit->transform().Position();
+            const engine::Vector3 mid = camera.WorldToScreen(at3);
+            const float r = camera.WorldToScreen(at3 + engine::Vector3(c.radius * layout.FruitScale(), 0, 0)).x - mid.x;
+            const float nx = std::clamp(mid.x, centre.x - half.x, centre.x + half.x);
+            const float ny = std::clamp(mid.y, centre.y - half.y, centre.y + half.y);
+            EXPECT_GT(std::hypot(nx - mid.x, ny - mid.y), r) << c.fruit->name() << " under the tile";
+            const engine::Vector2 label{c.label->anchorLow.x * static_cast<float>(s.width), c.label->anchorLow.y * static_cast<float>(s.height)};
+            const bool labelCovered = std::abs(label.x - centre.x) < half.x && std::abs(label.y - centre.y) < half.y;
+            EXPECT_FALSE(labelCovered) << c.fruit->name() << "'s label under the tile";
+        }
+    }
 }
