@@ -2,7 +2,6 @@
 // interstitial's close button (a real mouse click) closes it, and the home page's RATE button,
 // lifted above the banner, still takes a click.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,36 +10,14 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/Screenshots.h"
 
 namespace fs = std::filesystem;
 
+using testsupport::Pixels;
+using testsupport::ReadPng;
+
 namespace {
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    // Pixels in rows [top, bottom) (counted from the top) and columns [left, right) that `match` accepts.
-    template <class Match>
-    int Count(int top, int bottom, Match match, int left = 0, int right = 1 << 20) const {
-        int n = 0;
-        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
-            for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
-                const unsigned char* p = &rgb[static_cast<size_t>((y * width + x) * 3)];
-                n += match(p[0], p[1], p[2]) ? 1 : 0;
-            }
-        return n;
-    }
-};
-
-Shot Load(const std::string& path) {
-    Shot s;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &s.width, &s.height, &channels, 3);
-    if (!data) return s;
-    s.rgb.assign(data, data + static_cast<size_t>(s.width * s.height * 3));
-    stbi_image_free(data);
-    return s;
-}
 
 // The interstitial's green poster, and the banner's orange-to-crimson strip.
 bool PosterGreen(int r, int g, int b) { return g > 130 && g - r > 50 && g - b > 40; }
@@ -84,7 +61,7 @@ TEST(AdsWindow, BannerAndInterstitialAreDrawnTheCloseButtonClosesAndTheBottomRow
     for (const auto& e : fs::directory_iterator(data))
         if (e.path().filename().string().ends_with("_screenshot.png")) during = e.path().string();
     ASSERT_FALSE(during.empty()) << "no screenshot while the interstitial was up";
-    const Shot up = Load(during), end = Load((dir / "end.png").string());
+    const Pixels up = ReadPng(during), end = ReadPng((dir / "end.png").string());
     ASSERT_EQ(up.width, 1280);
     ASSERT_EQ(end.height, 720);
 

@@ -1,7 +1,6 @@
 // The framework showcase scene run as a player would start it: headless for its report, and in
 // a real window under Xvfb for the marked share's picture and the sliced panel's pixels.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,28 +10,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include "tests/support/Screenshots.h"
 
 namespace fs = std::filesystem;
 
+using testsupport::HaveXvfb;
+using testsupport::Pixels;
+using testsupport::ReadPng;
+
 namespace {
-
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const { return &rgb[static_cast<size_t>((y * width + x) * 3)]; }
-};
-
-Pixels ReadPng(const std::string& path) {
-    Pixels p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<size_t>(p.width * p.height * 3));
-    stbi_image_free(data);
-    return p;
-}
 
 bool Near(const unsigned char* p, int r, int g, int b, int tolerance = 12) {
     return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;

@@ -1,7 +1,6 @@
 // The program under hostile conditions: closed standard error, outputs that cannot be written,
 // FIFOs in place of files, a window far larger than the screen.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +11,11 @@
 #include <string>
 
 #include "tests/support/SmallDisk.h"
+#include "tests/support/Screenshots.h"
 
 namespace fs = std::filesystem;
+
+using testsupport::HaveXvfb;
 
 namespace {
 
@@ -36,8 +38,6 @@ RunResult Shell(const std::string& line) {
     run.output.assign(std::istreambuf_iterator<char>(in), {});
     return run;
 }
-
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 std::string Windowed(const std::string& args) {
     return "xvfb-run -a -s \"-screen 0 1280x720x24\" $BIN --scene MainMenuScene --frames 20 " + args;

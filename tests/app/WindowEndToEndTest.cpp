@@ -1,7 +1,6 @@
 // The real window under Xvfb: a mode scene with a fixed seed, dragged across with a recorded
 // input script, then the screenshot and the report are checked.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +9,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include "tests/support/Screenshots.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using testsupport::HaveXvfb;
+using testsupport::Pixels;
+using testsupport::ReadPng;
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+namespace {
 
 // Horizontal strokes back and forth across the upper middle of a 1280x720 screen, where the
 // throws peak, for `frames` frames. The last stroke moves until the final frame, so that its
@@ -38,22 +40,6 @@ std::string DragScript(int frames) {
     stroke(lastStart, n, false);
     s << frames << " end\n";
     return s.str();
-}
-
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const { return &rgb[static_cast<size_t>((y * width + x) * 3)]; }
-};
-
-Pixels ReadPng(const std::string& path) {
-    Pixels p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<size_t>(p.width * p.height * 3));
-    stbi_image_free(data);
-    return p;
 }
 
 }  // namespace
