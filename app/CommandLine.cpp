@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace app {
 
@@ -20,6 +21,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--seed", seed, "Seed of the random source, 0 to 18446744073709551615 (same seed and input give the same run)");
     cli.add_option("--input-script", o.inputScript, "Replay the input of this timed input script");
     cli.add_option("--record", o.record, "Record all input of the run to this timed input script");
+    std::string frameRate;
+    cli.add_option("--frame-rate", frameRate, "Frames per second of a headless run, 1 to 1000 (default 60)");
     cli.add_option("--report", o.report, "Write a JSON report of the run to this file at exit");
     cli.add_option("--data-dir", o.dataDir, "Folder for preferences and saves");
     cli.add_option("--screenshot", o.screenshot, "Write the last drawn frame to this PNG file at exit");
@@ -58,6 +61,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
         if (seed.empty() || seed[0] == '+' || ec != std::errc() || end != seed.data() + seed.size())
             return refuse("--seed: '" + seed.substr(0, 24) + "' is not a whole number from 0 to 18446744073709551615");
+    }
+    if (cli.count("--frame-rate") > 0) {
+        char* end = nullptr;
+        const double hz = std::strtod(frameRate.c_str(), &end);
+        if (frameRate.empty() || end != frameRate.c_str() + frameRate.size() || !std::isfinite(hz) || hz < 1 || hz > 1000)
+            return refuse("--frame-rate: '" + frameRate.substr(0, 24) + "' is not a number of frames per second from 1 to 1000");
+        o.frameRate = hz;
     }
     // NaN passes every comparison, so the range check lets it through and the run never ends.
     if (o.seconds && !std::isfinite(*o.seconds)) return refuse("--seconds: a finite number of seconds is needed");

@@ -25,6 +25,7 @@ struct Options {
     std::string autoplayMode = "Arcade";
     bool fullscreen = false;
     int width = 1280, height = 720;
+    double frameRate = 60;             // frames per second of a headless run
 };
 
 struct ParseResult {

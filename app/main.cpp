@@ -12,6 +12,7 @@
 #include "content/Content.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
+#include "engine/physics/Physics.h"
 #include "desktop/DesktopBackend.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -134,10 +135,11 @@ int main(int argc, char** argv) {
     }
     pregenerate.join();
     engine::EngineConfig config;
-    config.fixedFrameDelta = options.headless ? 1.0 / 60.0 : 0.0;
+    config.fixedFrameDelta = options.headless ? 1.0 / options.frameRate : 0.0;
     config.backend = std::move(backend);
     engine::Engine engine(std::move(config));
     engine::Random::Seed(options.seed);
+    if (!options.report.empty()) engine::Physics::TrackDrawnMotion(true);
     content::RegisterContent(content::GameOptions{.autoplay = options.autoplay, .autoplayMode = options.autoplayMode, .seed = options.seed});
 
     const std::string startScene = options.scene.empty() ? engine::Scenes::NameOfBuildIndex(0) : options.scene;

@@ -1,5 +1,7 @@
 #include "game/LauncherController.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "engine/Engine.h"
@@ -70,7 +72,10 @@ void LauncherController::PlainSalvo() {
 
 // Every fired salvo restarts the timer, so this is where salvos are counted.
 void LauncherController::ResetTimer() {
-    timeBetweenLaunches = initialTimeBetweenLaunches;
+    // This frame's overshoot counts towards the next wait, so salvos keep their pace at any frame
+    // rate; a wait held back longer (no salvo allowed) does not turn into a burst.
+    const float overshoot = std::clamp(timeBetweenLaunches, -engine::Time::Delta(), 0.0f);
+    timeBetweenLaunches = initialTimeBetweenLaunches + overshoot;
     ++RoundStats::salvos;
 }
 

@@ -377,7 +377,13 @@ void Engine::Frame() {
     RunDelayedCalls();
     RunDelayedDestroys();
     RunFrameHooks(Component::kLateFrameHook, &Component::OnLateFrame);
-    m_state->backend->Render(*this);
+    {
+        const float step = m_state->clock.fixedDelta;
+        const float alpha = step > 0 ? static_cast<float>(std::clamp(m_state->fixedAccumulator / step, 0.0, 1.0)) : 1.0f;
+        m_state->physics->BeginDraw(alpha, !m_state->backend->IsHeadless());
+        m_state->backend->Render(*this);
+        m_state->physics->EndDraw();
+    }
     Immediate::ClearQueue();
     m_state->clock.inEndOfFrame = true;
     RunRoutines(detail::RoutineStage::EndOfFrame);

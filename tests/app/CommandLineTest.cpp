@@ -40,6 +40,12 @@ TEST(CommandLine, RejectsBadArguments) {
         {"--seed", ""},
         {"--seed", "12x"},
         {"--seed", "+5"},
+        {"--frame-rate", "0"},
+        {"--frame-rate", "-60"},
+        {"--frame-rate", "1001"},
+        {"--frame-rate", "nan"},
+        {"--frame-rate", "60hz"},
+        {"--frame-rate", ""},
     };
     for (const auto& args : bad) {
         const ParseResult r = ParseCommandLine(args);
@@ -48,6 +54,8 @@ TEST(CommandLine, RejectsBadArguments) {
     }
     EXPECT_EQ(ParseCommandLine({"--help"}).status, ParseResult::Status::Help);
     EXPECT_EQ(ParseCommandLine({"--seed", "18446744073709551615"}).options.seed, 18446744073709551615u);
+    EXPECT_EQ(ParseCommandLine({}).options.frameRate, 60);
+    EXPECT_EQ(ParseCommandLine({"--frame-rate", "144"}).options.frameRate, 144);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "engine/Time.h"
 #include "tests/support/RoundWorld.h"
 
 using namespace roundtest;
@@ -104,7 +105,7 @@ TEST_P(SalvoTable, RollClockAndMissesChooseTheSalvo) {
     EXPECT_EQ(l.bottomLauncherSalvoAmount, c.bottomAfter);
     EXPECT_EQ(l.BombSalvoAmount, c.bombsAfter);
     if (c.timerReset)
-        EXPECT_FLOAT_EQ(l.timeBetweenLaunches, 2);
+        EXPECT_FLOAT_EQ(l.timeBetweenLaunches, 2 - engine::Time::Delta()) << "the frame's overshoot counts towards the next wait";
     else
         EXPECT_LE(l.timeBetweenLaunches, 0) << "a step that launches nothing rolls again next frame";
 

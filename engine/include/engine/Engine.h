@@ -85,16 +85,22 @@ public:
     const std::vector<std::unique_ptr<SceneObject>>& objects() const;
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
+        // The class check first: it is cheap, while activity walks the parents.
         for (const auto& o : objects()) {
-            if (o->m_destroyPending || (!includeInactive && !o->IsActiveInTree())) continue;
-            if (T* t = o->Get<T>()) return t;
+            if (o->m_destroyPending) continue;
+            T* t = o->Get<T>();
+            if (t && (includeInactive || o->IsActiveInTree())) return t;
         }
         return nullptr;
     }
     template <class T>
     void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
-        for (const auto& o : objects())
-            if (!o->m_destroyPending && (includeInactive || o->IsActiveInTree())) o->GetAll(out);
+        for (const auto& o : objects()) {
+            if (o->m_destroyPending) continue;
+            const size_t before = out.size();
+            o->GetAll(out);
+            if (out.size() != before && !includeInactive && !o->IsActiveInTree()) out.resize(before);
+        }
     }
 
     /// Live components that are a T (derived classes too), in object creation order and, within

@@ -74,6 +74,7 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class PhysicsScene;  // draws bodies between steps without a new pose version
     void DetachChild(Transform* child);
     void Touch();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/Report.h"
 #include "physics/PhysicsScene.h"
 
 namespace engine {
@@ -90,6 +91,9 @@ void PhysicsScene::PushTransforms() {
 void PhysicsScene::PullTransforms() {
     for (RigidBody* rb : m_bodies) {
         if (!rb->IsLive()) continue;
+        // Where the step started, for drawing between the two.
+        rb->m_fromPosition = rb->m_syncedPosition;
+        rb->m_fromRotation = rb->m_syncedRotation;
         const Vector3 p = world.GetPosition(rb->m_body);
         const Quaternion q = world.GetRotation(rb->m_body);
         if (p == rb->m_syncedPosition && q == rb->m_syncedRotation) continue;
@@ -99,6 +103,52 @@ void PhysicsScene::PullTransforms() {
         rb->m_syncedRotation = rb->transform().Rotation();
         rb->m_syncedVersion = rb->transform().PoseVersion();
     }
+}
+
+void PhysicsScene::BeginDraw(float alpha, bool move) {
+    m_moved.clear();
+    if (!move && !m_trackMotion) return;
+    bool flying = false, seen = false, seenUninterpolated = false;
+    for (RigidBody* rb : m_bodies) {
+        if (!rb->IsLive() || rb->kinematic) continue;
+        Transform& t = rb->transform();
+        // Moved by game code since the step: it is drawn where that code put it.
+        if (t.PoseVersion() != rb->m_syncedVersion) continue;
+        const bool moving = rb->m_fromPosition != rb->m_syncedPosition || rb->m_fromRotation != rb->m_syncedRotation;
+        const Vector3 p = glm::mix(rb->m_fromPosition, rb->m_syncedPosition, alpha);
+        const Quaternion q = glm::slerp(rb->m_fromRotation, rb->m_syncedRotation, alpha);
+        if (m_trackMotion && moving) {
+            flying = true;
+            seen = seen || p != rb->m_drawnPosition || q != rb->m_drawnRotation;
+            seenUninterpolated = seenUninterpolated || rb->m_syncedPosition != rb->m_drawnUninterpolated;
+        }
+        rb->m_drawnPosition = p;
+        rb->m_drawnRotation = q;
+        rb->m_drawnUninterpolated = rb->m_syncedPosition;
+        if (!move || !moving) continue;
+        m_moved.push_back({&t, t.m_localPosition, t.m_localRotation});
+        if (const Transform* parent = t.parent()) {
+            t.m_localPosition = parent->ToLocal(p);
+            t.m_localRotation = glm::normalize(glm::inverse(parent->Rotation()) * q);
+        } else {
+            t.m_localPosition = p;
+            t.m_localRotation = q;
+        }
+    }
+    if (flying) {
+        ++m_motion.framesInFlight;
+        m_motion.stillFrames += !seen;
+        m_motion.stillFramesUninterpolated += !seenUninterpolated;
+    }
+}
+
+void PhysicsScene::EndDraw() {
+    // Written back without a new pose version: for the game and the next step nothing moved.
+    for (const MovedForDrawing& m : m_moved) {
+        m.transform->m_localPosition = m.position;
+        m.transform->m_localRotation = m.rotation;
+    }
+    m_moved.clear();
 }
 
 void PhysicsScene::SendTriggerContacts() {
@@ -150,8 +200,8 @@ void RigidBody::OnActivate() {
     const Quaternion q = transform().Rotation();
     if (p != m_syncedPosition) W().SetPosition(m_body, p);
     if (q != m_syncedRotation) W().SetRotation(m_body, q);
-    m_syncedPosition = p;
-    m_syncedRotation = q;
+    m_syncedPosition = m_fromPosition = p;
+    m_syncedRotation = m_fromRotation = q;
 }
 
 void RigidBody::OnDeactivate() { W().SetBodyActive(m_body, false); }
@@ -168,13 +218,13 @@ Quaternion RigidBody::Rotation() const { return W().GetRotation(m_body); }
 void RigidBody::SetPosition(const Vector3& p) {
     W().SetPosition(m_body, p);
     transform().SetPosition(p);
-    m_syncedPosition = transform().Position();
+    m_syncedPosition = m_fromPosition = transform().Position();
 }
 
 void RigidBody::SetRotation(const Quaternion& q) {
     W().SetRotation(m_body, q);
     transform().SetRotation(q);
-    m_syncedRotation = transform().Rotation();
+    m_syncedRotation = m_fromRotation = transform().Rotation();
 }
 
 void RigidBody::MoveTo(const Vector3& p) { W().MoveTo(m_body, p); }
@@ -285,6 +335,22 @@ int SphereOverlap(const Vector3& centre, float radius, std::vector<Collider*>& o
     for (const auto& h : buffer)
         if (auto* c = static_cast<Collider*>(W().GetColliderUserData(h))) out.push_back(c);
     return static_cast<int>(out.size());
+}
+
+void TrackDrawnMotion(bool on) {
+    Phys().TrackMotion(on);
+    if (!on) {
+        Report::RemoveSection("motion");
+        return;
+    }
+    Report::SetSection("motion", [] {
+        const PhysicsScene::MotionCounts& m = Phys().motion();
+        const auto pct = [&](long long n) { return m.framesInFlight ? 100.0 * static_cast<double>(n) / static_cast<double>(m.framesInFlight) : 0.0; };
+        return nlohmann::json{{"frames_in_flight", m.framesInFlight},
+                              {"still_frames", m.stillFrames},
+                              {"still_frames_pct", pct(m.stillFrames)},
+                              {"still_frames_pct_uninterpolated", pct(m.stillFramesUninterpolated)}};
+    });
 }
 
 Vector3 Gravity() { return W().Gravity(); }

@@ -65,6 +65,10 @@ private:
     Quaternion m_syncedRotation{1, 0, 0, 0};
     uint64_t m_syncedVersion = ~0ull;
     size_t m_sceneSlot = 0;
+    Vector3 m_fromPosition{0};
+    Quaternion m_fromRotation{1, 0, 0, 0};
+    Vector3 m_drawnPosition{0}, m_drawnUninterpolated{0};
+    Quaternion m_drawnRotation{1, 0, 0, 0};
 };
 
 class Collider : public Component {
@@ -133,6 +137,8 @@ namespace Physics {
 bool Raycast(const Ray& ray, RayHit& hit, float maxDistance, physics::LayerMask mask = physics::kAllLayers);
 /// Colliders touching the ball, its surface included; `out` is cleared and keeps its capacity.
 int SphereOverlap(const Vector3& centre, float radius, std::vector<Collider*>& out, physics::LayerMask mask = physics::kAllLayers);
+/// Counts frames in which bodies fly but none moves on screen, in the report's "motion" section.
+void TrackDrawnMotion(bool on);
 Vector3 Gravity();
 void SetGravity(const Vector3& g);
 physics::PhysicsWorld& World();
