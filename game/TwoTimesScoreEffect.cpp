@@ -1,6 +1,7 @@
 #include "game/TwoTimesScoreEffect.h"
 
 #include "engine/SceneObject.h"
+#include "game/BannerWords.h"
 
 void TwoTimesScoreEffect::OnCreate() {
     if (engine::SceneObject* text = twoTimesScoreText.Get()) text->SetActive(false);
@@ -10,6 +11,7 @@ void TwoTimesScoreEffect::StartEffect() {
     twoTimesScoreIsOn = true;
     // The end is scheduled even without a display, so the effect can never stay on.
     if (engine::SceneObject* text = twoTimesScoreText.Get()) text->SetActive(true);
+    if (BannerWords* words = banner.Get()) words->Show();
     StartRoutine(EndAfterDuration());
 }
 

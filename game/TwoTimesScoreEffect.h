@@ -7,11 +7,13 @@
 namespace engine {
 class SceneObject;
 }
+class BannerWords;
 
 class TwoTimesScoreEffect : public engine::Component {
 public:
     bool twoTimesScoreIsOn = false;
     engine::Ref<engine::SceneObject> twoTimesScoreText;  // scene-set, the double-score display
+    engine::Ref<BannerWords> banner;                     // scene-set, shown at each start
 
     /// Seconds of game time the effect lasts.
     static constexpr float kDurationSeconds = 10;

@@ -28,6 +28,7 @@
 #include "game/CountdownTimer.h"
 #include "game/DojoBoundaryController.h"
 #include "game/FreezeEffect.h"
+#include "game/BannerWords.h"
 #include "game/FrenzyEffect.h"
 #include "game/FruitDestroyCombo.h"
 #include "game/FruitLauncher.h"
@@ -142,6 +143,7 @@ constexpr engine::Color kPanelColor{0, 0, 0, 0.55f};
 constexpr engine::Color kFreezeBannerColor{0.55f, 0.85f, 1, 0};
 constexpr engine::Color kFrostColor{0.75f, 0.92f, 1, 0};
 constexpr engine::Color kFrenzyBannerColor{1, 0.55f, 0.1f, 0};
+constexpr engine::Color kDoubleBannerColor{1, 0.82f, 0.2f, 0};
 constexpr engine::Color kFrenzyRestColor{1, 1, 1, 0};
 const std::vector<engine::Color> kFrenzyColors{
     {1, 0.2f, 0.2f, 0.3f}, {1, 0.75f, 0.1f, 0.3f}, {0.3f, 1, 0.3f, 0.3f},
@@ -377,7 +379,20 @@ procedural::ImageData MakeBanner(std::string_view word) {
     return image;
 }
 
+// A banner's word in the game's font on the HUD, over the banner's band.
+BannerWords& AddBannerWords(engine::SceneObject& banner, engine::Sprite& band, engine::SceneObject& hud, const char* name,
+                            const char* word, engine::Color color) {
+    auto& holder = kit::Child(hud, name);
+    kit::Place(holder, {.anchor = {0.5f, 0.5f}, .size = {1200, 120}});
+    auto& words = banner.Add<BannerWords>();
+    words.band = band;
+    words.word = &kit::AddText(holder, word, 88);
+    words.wordColor = {color.r, color.g, color.b, 1};
+    return words;
+}
+
 void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
+    engine::SceneObject& hud = twoTimesText.transform().parent()->sceneObject();
     // Effect sprites sit between the camera and the fruit, over the whole view.
     auto& freezeObject = scene.CreateObject("FreezeEffect", std::string(Tags::freezeEffectGameObjectTag));
     auto& snow = kit::Child(freezeObject, "Snow");
@@ -393,7 +408,8 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     auto& frostSprite = kit::AddSprite(frost, {80, 45}, kFrostColor, 19);
     frostSprite.sprite = ToTexture(MakeFrostBorder(), "frost_border");
     auto& freezeBannerSprite = kit::AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20);
-    freezeBannerSprite.sprite = ToTexture(MakeBanner("FREEZE!"), "freeze_banner");
+    freezeBannerSprite.sprite = ToTexture(MakeBanner(""), "banner_band");
+    AddBannerWords(freezeBanner, freezeBannerSprite, hud, "FreezeWords", "FREEZE!", kFreezeBannerColor);
     freeze.freezeScreenSprites = {freezeBannerSprite, frostSprite};
     freeze.textFadeInSpeed = 0.3f;
     freeze.textFadeOutSpeed = 0.5f;
@@ -417,7 +433,8 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     frenzy.startAndEndColor = kFrenzyRestColor;
     frenzy.changingColorSprite = kit::AddSprite(tint, {130, 75}, kFrenzyRestColor, -10);
     auto& frenzyBannerSprite = kit::AddSprite(frenzyBanner, {110, 9}, kFrenzyBannerColor, 20);
-    frenzyBannerSprite.sprite = ToTexture(MakeBanner("FRENZY!"), "frenzy_banner");
+    frenzyBannerSprite.sprite = ToTexture(MakeBanner(""), "banner_band");
+    AddBannerWords(frenzyBanner, frenzyBannerSprite, hud, "FrenzyWords", "FRENZY!", kFrenzyBannerColor);
     frenzy.frenzyScreenSprites = {frenzyBannerSprite};
     frenzy.textFadeInSpeed = 0.3f;
     frenzy.textFadeOutSpeed = 0.5f;
@@ -426,7 +443,13 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     frenzy.loopThruColorAmt = 11;  // at 0.35 s a step: about 4 s of colour
 
     auto& twoTimesObject = scene.CreateObject("TwoTimesScoreEffect", std::string(Tags::twoTimesScoreEffectGameObjectTag));
-    twoTimesObject.Add<TwoTimesScoreEffect>().twoTimesScoreText = twoTimesText;
+    auto& twoTimes = twoTimesObject.Add<TwoTimesScoreEffect>();
+    twoTimes.twoTimesScoreText = twoTimesText;
+    auto& doubleBanner = kit::Child(twoTimesObject, "TwoTimesScoreBanner");
+    doubleBanner.transform().SetPosition({0, 10, -8});
+    auto& doubleBand = kit::AddSprite(doubleBanner, {110, 9}, kDoubleBannerColor, 20);
+    doubleBand.sprite = ToTexture(MakeBanner(""), "banner_band");
+    twoTimes.banner = AddBannerWords(doubleBanner, doubleBand, hud, "TwoTimesScoreWords", "DOUBLE SCORE!", kDoubleBannerColor);
 }
 
 // [SECTION] Launchers

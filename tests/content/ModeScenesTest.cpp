@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -11,6 +12,13 @@
 #include "engine/Scenes.h"
 #include "engine/Time.h"
 #include "engine/render/Renderers.h"
+#include "engine/Backend.h"
+#include "engine/ui/UI.h"
+#include "game/BannerWords.h"
+#include "game/CountdownTimer.h"
+#include "game/FreezeEffect.h"
+#include "game/FrenzyEffect.h"
+#include "game/TwoTimesScoreEffect.h"
 #include "shell/UIHud.h"
 #include "tests/support/RoundWorld.h"
 
@@ -240,5 +248,65 @@ TEST_F(ModeScene, ArcadeFrenzyCycleLastsAboutFourSeconds) {
         ASSERT_GT(restAt, 0) << "the tint never came back to rest";
         EXPECT_GT(restAt - start, 3.0);
         EXPECT_LT(restAt - start, 5.5);
+    }
+}
+
+// Freeze, frenzy and double score each write their word in the game's font on the HUD while
+// their band shows, sized to the view, so a narrow portrait does not crop it.
+TEST_F(ModeScene, PowerUpWordsShowWithTheirBandAndFitTheView) {
+    Load(Scene::ArcadeModeScene);
+    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
+    auto wordOf = [](const char* words) -> const engine::ui::Text* {
+        for (const BannerWords* b : engine::FindAll<BannerWords>())
+            if (b->word && b->word->text == words) return b->word.Get();
+        return nullptr;
+    };
+    struct Case {
+        const char* words;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"FREEZE!", [] { engine::FindFirst<FreezeEffect>()->StartEffect(); }},
+        {"FRENZY!", [] { engine::FindFirst<FrenzyEffect>()->StartEffect(); }},
+        {"DOUBLE SCORE!", [] { engine::FindFirst<TwoTimesScoreEffect>()->StartEffect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        screen.SetScreenSize(1280, 720);
+        engine.Frame();
+        const engine::ui::Text* word = wordOf(c.words);
+        ASSERT_NE(word, nullptr);
+        EXPECT_LT(word->color.a, 0.01f) << "shows before its power-up";
+        c.start();
+        engine.RunSeconds(0.6);
+        EXPECT_GT(word->color.a, 0.9f);
+        const int wide = word->fontSize;
+        screen.SetScreenSize(540, 1260);
+        engine.Frame();
+        const auto* canvas = word->transform().parent()->sceneObject().Get<engine::ui::Canvas>();
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_LE(0.7f * static_cast<float>(word->fontSize * word->text.size()), canvas->Size().x) << "cropped";
+        EXPECT_LE(word->fontSize, wide);
+        engine.RunSeconds(6);
+        EXPECT_LT(word->color.a, 0.01f) << "stays up";
+    }
+}
+
+// The round clock stays readable through a freeze, at every screen shape.
+TEST_F(ModeScene, ClockShowsThroughAFreeze) {
+    Load(Scene::ArcadeModeScene);
+    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
+    engine.RunSeconds(GameController::kLeadInSeconds + 1);
+    const CountdownTimer& timer = *engine::FindFirst<CountdownTimer>();
+    const engine::ui::Text& clock = *timer.uiText;
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        screen.SetScreenSize(w, h);
+        engine::FindFirst<FreezeEffect>()->StartEffect();
+        for (int f = 0; f < 120; ++f) {
+            engine.Frame();
+            ASSERT_TRUE(clock.IsLive() && !clock.text.empty() && clock.color.a > 0.5f) << "frame " << f << " '" << clock.text << "'";
+        }
+        engine.RunSeconds(6);
     }
 }
