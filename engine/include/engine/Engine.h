@@ -85,9 +85,9 @@ public:
     const std::vector<std::unique_ptr<SceneObject>>& objects() const;
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        // The class check first: it is cheap, while activity walks the parents.
+        // Own flag, then class, then the parents: cheapest rejection first.
         for (const auto& o : objects()) {
-            if (o->m_destroyPending) continue;
+            if (o->m_destroyPending || (!includeInactive && !o->m_active)) continue;
             T* t = o->Get<T>();
             if (t && (includeInactive || o->IsActiveInTree())) return t;
         }
@@ -96,7 +96,7 @@ public:
     template <class T>
     void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
         for (const auto& o : objects()) {
-            if (o->m_destroyPending) continue;
+            if (o->m_destroyPending || (!includeInactive && !o->m_active)) continue;
             const size_t before = out.size();
             o->GetAll(out);
             if (out.size() != before && !includeInactive && !o->IsActiveInTree()) out.resize(before);
