@@ -1,5 +1,7 @@
 #include "game/GameVariables.h"
 
+#include <algorithm>
+
 #include "engine/Preferences.h"
 #include "engine/Templates.h"
 #include "game/Tags.h"
@@ -24,11 +26,20 @@ void GameVariables::StoreRoundResult(GameModes mode, int32_t score) {
         best = &RelaxModeHighestScore;
         bestKey = Tags::highestRelaxScore;
     }
+    const int32_t bestBefore = best->m_value;
+    const int32_t levelBefore = Level();
     using Kind = engine::Preferences::IntChange::Kind;
     engine::Preferences::IntChange changes[] = {{bestKey, Kind::Max, score}, {Tags::experience, Kind::Add, score}};
     engine::Preferences::Update(changes);
     best->m_value = changes[0].result;
     Experience.m_value = changes[1].result;
+    LastRound = {.stored = true, .mode = mode, .score = score, .best = best->m_value,
+                 .newBest = score > bestBefore && score > 0, .levelUp = Level() > levelBefore};
+}
+
+float GameVariables::LevelProgress() {
+    const int32_t into = Experience % kExperiencePerLevel;
+    return static_cast<float>(std::max(0, into)) / static_cast<float>(kExperiencePerLevel);
 }
 
 void GameVariables::Initialise() {

@@ -28,6 +28,14 @@ private:
     int32_t m_value = 0;
 };
 
+struct GameRoundResult {
+    bool stored = false;
+    GameModes mode = GameModes::Arcade;
+    int32_t score = 0, best = 0;
+    bool newBest = false;  // scored above the stored best
+    bool levelUp = false;
+};
+
 class GameVariables {
 public:
     using Stored = StoredGameValue;
@@ -55,6 +63,12 @@ public:
     /// kill keeps both or neither and games sharing the store never overwrite each other's
     /// experience. The fields take the stored results.
     static void StoreRoundResult(GameModes mode, int32_t score);
+
+    /// What the last stored round brought, for the results on the game-over page.
+    using RoundResult = GameRoundResult;
+    static inline RoundResult LastRound;
+    /// Share of the way from the current level to the next, 0 to 1.
+    static float LevelProgress();
 
     /// Loads the stored values once; later calls do nothing.
     static void Initialise();

@@ -1,9 +1,11 @@
 #include "shell/UIPause.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/theLocalizer.h"
 #include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "game/GameVariables.h"
 #include "services/ZvAdsHandler.h"
@@ -39,6 +41,21 @@ void UIPause::OnActivate() {
         if (ZvAdsHandler* ads = ZvAdsHandler::Instance()) ads->ShowInterstitial(true, false);
     SetText(m_titleText, m_paused ? Localized("PAUSE_TITLE", kPausedTitle) : Localized("GAMEOVER_TITLE", kGameOverTitle));
     ShowObject(m_exitButttonObj, m_paused);
+    ShowResults();
+}
+
+void UIPause::ShowResults() {
+    m_openedAt = engine::Time::RealSeconds();
+    if (engine::ui::UIRect* fill = m_levelBarFill.Get()) fill->anchorHigh.x = GameVariables::LevelProgress();
+    const GameVariables::RoundResult& round = GameVariables::LastRound;
+    const bool show = !m_paused && round.stored;
+    ShowObject(m_resultsObj, show);
+    if (!show) return;
+    SetText(m_roundScoreText, "SCORE " + std::to_string(round.score));
+    SetText(m_bestText, "BEST " + std::to_string(round.best));
+    std::string moment = round.newBest ? "NEW BEST!" : "";
+    if (round.levelUp) moment += std::string(moment.empty() ? "" : "  ") + "LEVEL UP!";
+    SetText(m_momentText, moment);
 }
 
 void UIPause::OnDeactivate() {
@@ -51,6 +68,12 @@ void UIPause::Enable(bool bEnable) {
 }
 
 void UIPause::OnLateFrame() {
+    // The moment pops in real time: the round is paused under the page.
+    if (engine::ui::Text* moment = m_momentText.Get()) {
+        const float t = std::clamp(static_cast<float>(engine::Time::RealSeconds() - m_openedAt) / 0.4f, 0.0f, 1.0f);
+        const float s = 1 + 0.6f * (1 - t) * (1 - t);
+        moment->transform().SetLocalScale({s, s, 1});
+    }
     // Shown at once: at time scale 0 the page's fade would never move.
     if (IsEnabled()) {
         m_fTransitionFactor = 1;

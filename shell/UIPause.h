@@ -15,6 +15,12 @@ public:
     engine::Ref<engine::ui::Text> m_levelText;
     engine::Ref<engine::ui::Text> m_scoreText;  // the experience
     engine::Ref<engine::SceneObject> m_exitButttonObj;  // the resume button
+    // The round's results, shown at game over only; the level bar shows at both.
+    engine::Ref<engine::SceneObject> m_resultsObj;
+    engine::Ref<engine::ui::Text> m_roundScoreText;  // "SCORE n"
+    engine::Ref<engine::ui::Text> m_bestText;        // "BEST n"
+    engine::Ref<engine::ui::Text> m_momentText;      // "NEW BEST!", "LEVEL UP!" or nothing
+    engine::Ref<engine::ui::UIRect> m_levelBarFill;  // stretched from the left by the level's progress
 
     /// True when the page is shown for a pause, false for game over.
     static inline bool m_paused = false;
@@ -37,4 +43,6 @@ protected:
 
 private:
     void UpdateMarkers();
+    void ShowResults();
+    double m_openedAt = 0;  // real seconds, for the results' pop
 };

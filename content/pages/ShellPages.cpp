@@ -8,6 +8,7 @@
 #include "content/pages/PageParts.h"
 #include "content/pages/PromotionPages.h"
 #include "content/procedural/Textures.h"
+#include "content/scenes/SceneKit.h"
 #include "core/theLocalizer.h"
 #include "engine/Engine.h"
 #include "engine/ui/UI.h"
@@ -72,7 +73,26 @@ UIPause& BuildPausePage(engine::SceneObject& handler) {
     engine::SceneObject& calm =
         TextButton(box, "CalmButton", theLocalizer::Text("PAUSE_CALM"), {520, 60}, {0, -228}, kQuietButtonColor);
 
+    // Progress to the next level, under level and experience.
+    engine::SceneObject& bar = Panel(box, "LevelBar", {520, 14}, {0, 100}, kQuietButtonColor);
+    engine::SceneObject& fill = kit::Element(bar, "Fill", {.size = {0, 0}});
+    auto& fillRect = *fill.Get<ui::UIRect>();
+    fillRect.Stretch();
+    fillRect.anchorHigh.x = 0;
+    fill.Add<ui::Image>().color = kCaptionColor;
+    // Game over only: the round's score and the mode's best where resume stands for a pause.
+    engine::SceneObject& results = kit::Element(box, "Results", {.offset = {0, 40}, .size = {560, 100}});
+    ZvText& roundScore = Label(results, "RoundScore", "", {270, 50}, {-140, 22}, 38, true);
+    ZvText& best = Label(results, "Best", "", {270, 50}, {140, 22}, 38, true);
+    ZvText& moment = Label(results, "Moment", "", {560, 40}, {0, -24}, 30, true);
+    TextOf(moment).color = kCaptionColor;
+
     auto& pausePage = page.Add<UIPause>();
+    pausePage.m_resultsObj = results;
+    pausePage.m_roundScoreText = TextOf(roundScore);
+    pausePage.m_bestText = TextOf(best);
+    pausePage.m_momentText = TextOf(moment);
+    pausePage.m_levelBarFill = fillRect;
     pausePage.m_titleText = TextOf(title);
     pausePage.m_levelText = TextOf(level);
     pausePage.m_scoreText = TextOf(experience);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "engine/Preferences.h"
 #include "engine/ui/UI.h"
 #include "game/FreezeEffect.h"
+#include "game/GameVariables.h"
 #include "game/QelTouchSlicer.h"
 #include "game/Tags.h"
 #include "shell/ComfortSettings.h"
@@ -255,6 +257,47 @@ TEST_F(PauseMenu, GameOverPageAndHome) {
     EXPECT_FALSE(Menu().readyToMove);
     EXPECT_NE(Current(), typeid(UIPause));
     EXPECT_TRUE(RunUntil(engine, [] { return ActiveScene() == "MainMenuScene"; }, 1.0));
+}
+
+// The game-over page shows the round's score and the mode's best, a bar of the way to the next
+// level, and a moment for a new best or a level-up; a pause shows the bar only.
+TEST_F(PauseMenu, GameOverShowsTheRoundsResults) {
+    struct Case {
+        const char* what;
+        int32_t bestBefore, experienceBefore, score;
+        const char* moment;
+    };
+    const Case cases[] = {
+        {"below the best", 50, 100, 30, ""},
+        {"new best", 20, 100, 30, "NEW BEST!"},
+        {"new best and level up", 20, 480, 30, "NEW BEST!  LEVEL UP!"},
+        {"a first round of nothing", 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Preferences::SetInt(Tags::highestArcadeScore, c.bestBefore);
+        engine::Preferences::SetInt(Tags::experience, c.experienceBefore);
+        GameVariables::Reload();
+        GameVariables::StoreRoundResult(GameModes::Arcade, c.score);
+        OpenArena();
+        Menu().CallMenuOnly();
+        engine.Frame();
+        ASSERT_EQ(Current(), typeid(UIPause));
+        EXPECT_TRUE(PausePage().m_resultsObj->IsActive());
+        EXPECT_EQ(PausePage().m_roundScoreText->text, "SCORE " + std::to_string(c.score));
+        EXPECT_EQ(PausePage().m_bestText->text, "BEST " + std::to_string(std::max(c.bestBefore, c.score)));
+        EXPECT_EQ(PausePage().m_momentText->text, c.moment);
+        const float progress = static_cast<float>((c.experienceBefore + c.score) % GameVariables::kExperiencePerLevel) /
+                               GameVariables::kExperiencePerLevel;
+        EXPECT_FLOAT_EQ(PausePage().m_levelBarFill->anchorHigh.x, progress);
+        Click(engine, Button("HomeButton"));
+        ASSERT_TRUE(RunUntil(engine, [] { return ActiveScene() == "MainMenuScene"; }, 1.0));
+    }
+    // A pause over a running round shows no results.
+    OpenArena();
+    Menu().CallPauseAndMenu();
+    engine.Frame();
+    EXPECT_FALSE(PausePage().m_resultsObj->IsActive());
 }
 
 // Replay from the pause page or the game-over page: game time runs at 1 before the overlay starts
