@@ -118,9 +118,10 @@ void ZvAdsHandler::OnCreate() {
     });
     RegisterAdsActions();
     if (attachCreativeView) attachCreativeView(sceneObject());
-    engine::Report::SetSection("services", [this] {
-        nlohmann::json services;
-        services["ads"] = AdsSection(*this);
+    // The report may be built after this handler is gone (a test's second engine): ask through a handle.
+    engine::Report::SetSection("services", [self = engine::Ref<ZvAdsHandler>(this)] {
+        nlohmann::json services = nlohmann::json::object();
+        if (const ZvAdsHandler* handler = self.Get()) services["ads"] = AdsSection(*handler);
         return services;
     });
 }
