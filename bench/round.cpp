@@ -17,6 +17,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "services/ZvAdsHandler.h"
 
 namespace {
 
@@ -73,6 +74,46 @@ void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
     std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_ArcadeRoundWithAutoplay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The main menu with its services running (ads facade with the banner up and its creatives view,
+// remote configuration, messaging, cross-promotion, the web client): heap allocations per frame
+// once the menu has settled.
+void BM_MainMenuWithServices(benchmark::State& state) {
+    const std::string folder = PrivateFolder();
+    const std::string data = folder + "/data";
+    engine::Log::SetEnabled(false);
+    for (auto _ : state) {
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        engine::App::SetDataFolder(data);
+        engine::Preferences::Close();
+        engine::Engine engine;
+        engine::Random::Seed(7);
+        content::RegisterContent(content::GameOptions{.seed = 7});
+        engine::Scenes::LoadScene("MainMenuScene");
+        constexpr int kSettle = 10 * 60, kMeasured = 30 * 60;
+        long long allocatingFrames = 0, allocations = 0;
+        double total = 0;
+        for (int frame = 0; frame < kSettle + kMeasured; ++frame) {
+            const long long before = bench::Allocations();
+            const auto start = std::chrono::steady_clock::now();
+            engine.Frame();
+            if (frame < kSettle) continue;
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const long long made = bench::Allocations() - before;
+            allocations += made;
+            allocatingFrames += made > 0;
+        }
+        state.SetIterationTime(total);
+        state.counters["services"] = ZvAdsHandler::bInstalled && ZvAdsHandler::Instance()->VisibleBannerHeight() > 0 ? 1 : 0;
+        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kMeasured;
+        state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+    }
+    engine::Preferences::Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_MainMenuWithServices)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,7 +10,9 @@ namespace engine::ui {
 
 bool PlaceOnScreen(const SceneObject& object, Rect& screen, Vector2& pivot) {
     // The chain from the outermost canvas down to the object, walked as UILayout::Visit does.
-    std::vector<const SceneObject*> chain;
+    // Kept between calls: placing markers every frame then allocates nothing.
+    static thread_local std::vector<const SceneObject*> chain;
+    chain.clear();
     const SceneObject* root = nullptr;
     for (const SceneObject* o = &object; o; o = o->transform().parent() ? &o->transform().parent()->sceneObject() : nullptr) {
         if (!o->IsActive() || o->IsDestroyPending()) return false;
