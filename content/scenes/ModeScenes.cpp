@@ -30,6 +30,7 @@
 #include "game/FreezeEffect.h"
 #include "game/BannerWords.h"
 #include "game/FrenzyEffect.h"
+#include "game/ScorePopups.h"
 #include "game/FruitDestroyCombo.h"
 #include "game/FruitLauncher.h"
 #include "game/GameController.h"
@@ -205,6 +206,14 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     kit::Place(twoTimes, {.anchor = {0.5f, 1}, .offset = {0, -96}, .size = {120, 56}});
     kit::AddText(twoTimes, "2X", 48).color = {1, 0.85f, 0.2f, 1};
     hud.twoTimes = &twoTimes;
+
+    // What each cut was worth, rising from the blade.
+    auto& popups = canvas.Add<ScorePopups>();
+    for (int i = 0; i < 8; ++i) {
+        auto& popup = kit::Child(canvas, "ScorePopup" + std::to_string(i));
+        kit::Place(popup, {.size = {220, 70}});
+        popups.texts.push_back(&kit::AddText(popup, "", 52));
+    }
 
     auto& clock = kit::Child(canvas, "Clock");
     kit::Place(clock, {.anchor = {0.5f, 1}, .offset = {0, -22}, .size = {240, 76}});

@@ -15,6 +15,8 @@
 #include "engine/Backend.h"
 #include "engine/ui/UI.h"
 #include "game/BannerWords.h"
+#include "game/GameVariables.h"
+#include "game/ScorePopups.h"
 #include "game/CountdownTimer.h"
 #include "game/FreezeEffect.h"
 #include "game/FrenzyEffect.h"
@@ -308,5 +310,38 @@ TEST_F(ModeScene, ClockShowsThroughAFreeze) {
             ASSERT_TRUE(clock.IsLive() && !clock.text.empty() && clock.color.a > 0.5f) << "frame " << f << " '" << clock.text << "'";
         }
         engine.RunSeconds(6);
+    }
+}
+
+// Each change of the running score floats up as "+1", "+2" or "−10" and fades; the reset at a
+// round's start shows nothing.
+TEST_F(ModeScene, ScoreChangesFloatUpAndFade) {
+    GameVariables::ArcadeModeScore = 40;  // left over from a previous round
+    Load(Scene::ArcadeModeScene);
+    const ScorePopups& popups = *engine::FindFirst<ScorePopups>();
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (const auto& t : popups.texts)
+            if (t->color.a > 0.5f) out.push_back(t->text);
+        return out;
+    };
+    engine.RunSeconds(GameController::kLeadInSeconds + 0.5);
+    ASSERT_TRUE(Round().gameIsRunning);
+    EXPECT_TRUE(shown().empty()) << shown().front();
+    const struct {
+        int change;
+        const char* text;
+    } steps[] = {{1, "+1"}, {2, "+2"}, {-10, "\u221210"}};
+    GameVariables::ArcadeModeScore = 20;
+    engine.Frame();
+    engine.RunSeconds(1);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        GameVariables::ArcadeModeScore += step.change;
+        engine.Frame();
+        engine.Frame();
+        EXPECT_EQ(shown(), std::vector<std::string>{step.text});
+        engine.RunSeconds(1);
+        EXPECT_TRUE(shown().empty());
     }
 }
