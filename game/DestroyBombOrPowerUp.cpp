@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "game/CutEffectPool.h"
 #include "game/FreezeEffect.h"
 #include "game/FrenzyEffect.h"
 #include "game/GameController.h"
@@ -113,7 +114,7 @@ void DestroyBombOrPowerUp::ExplosionBlastForce() {
 }
 
 void DestroyBombOrPowerUp::Spawn(const engine::Template* t, const engine::Vector3& at) const {
-    if (t) engine::Instantiate(*t, at, engine::kIdentityRotation);
+    if (t) CutEffectPool::Spawn(*t, at, engine::kIdentityRotation);
 }
 
 void DestroyBombOrPowerUp::SpawnParticles(const engine::Template* t) const {

@@ -6,6 +6,7 @@
 #include "engine/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderers.h"
+#include "game/CutEffectPool.h"
 #include "game/FruitDestroyCombo.h"
 #include "game/GameController.h"
 #include "game/GameVariables.h"
@@ -29,7 +30,24 @@ engine::Vector3 NormalisedOrZero(const engine::Vector3& v) {
     return length > 1e-5f ? v / length : engine::Vector3(0);
 }
 
+// Filled and copied at once: one list for every fruit.
+std::vector<engine::MeshRenderer*>& RendererScratch() {
+    static std::vector<engine::MeshRenderer*> scratch;
+    return scratch;
+}
+
 }  // namespace
+
+// Room for the lists that the first frame fills, made while the fruit pool is warmed rather than
+// when a fruit is first thrown.
+void DestroyFruit::OnCreate() {
+    listOfGibsAvailable.reserve(4);
+    listOfSlicesAvailable.reserve(4);
+    std::vector<engine::MeshRenderer*>& renderers = RendererScratch();
+    renderers.clear();
+    sceneObject().GetAllInChildren(renderers, true);
+    fruitChildMeshRenderers.reserve(renderers.size());
+}
 
 void DestroyFruit::OnFirstFrame() {
     SetupFruitDebirsArray();
@@ -48,7 +66,8 @@ void DestroyFruit::OnFirstFrame() {
             if (auto* capsule = fruit->Get<engine::CapsuleCollider>()) fruitCollidersInScene.emplace_back(capsule);
         }
     }
-    std::vector<engine::MeshRenderer*> renderers;
+    std::vector<engine::MeshRenderer*>& renderers = RendererScratch();
+    renderers.clear();
     sceneObject().GetAllInChildren(renderers, true);
     fruitChildMeshRenderers.assign(renderers.begin(), renderers.end());
     thisRB = Get<engine::RigidBody>();
@@ -70,13 +89,13 @@ void DestroyFruit::CutFruit(int fruitDebrisNum) {
     const auto index = static_cast<size_t>(fruitDebrisNum);
     const bool known = fruitDebrisNum >= 0 && index < listOfGibsAvailable.size() && index < listOfSlicesAvailable.size();
     if (known && listOfGibsAvailable[index])
-        engine::Instantiate(*listOfGibsAvailable[index], own.Position(), engine::kIdentityRotation);
+        CutEffectPool::Spawn(*listOfGibsAvailable[index], own.Position(), engine::kIdentityRotation);
     engine::Vector3 stroke(0);
     if (const QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get()) stroke = NormalisedOrZero(slicer->GetSlicerDirection());
     // Behind the fruit (the camera looks along +z), so juice never paints over fruit still in flight.
     const float depth = engine::Random::Range(9.8f, 10.0f);
     if (known && listOfSlicesAvailable[index])
-        engine::Instantiate(*listOfSlicesAvailable[index], own.Position() + kSliceLead * stroke + engine::Vector3(0, 0, depth),
+        CutEffectPool::Spawn(*listOfSlicesAvailable[index], own.Position() + kSliceLead * stroke + engine::Vector3(0, 0, depth),
                             engine::kIdentityRotation);
     PlayFruitDestroyParticle(own);
     PlayRandomFruitSplatSound(splatSounds);
@@ -125,8 +144,8 @@ void DestroyFruit::ChooseMenuMode() {
 
 void DestroyFruit::PlayFruitDestroyParticle(engine::Transform& parentGO) {
     if (!fruitExplosionParticleSystem) return;
-    engine::Instantiate(*fruitExplosionParticleSystem, parentGO.Position() + engine::Vector3(0, 0, -kParticleLift),
-                        parentGO.Rotation());
+    CutEffectPool::Spawn(*fruitExplosionParticleSystem, parentGO.Position() + engine::Vector3(0, 0, -kParticleLift),
+                         parentGO.Rotation());
 }
 
 void DestroyFruit::PlayRandomFruitSplatSound(const std::vector<engine::AudioClipPtr>& clips) {

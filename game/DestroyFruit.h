@@ -68,6 +68,7 @@ public:
     void PlayRandomFruitSplatSound(const std::vector<engine::AudioClipPtr>& clips);
 
 protected:
+    void OnCreate() override;
     void OnFirstFrame() override;
 
 private:

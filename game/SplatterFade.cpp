@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/Renderers.h"
+#include "game/CutEffectPool.h"
 
 void SplatterFade::OnActivate() {
     if (shapes.empty()) return;
@@ -14,9 +15,11 @@ void SplatterFade::OnActivate() {
     if (engine::Random::Range(0, 2) == 1) quad->transform().Rotate({0, 0, 180});
 }
 
-void SplatterFade::OnFirstFrame() {
+void SplatterFade::Begin() {
+    if (m_begun) return;
+    m_begun = true;
     splatterQuadRenderer = sceneObject().GetInChildren<engine::MeshRenderer>();
-    engine::Destroy(sceneObject(), timeBeforeFadeStarts + kFadeAndRemoveSeconds);
+    CutEffectPool::Remove(sceneObject(), timeBeforeFadeStarts + kFadeAndRemoveSeconds);
     StartRoutine(Fade());
 }
 

@@ -22,10 +22,15 @@ public:
     /// Seconds from the start of the fade to the removal.
     static constexpr float kFadeAndRemoveSeconds = 2;
 
+    /// Starts the hold and fade; a pooled copy runs it again on each reuse.
+    void Begin();
+    void Rearm() { m_begun = false; }
+
 protected:
     void OnActivate() override;
-    void OnFirstFrame() override;
+    void OnFirstFrame() override { Begin(); }
 
 private:
     engine::Routine Fade();
+    bool m_begun = false;
 };

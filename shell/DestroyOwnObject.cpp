@@ -5,9 +5,15 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/physics/Physics.h"
+#include "game/CutEffectPool.h"
 
-void DestroyOwnObject::OnFirstFrame() {
-    const std::vector<engine::Transform*> children = transform().children();
+void DestroyOwnObject::Begin() {
+    if (m_begun) return;
+    m_begun = true;
+    // Only a copy of the list lets the children leave while we walk it; kept in a member so that
+    // a pooled copy, started again and again, reuses its room.
+    std::vector<engine::Transform*>& children = m_children;
+    if (!destroyChildren || pushChildAmount != 0) children.assign(transform().children().begin(), transform().children().end());
     if (!destroyChildren)
         for (engine::Transform* child : children) child->SetParent(nullptr);
     if (pushChildAmount != 0) {
@@ -21,5 +27,5 @@ void DestroyOwnObject::OnFirstFrame() {
     }
     if (destroySound) engine::Audio::PlayAt(destroySound, transform().Position());
     if (destroySoundTwo) engine::Audio::PlayAt(destroySoundTwo, transform().Position());
-    engine::Destroy(sceneObject(), delay);
+    CutEffectPool::Remove(sceneObject(), delay);
 }

@@ -394,6 +394,28 @@ std::string OtherTemplateName(ObjectType type) {
     return {};
 }
 
+std::vector<std::pair<std::string, int>> CutEffectWarmCounts() {
+    // About what an autoplayed round keeps on screen at once; a busier one grows the pools.
+    std::vector<std::pair<std::string, int>> counts;
+    for (const auto& look : procedural::FruitLooks()) {
+        for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
+            counts.emplace_back(FruitPiecesTemplateName(look.kind, o), 4);
+            counts.emplace_back(FruitSliceTemplateName(look.kind, o), 4);
+        }
+        counts.emplace_back(FruitBurstTemplateName(look.kind), 6);
+    }
+    for (const OtherKind& kind : kOthers) {
+        const std::string name = kind.name;
+        if (IsBomb(kind.type)) {
+            counts.emplace_back(name + "/Explosion", 1);
+            counts.emplace_back(name + "/Debris", 1);
+        } else {
+            counts.emplace_back(name + "/Burst", 1);
+        }
+    }
+    return counts;
+}
+
 std::vector<std::string> FruitTemplateNames() {
     std::vector<std::string> names;
     for (const auto& look : procedural::FruitLooks()) names.push_back(FruitTemplateName(look.kind));

@@ -8,6 +8,7 @@
 // "Banana/TwoTimesScore", "Banana/Frenzy", "Banana/Freeze" with ".../Burst".
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/procedural/FruitMeshes.h"
@@ -46,6 +47,8 @@ std::string FruitTemplateName(procedural::FruitKind kind);
 std::string FruitPiecesTemplateName(procedural::FruitKind kind, int orientation);
 std::string FruitSliceTemplateName(procedural::FruitKind kind, int orientation);
 std::string FruitBurstTemplateName(procedural::FruitKind kind);
+/// Every cut effect (pieces, splatters, bursts, bomb debris) with how many a mode scene keeps made.
+std::vector<std::pair<std::string, int>> CutEffectWarmCounts();
 
 /// Gives `root` a fruit's look and cut behaviour: mesh, DestroyFruit with its piece sets,
 /// splatter, burst and splat sounds. The caller adds the body and collider (the round's

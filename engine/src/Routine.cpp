@@ -1,5 +1,7 @@
 #include "engine/Routine.h"
 
+#include <algorithm>
+
 #include "engine/Time.h"
 
 namespace engine {
@@ -73,6 +75,19 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     auto* free = static_cast<FreeFrame*>(frame);
     free->next = t_framePool.heads[cls];
     t_framePool.heads[cls] = free;
+}
+
+void Routine::ReserveFrames(std::size_t maxBytes, int perSize) {
+    const std::size_t top = std::min(FrameClass(maxBytes), kFrameClasses - 1);
+    for (std::size_t cls = 1; cls <= top; ++cls) {
+        int have = 0;
+        for (FreeFrame* f = t_framePool.heads[cls]; f && have < perSize; f = f->next) ++have;
+        for (; have < perSize; ++have) {
+            auto* frame = static_cast<FreeFrame*>(::operator new(cls * kFrameStep));
+            frame->next = t_framePool.heads[cls];
+            t_framePool.heads[cls] = frame;
+        }
+    }
 }
 
 Routine& Routine::operator=(Routine&& other) noexcept {

@@ -20,5 +20,6 @@ long long FrameNumber() { return C().frame; }
 int TargetFps() { return C().targetFrameRate; }
 void SetTargetFps(int fps) { C().targetFrameRate = fps; }
 bool InEndOfFrame() { return C().inEndOfFrame; }
+bool InPhysicsStep() { return C().inFixedStep; }
 
 }  // namespace engine::Time

@@ -43,6 +43,9 @@ public:
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
     };
+    /// Puts frames of every size up to maxBytes in this thread's pool until each size has
+    /// perSize free ones: a scene that starts many routines at once can make them at its load.
+    static void ReserveFrames(std::size_t maxBytes, int perSize);
     using Handle = std::coroutine_handle<promise_type>;
 
     Routine() = default;

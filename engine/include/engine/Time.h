@@ -24,5 +24,7 @@ int TargetFps();
 void SetTargetFps(int fps);
 /// True while the frame loop runs its end-of-frame stage.
 bool InEndOfFrame();
+/// True inside physics-step hooks and contacts (the fixed-step stage of the frame).
+bool InPhysicsStep();
 
 }  // namespace engine::Time
