@@ -139,3 +139,29 @@ TEST_F(Loopback, SourcesPlayThroughTheEngineAndKeepTheirSettings) {
 }
 
 }  // namespace
+
+// Voices live in a fixed set of slots. With every slot busy the oldest one-shot makes way
+// (a looping voice keeps its slot), and an id of a voice that went away never reaches the
+// voice that took its slot over.
+TEST_F(Loopback, AFullDeviceStealsTheOldestOneShotAndStaleIdsFindNothing) {
+    AudioDevice::VoiceSettings loop;
+    loop.loop = true;
+    const auto clip = Tone(kRate);
+    const uint32_t looping = device->Play(clip, loop);
+    std::vector<uint32_t> shots;
+    for (size_t i = 1; i < al::OpenALDevice::kMaxVoices; ++i) shots.push_back(device->Play(clip, {}));
+    ASSERT_EQ(device->VoiceCount(), al::OpenALDevice::kMaxVoices);
+
+    const uint32_t newest = device->Play(clip, {});
+    ASSERT_NE(newest, 0u);
+    EXPECT_EQ(device->VoiceCount(), al::OpenALDevice::kMaxVoices);
+    EXPECT_TRUE(device->IsPlaying(looping)) << "a looping voice is never the one stolen";
+    EXPECT_FALSE(device->IsPlaying(shots.front())) << "the oldest one-shot made way";
+    EXPECT_TRUE(device->IsPlaying(shots[1]));
+
+    device->Stop(shots.front());  // stale: must not stop the voice now in that slot
+    EXPECT_TRUE(device->IsPlaying(newest));
+    device->Stop(newest);
+    EXPECT_FALSE(device->IsPlaying(newest));
+    EXPECT_EQ(device->VoiceCount(), al::OpenALDevice::kMaxVoices - 1);
+}

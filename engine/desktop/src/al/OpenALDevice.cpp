@@ -5,28 +5,23 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/Log.h"
 
 namespace engine::al {
-namespace {
-
-// Enough for every sound of a busy round; past this the oldest one-shot gives its source up.
-constexpr size_t kMaxSources = 48;
-
-}  // namespace
 
 struct OpenALDevice::State {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     struct Buffer {
+        const AudioClip* clip = nullptr;  // null: a free slot
         std::weak_ptr<const AudioClip> owner;
         ALuint id = 0;
     };
-    std::unordered_map<const AudioClip*, Buffer> buffers;
-    std::vector<ALuint> allSources;
-    std::vector<uint32_t> order;  // voices oldest first, for stealing
+    std::array<Buffer, kMaxBuffers> buffers{};
+    bool warnedFull = false;
 };
 
 OpenALDevice::OpenALDevice() : m_state(std::make_unique<State>()) {}
@@ -34,10 +29,13 @@ OpenALDevice::OpenALDevice() : m_state(std::make_unique<State>()) {}
 OpenALDevice::~OpenALDevice() {
     if (!m_state->context) return;
     alcMakeContextCurrent(m_state->context);
-    for (ALuint s : m_state->allSources) alSourceStop(s);
-    if (!m_state->allSources.empty())
-        alDeleteSources(static_cast<ALsizei>(m_state->allSources.size()), m_state->allSources.data());
-    for (auto& [clip, b] : m_state->buffers) alDeleteBuffers(1, &b.id);
+    for (Voice& v : m_voices) {
+        if (!v.source) continue;
+        alSourceStop(v.source);
+        alDeleteSources(1, &v.source);
+    }
+    for (State::Buffer& b : m_state->buffers)
+        if (b.id) alDeleteBuffers(1, &b.id);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(m_state->context);
     if (m_state->device) alcCloseDevice(m_state->device);
@@ -82,14 +80,30 @@ bool OpenALDevice::Open(bool loopback, int sampleRate, std::string& error) {
     return true;
 }
 
+// 0 when every buffer slot holds a clip still in use (logged once).
 ALuint OpenALDevice::BufferFor(const AudioClipPtr& clip) {
-    auto& entry = m_state->buffers[clip.get()];
-    if (entry.id && entry.owner.lock() == clip) return entry.id;
-    if (!entry.id) alGenBuffers(1, &entry.id);
-    entry.owner = clip;
-    alBufferData(entry.id, AL_FORMAT_MONO16, clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)),
+    State::Buffer* entry = nullptr;
+    State::Buffer* free = nullptr;
+    for (State::Buffer& b : m_state->buffers) {
+        if (b.clip == clip.get()) {
+            entry = &b;
+            break;
+        }
+        if (!free && (!b.clip || b.owner.expired())) free = &b;
+    }
+    if (entry && entry->owner.lock() == clip) return entry->id;
+    if (!entry) entry = free;
+    if (!entry) {
+        if (!m_state->warnedFull) Log::Warning("sound: more than " + std::to_string(kMaxBuffers) + " clips at once, a clip stays silent");
+        m_state->warnedFull = true;
+        return 0;
+    }
+    if (!entry->id) alGenBuffers(1, &entry->id);
+    entry->clip = clip.get();
+    entry->owner = clip;
+    alBufferData(entry->id, AL_FORMAT_MONO16, clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)),
                  std::max(1, clip->sampleRate));
-    return entry.id;
+    return entry->id;
 }
 
 void OpenALDevice::Apply(ALuint source, const VoiceSettings& s) {
@@ -106,69 +120,81 @@ void OpenALDevice::Apply(ALuint source, const VoiceSettings& s) {
     }
 }
 
+OpenALDevice::Voice* OpenALDevice::Find(uint32_t id) {
+    const uint32_t index = (id & 0xffu) - 1;
+    if (id == 0 || index >= kMaxVoices) return nullptr;
+    Voice& v = m_voices[index];
+    return v.busy && v.generation == id >> 8 ? &v : nullptr;
+}
+
+// A free slot, else the oldest voice that does not loop makes way; null when all loop.
+OpenALDevice::Voice* OpenALDevice::FreeSlot() {
+    Voice* oldest = nullptr;
+    for (Voice& v : m_voices) {
+        if (!v.busy) return &v;
+        ALint looping = AL_FALSE;
+        alGetSourcei(v.source, AL_LOOPING, &looping);
+        if (looping == AL_FALSE && (!oldest || v.started < oldest->started)) oldest = &v;
+    }
+    if (oldest) Release(*oldest);
+    return oldest;
+}
+
 uint32_t OpenALDevice::Play(const AudioClipPtr& clip, const VoiceSettings& settings) {
     if (!clip || clip->samples.empty()) return 0;
-    ALuint source = 0;
-    if (!m_freeSources.empty()) {
-        source = m_freeSources.back();
-        m_freeSources.pop_back();
-    } else if (m_state->allSources.size() < kMaxSources) {
-        alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR) source = 0;
-        if (source) m_state->allSources.push_back(source);
+    Voice* slot = FreeSlot();
+    if (!slot) return 0;
+    if (!slot->source) {
+        alGenSources(1, &slot->source);
+        if (alGetError() != AL_NO_ERROR) slot->source = 0;
+        if (!slot->source) return 0;
     }
-    if (!source) {
-        // Out of sources: the oldest voice that does not loop makes way.
-        auto it = std::find_if(m_state->order.begin(), m_state->order.end(), [&](uint32_t v) {
-            ALint looping = AL_FALSE;
-            alGetSourcei(m_voices[v].source, AL_LOOPING, &looping);
-            return looping == AL_FALSE;
-        });
-        if (it == m_state->order.end()) return 0;
-        const uint32_t victim = *it;
-        Stop(victim);
-        source = m_freeSources.back();
-        m_freeSources.pop_back();
-    }
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(BufferFor(clip)));
-    Apply(source, settings);
-    alSourcePlay(source);
-    if (m_paused) alSourcePause(source);  // starts once the pause ends
-    const uint32_t id = m_nextVoice++;
-    if (m_nextVoice == 0) m_nextVoice = 1;
-    m_voices[id] = Voice{source, clip};
-    m_state->order.push_back(id);
-    return id;
+    const ALuint buffer = BufferFor(clip);
+    if (!buffer) return 0;
+    alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
+    Apply(slot->source, settings);
+    alSourcePlay(slot->source);
+    if (m_paused) alSourcePause(slot->source);  // starts once the pause ends
+    slot->clip = clip;
+    slot->started = ++m_started;
+    slot->generation = (slot->generation + 1) & 0xffffffu;
+    slot->busy = true;
+    const auto index = static_cast<uint32_t>(slot - m_voices.data());
+    return (slot->generation << 8) | (index + 1);
 }
 
 void OpenALDevice::Adjust(uint32_t voice, const VoiceSettings& settings) {
-    if (auto it = m_voices.find(voice); it != m_voices.end()) Apply(it->second.source, settings);
+    if (Voice* v = Find(voice)) Apply(v->source, settings);
 }
 
-void OpenALDevice::Release(uint32_t voice) {
-    auto it = m_voices.find(voice);
-    if (it == m_voices.end()) return;
-    alSourceStop(it->second.source);
-    alSourcei(it->second.source, AL_BUFFER, 0);
-    m_freeSources.push_back(it->second.source);
-    m_voices.erase(it);
-    std::erase(m_state->order, voice);
+void OpenALDevice::Release(Voice& v) {
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+    v.clip.reset();
+    v.busy = false;
 }
 
-void OpenALDevice::Stop(uint32_t voice) { Release(voice); }
+void OpenALDevice::Stop(uint32_t voice) {
+    if (Voice* v = Find(voice)) Release(*v);
+}
 
 bool OpenALDevice::IsPlaying(uint32_t voice) const {
-    auto it = m_voices.find(voice);
-    if (it == m_voices.end()) return false;
+    const Voice* v = Find(voice);
+    if (!v) return false;
     ALint state = AL_STOPPED;
-    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+size_t OpenALDevice::VoiceCount() const {
+    return static_cast<size_t>(std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.busy; }));
 }
 
 void OpenALDevice::SetPaused(bool paused) {
     if (paused == m_paused) return;
     m_paused = paused;
-    for (const auto& [id, v] : m_voices) {
+    for (const Voice& v : m_voices) {
+        if (!v.busy) continue;
         ALint state = AL_STOPPED;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         if (paused && state == AL_PLAYING) alSourcePause(v.source);
@@ -181,22 +207,18 @@ void OpenALDevice::SetMasterVolume(float volume) { alListenerf(AL_GAIN, std::cla
 void OpenALDevice::SetListenerPosition(const Vector3& p) { alListener3f(AL_POSITION, p.x, p.y, -p.z); }
 
 void OpenALDevice::Tick(double) {
-    // Sources that played out go back to the pool.
-    m_finished.clear();
-    for (const auto& [id, v] : m_voices) {
+    // Sources that played out are free again.
+    for (Voice& v : m_voices) {
+        if (!v.busy) continue;
         ALint state = AL_STOPPED;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED) m_finished.push_back(id);
+        if (state == AL_STOPPED) Release(v);
     }
-    for (uint32_t id : m_finished) Release(id);
     // Buffers of clips nobody holds any more.
-    for (auto it = m_state->buffers.begin(); it != m_state->buffers.end();) {
-        if (it->second.owner.expired()) {
-            alDeleteBuffers(1, &it->second.id);
-            it = m_state->buffers.erase(it);
-        } else {
-            ++it;
-        }
+    for (State::Buffer& b : m_state->buffers) {
+        if (!b.clip || !b.owner.expired()) continue;
+        alDeleteBuffers(1, &b.id);
+        b = State::Buffer{};
     }
 }
 

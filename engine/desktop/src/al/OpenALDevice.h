@@ -1,11 +1,12 @@
 #pragma once
-// The sound device on OpenAL Soft: one OpenAL buffer per clip, a pool of sources for voices.
+// The sound device on OpenAL Soft: one OpenAL buffer per clip, a fixed set of voice slots each
+// with its own source. Voice ids carry their slot's generation, so a stale id finds nothing.
 // A loopback device mixes into memory instead of a sound card, so tests can hear what plays.
 // The world is left-handed and OpenAL right-handed: positions go over with z negated.
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/audio/Audio.h"
 
@@ -28,27 +29,36 @@ public:
     int SampleRate() const { return m_sampleRate; }
     /// Loopback only: mixes the next `frames` frames of interleaved stereo float into `out`.
     void Render(float* out, int frames);
-    size_t VoiceCount() const { return m_voices.size(); }
+    size_t VoiceCount() const;
+
+    /// Voices heard at once; past this the oldest one-shot makes way.
+    static constexpr size_t kMaxVoices = 48;
+    /// Clips with a buffer at once; a clip nobody holds gives its buffer up at the next tick.
+    static constexpr size_t kMaxBuffers = 256;
 
 private:
     friend std::unique_ptr<AudioDevice> CreateOpenALDevice(std::string& error);
     friend std::unique_ptr<OpenALDevice> CreateOpenALLoopbackDevice(int sampleRate, std::string& error);
     struct State;
     struct Voice {
-        unsigned source = 0;
-        AudioClipPtr clip;  // keeps the samples alive while they play
+        unsigned source = 0;  // made on the slot's first use
+        AudioClipPtr clip;    // keeps the samples alive while they play
+        uint64_t started = 0;
+        uint32_t generation = 0;
+        bool busy = false;
     };
     OpenALDevice();
     bool Open(bool loopback, int sampleRate, std::string& error);
     unsigned BufferFor(const AudioClipPtr& clip);
     void Apply(unsigned source, const VoiceSettings& settings);
-    void Release(uint32_t voice);
+    Voice* Find(uint32_t id);
+    const Voice* Find(uint32_t id) const { return const_cast<OpenALDevice*>(this)->Find(id); }
+    Voice* FreeSlot();
+    void Release(Voice& voice);
 
     std::unique_ptr<State> m_state;
-    std::unordered_map<uint32_t, Voice> m_voices;
-    std::vector<unsigned> m_freeSources;
-    std::vector<uint32_t> m_finished;
-    uint32_t m_nextVoice = 1;
+    std::array<Voice, kMaxVoices> m_voices{};
+    uint64_t m_started = 0;
     bool m_paused = false;
     bool m_loopback = false;
     int m_sampleRate = 0;
