@@ -20,6 +20,7 @@
 #include "shell/KrGameManager.h"
 #include "shell/MainMenuHandler.h"
 #include "shell/MainMenuLayout.h"
+#include "shell/SwipeHint.h"
 #include "shell/SettingsAndPauseMenu.h"
 
 namespace content {
@@ -118,6 +119,16 @@ void BuildMainMenuScene(engine::Scene& scene) {
         kit::AddText(about, choice.description, 20);
         layout.choices.push_back({fruit, label->sceneObject().Get<engine::ui::UIRect>(), radius * kMenuFruitScale});
     }
+
+    // Until the first cut ever, a ghost stroke shows how to choose a mode.
+    auto& hint = scene.CreateObject("SwipeHint").Add<SwipeHint>();
+    hint.fruit = layout.choices.front().fruit;
+    for (const auto& choice : layout.choices)
+        if (auto* capsule = choice.fruit->Get<engine::CapsuleCollider>()) hint.menuFruit.emplace_back(capsule);
+    auto& ghost = kit::Element(canvasObject, "SwipeGhost", {.size = {220, 14}, .pivot = engine::Vector2(0.5f, 0.5f)});
+    hint.ghost = &ghost.Add<engine::ui::Image>();
+    hint.ghost->color = {1, 1, 1, 0};
+    hint.ghost->receivesPointer = false;
 
     // The home page opens on the first frame; the menu quits through the fader and keeps the
     // music to the player's switches (it never pauses here).
