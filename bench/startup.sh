@@ -1,7 +1,9 @@
 #!/bin/sh
 # Process start to first frame of the desktop game, as the backend logs it on its first swap
 # (10 ms steps), and the wall time of the whole `pomvander --frames 1` run with its exit; median
-# of 9 runs under one Xvfb. A first run warms Mesa's shader cache and is not counted.
+# of 9 runs under one Xvfb. A first run warms Mesa's shader cache and is not counted. The same
+# runs of bench/bare/first_frame (an SDL2 + GLES window with the game's attributes, one cleared
+# frame) give the floor, and the ratio of the two first-frame medians is printed.
 # Usage: bench/startup.sh [build folder] [scene]
 set -eu
 build=${1:-build-rel}
@@ -20,6 +22,13 @@ for i in 1 2 3 4 5 6 7 8 9; do
     firsts="$firsts $first"
     times="$times $(( (end - start) / 1000000 ))"
 done
+bare=""
+"$build/bench/bare_first_frame" >/dev/null 2>&1
+for i in 1 2 3 4 5 6 7 8 9; do
+    bare="$bare $("$build/bench/bare_first_frame" 2>&1 | sed -n 's/.*first frame shown \([0-9]*\) ms.*/\1/p')"
+done
 median() { echo "$1" | tr ' ' '\n' | grep . | sort -n | sed -n 5p; }
 echo "$scene: first frame at ms:$firsts (median $(median "$firsts"))"
 echo "$scene: whole run with exit, ms:$times (median $(median "$times"))"
+echo "bare SDL2 + GLES window: first frame at ms:$bare (median $(median "$bare"))"
+echo "$scene: first frame ratio to bare $(awk -v g="$(median "$firsts")" -v b="$(median "$bare")" 'BEGIN { printf "%.2f", b > 0 ? g / b : 0 }')x"

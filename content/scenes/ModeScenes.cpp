@@ -33,6 +33,7 @@
 #include "game/ScorePopups.h"
 #include "game/FruitDestroyCombo.h"
 #include "game/FruitLauncher.h"
+#include "game/CutEffectPool.h"
 #include "game/GameController.h"
 #include "game/GenericUIElementFade.h"
 #include "game/LauncherController.h"
@@ -46,6 +47,20 @@
 namespace content {
 
 namespace {
+
+// Textures every mode scene shows: painted once per process (the disk keeps them between runs)
+// rather than on each load of a scene, and shared by all its loads.
+procedural::ImageData MakeFrostBorder();
+procedural::ImageData MakeBanner(std::string_view word);
+procedural::ImageData BlueMarker() { return procedural::MakeLifeMarker(procedural::LifeMarkerColor::Blue); }
+procedural::ImageData RedMarker() { return procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red); }
+procedural::ImageData BannerBand() { return MakeBanner(""); }
+
+template <procedural::ImageData (*Make)()>
+engine::TexturePtr PaintedOnce(std::string_view name) {
+    static const engine::TexturePtr texture = MakeCatalogTexture(name, Make);
+    return texture;
+}
 
 // [SECTION] Values
 
@@ -178,7 +193,7 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
 
     auto& icon = kit::Child(canvas, "ScoreIcon", Tags::PineappleTweenIcon);
     kit::Place(icon, {.anchor = {0, 1}, .offset = {28, -24}, .size = {72, 72}});
-    icon.Add<engine::ui::Image>().sprite = ToTexture(procedural::MakeScoreIcon(), "score_icon");
+    icon.Add<engine::ui::Image>().sprite = PaintedOnce<procedural::MakeScoreIcon>("score_icon");
     auto& pulse = icon.Add<engine::Animator>();
     pulse.AddTrigger(Tags::cutFruitAnimationTrigger, {0.2f, [](engine::SceneObject& target, float t) {
                                                           const float s = 1 + 0.3f * (t < 0.5f ? t : 1 - t) * 2;
@@ -220,8 +235,8 @@ Hud BuildHud(engine::Scene& scene, const ModeSceneValues& values) {
     hud.clock = &kit::AddText(clock, "", 64);
 
     // Lives, right to left as they go: marker 0 is the first life lost.
-    const auto blueLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Blue), "life_blue");
-    const auto redLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red), "life_red");
+    const auto blueLook = PaintedOnce<BlueMarker>("life_blue");
+    const auto redLook = PaintedOnce<RedMarker>("life_red");
     for (int i = 0; i < 3; ++i) {
         const engine::Vector2 at{-kLivesRight - 64.0f * static_cast<float>(2 - i), -28};
         auto& blue = kit::Child(canvas, "LifeBlue" + std::to_string(i));
@@ -317,7 +332,7 @@ engine::ParticleSystem& AddFallingParticles(engine::SceneObject& o, engine::Colo
                      .startSizeMin = 0.4f, .startSizeMax = 1.0f,
                      .startColor = colour, .endColor = {colour.r, colour.g, colour.b, 0},
                      .shapeRadius = 45, .shapeDirection = {0, -1, 0}, .maxParticles = 400,
-                     .material = engine::MakeMaterial("Additive", ToTexture(procedural::MakeParticleSprite(), "particle"))});
+                     .material = engine::MakeMaterial("Additive", PaintedOnce<procedural::MakeParticleSprite>("particle"))});
     return particles;
 }
 
@@ -415,9 +430,9 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     auto& freeze = freezeObject.Add<FreezeEffect>();
     freeze.snowEffect = snow;
     auto& frostSprite = kit::AddSprite(frost, {80, 45}, kFrostColor, 19);
-    frostSprite.sprite = ToTexture(MakeFrostBorder(), "frost_border");
+    frostSprite.sprite = PaintedOnce<MakeFrostBorder>("frost_border");
     auto& freezeBannerSprite = kit::AddSprite(freezeBanner, {110, 9}, kFreezeBannerColor, 20);
-    freezeBannerSprite.sprite = ToTexture(MakeBanner(""), "banner_band");
+    freezeBannerSprite.sprite = PaintedOnce<BannerBand>("banner_band");
     AddBannerWords(freezeBanner, freezeBannerSprite, hud, "FreezeWords", "FREEZE!", kFreezeBannerColor);
     freeze.freezeScreenSprites = {freezeBannerSprite, frostSprite};
     freeze.textFadeInSpeed = 0.3f;
@@ -442,7 +457,7 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     frenzy.startAndEndColor = kFrenzyRestColor;
     frenzy.changingColorSprite = kit::AddSprite(tint, {130, 75}, kFrenzyRestColor, -10);
     auto& frenzyBannerSprite = kit::AddSprite(frenzyBanner, {110, 9}, kFrenzyBannerColor, 20);
-    frenzyBannerSprite.sprite = ToTexture(MakeBanner(""), "banner_band");
+    frenzyBannerSprite.sprite = PaintedOnce<BannerBand>("banner_band");
     AddBannerWords(frenzyBanner, frenzyBannerSprite, hud, "FrenzyWords", "FRENZY!", kFrenzyBannerColor);
     frenzy.frenzyScreenSprites = {frenzyBannerSprite};
     frenzy.textFadeInSpeed = 0.3f;
@@ -457,7 +472,7 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
     auto& doubleBanner = kit::Child(twoTimesObject, "TwoTimesScoreBanner");
     doubleBanner.transform().SetPosition({0, 10, -8});
     auto& doubleBand = kit::AddSprite(doubleBanner, {110, 9}, kDoubleBannerColor, 20);
-    doubleBand.sprite = ToTexture(MakeBanner(""), "banner_band");
+    doubleBand.sprite = PaintedOnce<BannerBand>("banner_band");
     twoTimes.banner = AddBannerWords(doubleBanner, doubleBand, hud, "TwoTimesScoreWords", "DOUBLE SCORE!", kDoubleBannerColor);
 }
 
@@ -569,7 +584,7 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     box.trigger = true;
     box.size = arena.boundarySize;
     auto& boundary = boundaryObject.Add<DojoBoundaryController>();
-    const auto missLook = ToTexture(procedural::MakeLifeMarker(procedural::LifeMarkerColor::Red), "miss_marker");
+    const auto missLook = PaintedOnce<RedMarker>("life_red");
     for (int i = 0; i < 3; ++i) {
         auto& marker = scene.CreateObject("MissMarker" + std::to_string(i));
         marker.transform().SetPosition({0, 0, -1});
@@ -628,6 +643,10 @@ engine::SceneObject& AddRound(engine::Scene& scene, const ModeSceneValues& value
     controller.relaxHighestText = hud.bests[2];
     controller.slicerGO = &slicer;
     controller.waitForMenuAtEnd = values.waitForMenuAtEnd;
+
+    auto& effects = round.Add<CutEffectPool>();
+    for (const auto& [name, count] : CutEffectWarmCounts())
+        if (const engine::Template* t = engine::Templates::Find(name)) effects.warm.push_back({t, count});
     return round;
 }
 
