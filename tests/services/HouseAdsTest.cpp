@@ -2,6 +2,9 @@
 // countdown), the bottom row kept clear of the banner, the banner's once-a-minute retry, and the
 // ad-server fill against the loopback server.
 #include <atomic>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -315,6 +318,43 @@ TEST_F(ServerFill, NoHostFailsAtOnceWithOneLogLine) {
     int lines = 0;
     for (const auto& line : log.lines) lines += line.find("POMVANDER_AD_HOST") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+// A whole headless run of the menu on server fill: the banner loads and shows, interstitials
+// that fail and a rewarded video with no fill end as load failures with their reasons, and with
+// no ad host every load fails at once with one log line.
+TEST(ServerFillRun, TheMenuReportsEachKindsOutcome) {
+    testsupport::LoopbackServer server(R"({"routes":[)" + AdRoute("/ads/banner", 200, R"j({"creative":"house-banner"})j") + "," +
+                                       AdRoute("/ads/interstitial", 500, "down") + "," + AdRoute("/ads/rewarded", 204, "") + "]}");
+    struct Case {
+        const char* name;
+        std::string host;
+        const char* banner, *interstitial, *rewarded, *logged;
+    } cases[] = {
+        {"server", server.Base(), "Loaded", "FailedToLoad", "FailedToLoad", "with message: HTTP 500"},
+        {"no host", "", "FailedToLoad", "FailedToLoad", "FailedToLoad", "POMVANDER_AD_HOST is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::LoopbackServer::MakeTempDir("ads-run");
+        const std::string command = "POMVANDER_ADS=server POMVANDER_HTTP_LOOPBACK=1 POMVANDER_HTTP_TIMEOUT_MS=800 POMVANDER_AD_HOST='" +
+                                    c.host + "' " + POMVANDER_BINARY + " --headless --scene MainMenuScene --seconds 3 --data-dir " +
+                                    dir + "/data --report " + dir + "/report.json --log " + dir + "/log.txt >" + dir + "/out.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(dir + "/out.txt").rdbuf();
+        const nlohmann::json r = nlohmann::json::parse(std::ifstream(dir + "/report.json"), nullptr, false);
+        const nlohmann::json& ads = r["services"]["ads"];
+        EXPECT_EQ(ads["banner"]["status"], c.banner) << ads;
+        EXPECT_EQ(ads["banner"]["visible"], std::string(c.banner) == "Loaded") << ads;
+        for (const auto& slot : ads["interstitials"])
+            if (slot["unit"] == "set") {
+                EXPECT_EQ(slot["status"], c.interstitial) << ads;
+            }
+        EXPECT_EQ(ads["rewarded"]["status"], c.rewarded) << ads;
+        std::ifstream logFile(dir + "/log.txt");
+        const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // ---- cross-promotion without a file host -----------------------------------------------------
