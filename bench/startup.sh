@@ -31,4 +31,4 @@ median() { echo "$1" | tr ' ' '\n' | grep . | sort -n | sed -n 5p; }
 echo "$scene: first frame at ms:$firsts (median $(median "$firsts"))"
 echo "$scene: whole run with exit, ms:$times (median $(median "$times"))"
 echo "bare SDL2 + GLES window: first frame at ms:$bare (median $(median "$bare"))"
-echo "$scene: first frame ratio to bare $(awk -v g="$(median "$firsts")" -v b="$(median "$bare")" 'BEGIN { printf "%.2f", b > 0 ? g / b : 0 }')x"
+echo "$scene: first frame ratio to bare $(awk -v g="$(median "$firsts")" -v b="$(median "$bare")" 'BEGIN { printf "%.2f", (b > 0 ? g / b : 0) }')x"
