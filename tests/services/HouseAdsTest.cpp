@@ -305,6 +305,19 @@ TEST_F(ServerFill, TheCreativeCarriesTheAnswersArtLinkAndDurationAndTheUnitIsEsc
     EXPECT_NE(log[0].find("/ads/rewarded?unit=pub%2Funit%201"), std::string::npos) << log[0];
 }
 
+TEST_F(ServerFill, AnAnswerArrivingAfterTheNetworkWasReplacedIsDropped) {
+    testsupport::LoopbackServer server(R"({"routes":[)" + AdRoute("/ads/banner", 200, R"j({"creative":"x"})j") + "]}");
+    engine::ads::HouseSettings settings;
+    settings.asyncFill = services::AdServerFill(server.Base());
+    engine::ads::UseHouseNetwork(settings);
+    auto& network = engine::ads::Network();
+    network.Load(network.Create(AdKind::Banner, "unit", {}));
+    ASSERT_EQ(engine::web::InFlight(), 1);
+    engine::ads::InstallNetwork(nullptr);  // the request is still out
+    Settle(engine, 2);
+    EXPECT_EQ(engine::web::InFlight(), 0);
+}
+
 TEST_F(ServerFill, NoHostFailsAtOnceWithOneLogLine) {
     testsupport::LogCapture log(engine::Log::Level::Warning);
     const engine::ads::AsyncFillSource fill = services::AdServerFill("");

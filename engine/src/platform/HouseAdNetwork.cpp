@@ -108,7 +108,10 @@ public:
             unit = it->second.unitId;
         }
         if (m_settings.asyncFill) {
-            m_settings.asyncFill(kind, unit, [this, id](bool filled, const Creative& creative, const std::string& error) {
+            // The answer may come after this network was replaced: it is then dropped.
+            std::weak_ptr<bool> alive = m_alive;
+            m_settings.asyncFill(kind, unit, [this, alive, id](bool filled, const Creative& creative, const std::string& error) {
+                if (!alive.lock()) return;
                 Filled(id, filled, creative, error.empty() && !filled ? "no fill" : error);
             });
             return;
@@ -273,6 +276,7 @@ private:
     }
 
     HouseSettings m_settings;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     mutable std::mutex m_mutex;
     std::map<AdId, AdObject> m_ads;
     AdId m_nextId = 1;
