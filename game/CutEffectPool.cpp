@@ -67,6 +67,7 @@ PooledEffect* CutEffectPool::Make(Shelf& shelf) {
     root.transform().SetParent(nullptr, false);
     root.SetActive(true);
     root.SetActive(false);
+    pooled.Park();
     engine::Random::Stream() = drawn;
     shelf.copies.emplace_back(&pooled);
     return &pooled;
@@ -173,5 +174,12 @@ void PooledEffect::Retire() {
     m_retireAt = -1;
     m_beginPending = false;
     sceneObject().SetActive(false);
+    Park();
     m_free = true;
+}
+
+// Every part switched off by its own flag as well (no hook runs: the root is already off), so
+// that searches over all objects pass a parked copy at their first and cheapest check.
+void PooledEffect::Park() {
+    for (size_t i = 1; i < m_poses.size(); ++i) m_poses[i].transform->sceneObject().SetActive(false);
 }

@@ -81,6 +81,7 @@ private:
     void Record();
     void Restore();
     void Retire();
+    void Park();
 
     std::vector<Pose> m_poses;
     struct Look {
