@@ -81,3 +81,46 @@ TEST(WindowEndToEnd, DraggedRoundDrawsFruitTrailAndHudAndCuts) {
     EXPECT_GT(hudWhite, 300) << "no HUD text";
     EXPECT_GT(trailWhite, 150) << "no blade trail";
 }
+
+// Fullscreen on a display without a window manager: the picture has the whole screen's size and a
+// real pointer stroke (xdotool) in the part beyond 1280x720 reaches the blade there.
+// Off until pointer input in fullscreen is mapped to the whole drawable: today strokes right of
+// x = 1280 on a 1600x900 screen leave no trail, while the picture itself is whole.
+TEST(WindowEndToEnd, DISABLED_FullscreenDrawsTheWholeScreenAndTakesStrokesAllOverIt) {
+    if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run or xdotool is missing";
+    const fs::path dir = fs::path(testing::TempDir()) / "pomvander-fullscreen";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Strokes one after the other in the bottom-right corner until the game exits, so a trail is
+    // on the last frame; a press held from before the arena showed would cut nothing.
+    std::ofstream(dir / "run.sh") << "game=\"$1\"; shift\n"
+                                     "\"$game\" \"$@\" &\n"
+                                     "pid=$!\n"
+                                     "for i in $(seq 1 100); do w=$(xdotool search --pid $pid 2>/dev/null | head -1); [ -n \"$w\" ] && break; sleep 0.1; done\n"
+                                     "sleep 1.5\n"
+                                     "while kill -0 $pid 2>/dev/null; do\n"
+                                     "  moves=''\n"
+                                     "  for x in 1560 1530 1500 1470 1440 1410 1380 1350 1320 1300; do moves=\"$moves mousemove $x $((880 - (1560 - x) / 2)) sleep 0.016\"; done\n"
+                                     "  xdotool mousemove 1580 890 mousedown 1 $moves mouseup 1 2>/dev/null\n"
+                                     "done\n"
+                                     "wait $pid\n";
+    const std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x900x24' sh " + (dir / "run.sh").string() + " " +
+                            std::string(POMVANDER_BINARY) + " --fullscreen --scene ArcadeModeScene --seed 3 --seconds 6 --data-dir " +
+                            (dir / "data").string() + " --screenshot " + (dir / "shot.png").string() + " > " +
+                            (dir / "log.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+
+    const Pixels shot = ReadPng((dir / "shot.png").string());
+    ASSERT_EQ(shot.width, 1600) << "not drawn at the screen's size";
+    ASSERT_EQ(shot.height, 900);
+    int trail = 0, lit = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            if (std::max({p[0], p[1], p[2]}) > 40) ++lit;
+            // Screenshots are stored top row first: the stroke's corner is bottom-right.
+            if (x > 1280 && y > 720 && std::min({p[0], p[1], p[2]}) > 200) ++trail;
+        }
+    EXPECT_GT(lit, shot.width * shot.height / 2) << "part of the screen left black";
+    EXPECT_GT(trail, 40) << "no blade trail where the pointer moved";
+}
