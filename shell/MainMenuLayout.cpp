@@ -152,7 +152,8 @@ void MainMenuLayout::PlaceKeepClear() {
         return true;
     };
 
-    // Spots by the corner buttons (canvas pixels from an anchor to the tile's centre), best first.
+    // Spots by the corner buttons (canvas pixels from an anchor to the tile's centre), best first;
+    // none over the arena arrows, which the ad banner lifts.
     struct Spot {
         engine::Vector2 anchor, centre;
     };
@@ -161,7 +162,6 @@ void MainMenuLayout::PlaceKeepClear() {
         {{0, 1}, {150, -96 - half.y}},   // under the sound switch
         {{0, 0.5f}, {150, 165}},         // left of the middle
         {{1, 1}, {-150, -96 - half.y}},  // under quit
-        {{1, 0}, {-150, 130 + half.y}},  // above the arena arrows
         {{0, 0}, {150, 170 + half.y}},   // above the rate and more-games buttons
     };
     const float k = canvas->ScaleFactor();
