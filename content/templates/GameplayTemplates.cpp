@@ -341,7 +341,7 @@ void RegisterOther(const OtherKind& kind) {
             BuildPieces(root, assets.pieces[2], assets.material, gameOver ? BombExplosionClip() : BombImpactClip());
         });
     }
-    engine::Templates::Register(name, [kind, bomb, particles = &particles, debris](engine::SceneObject& root) {
+    engine::Templates::Register(name, [kind, bomb, particles = &particles, debris, accent = look.accent](engine::SceneObject& root) {
         const ThrownAssets& assets = PropAssets(kind.prop);
         root.SetTag(std::string(DestroyBombOrPowerUp::kBombOrPowerUpTag));
         AddThrownBody(root, assets.colliderRadius);
@@ -361,7 +361,15 @@ void RegisterOther(const OtherKind& kind) {
                 cut.gameOverBombGibs = debris;
                 break;
         }
-        if (!bomb) return;
+        if (!bomb) {
+            // A soft halo behind a power-up banana, so it reads as special among the fruit.
+            auto& glow = kit::Child(root, "Glow");
+            glow.transform().SetLocalPosition({0, 0, 1.5f});
+            auto& halo = kit::AddSprite(glow, engine::Vector2(3.2f * kBananaHalfLength), WithAlpha(accent, 0.6f), -1);
+            halo.sprite = ParticleTexture();
+            halo.additive = true;
+            return;
+        }
         // The burning fuse, so a bomb reads as one at a glance.
         auto& fuse = kit::Child(root, "Fuse");
         fuse.transform().SetLocalPosition(procedural::GetPropLook(kind.prop).fuseTip * kBombRadius);

@@ -345,3 +345,21 @@ TEST_F(ModeScene, ScoreChangesFloatUpAndFade) {
         EXPECT_TRUE(shown().empty());
     }
 }
+
+// Power-up bananas carry an additive halo; bombs and fruit do not.
+TEST_F(ModeScene, PowerUpBananasGlow) {
+    content::RegisterContent();
+    for (const char* name : {"Banana/TwoTimesScore", "Banana/Frenzy", "Banana/Freeze", "Bomb/MinusTen", "Fruit/Apple"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject& o = engine::Instantiate(*engine::Templates::Find(name), {0, 0, 0});
+        const engine::Transform* glow = o.transform().FindChild("Glow");
+        const bool banana = std::string_view(name).starts_with("Banana/");
+        ASSERT_EQ(glow != nullptr, banana);
+        if (!glow) continue;
+        const auto* halo = glow->sceneObject().Get<engine::Sprite>();
+        ASSERT_NE(halo, nullptr);
+        EXPECT_TRUE(halo->additive);
+        EXPECT_GT(halo->color.a, 0.3f);
+        EXPECT_GT(glow->Position().z, o.transform().Position().z) << "in front of the banana";
+    }
+}
