@@ -20,6 +20,7 @@
 #include "shell/FadeOutScreen.h"
 #include "shell/FaderCaller.h"
 #include "shell/FaderReferenceSetup.h"
+#include "shell/LoadingIndicator.h"
 #include "shell/GameLoader.h"
 #include "shell/UserStorage.h"
 #include "shell/SoundManager.h"
@@ -41,6 +42,13 @@ void BuildScreenFader(engine::SceneObject& root) {
     black.receivesPointer = false;
     image.Add<UIAlphaCrossFade>();
     image.Add<FaderReferenceSetup>();
+    auto& loading = kit::Child(root, "Loading");
+    kit::Place(loading, {.anchor = {0.5f, 0.3f}, .size = {400, 60}});
+    auto& words = kit::AddText(loading, "", 34);
+    words.color = {1, 1, 1, 0};
+    auto& indicator = root.Add<LoadingIndicator>();
+    indicator.overlay = black;
+    indicator.text = words;
 }
 
 void BuildSoundManager(engine::SceneObject& root) {
