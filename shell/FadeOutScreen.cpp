@@ -24,6 +24,12 @@ void FadeOutScreen::OnCreate() {
         });
 }
 
+void FadeOutScreen::OnActivate() { s_live.Reset(this); }
+
+void FadeOutScreen::OnDeactivate() {
+    if (s_live.Get() == this) s_live.Reset();
+}
+
 void FadeOutScreen::OnDestroyed() {
     engine::Scenes::RemoveLoadedListener(m_sceneLoadedListener);
     ZvSingleton<FadeOutScreen>::OnDestroyed();

@@ -37,8 +37,13 @@ public:
     /// -1: alpha <= 0.001; any other direction: alpha >= 0.999.
     bool IsFinished(int nDir) const;
 
+
+    /// The live overlay, if any; never creates one (the pointer gate asks every frame).
+    static FadeOutScreen* Live() { return s_live.Get(); }
 protected:
     void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
     void OnDestroyed() override;
     /// Turns to black once the pending load is ready, and lets it switch at full black.
     void OnFrame() override;
@@ -50,4 +55,5 @@ private:
 
     int m_sceneLoadedListener = 0;
     bool m_bFirstPass = true;
+    static inline engine::Ref<FadeOutScreen> s_live;
 };

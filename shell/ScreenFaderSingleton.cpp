@@ -28,8 +28,12 @@ void ScreenFaderSingleton::OnFirstFrame() {
     if (ActiveBuildIndex() == static_cast<int>(Scene::LogoScene)) FadeAndLoadLevel();
 }
 
-void ScreenFaderSingleton::OnActivate() { FadeIn(); }
+void ScreenFaderSingleton::OnActivate() {
+    s_live.Reset(this);
+    FadeIn();
+}
 void ScreenFaderSingleton::OnDeactivate() {
+    if (s_live.Get() == this) s_live.Reset();
     // Torn down with its object: nothing is left to cover.
     if (!sceneObject().IsDestroyPending()) FadeOut();
 }

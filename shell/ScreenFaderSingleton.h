@@ -51,6 +51,9 @@ public:
     /// Does nothing: calling it makes sure the fader exists.
     void DebugSpawn() {}
 
+
+    /// The live fader, if any; never creates one (the pointer gate asks every frame).
+    static ScreenFaderSingleton* Live() { return s_live.Get(); }
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -62,4 +65,5 @@ private:
     void CrossFade(float alpha, float duration);
     void ScheduleFades(float fadeOutAt, float fadeInAt);
     engine::Routine LoadLevelAfter(Level level, float seconds);
+    static inline engine::Ref<ScreenFaderSingleton> s_live;
 };
