@@ -8,8 +8,6 @@
 
 #include "content/procedural/Noise.h"
 
-// Sections: [canvas] [backgrounds] [sprites] [hud] [catalog]
-
 namespace content::procedural {
 
 namespace {

@@ -1,3 +1,4 @@
+// Sections, each opening with a "// [SECTION] " line: Meshes, Piece sets, Cuts, Textures, Sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +87,7 @@ const Color kFlesh{1.0f, 0.9f, 0.6f, 1};
 
 // ---- meshes ------------------------------------------------------------------------
 
+// [SECTION] Meshes
 struct NamedMesh {
     std::string name;
     MeshData mesh;
@@ -169,6 +171,7 @@ TEST(ProceduralMeshTest, GenerationIsDeterministic) {
 
 // ---- cutting ------------------------------------------------------------------------
 
+// [SECTION] Piece sets
 class FruitPieceSetTest : public testing::TestWithParam<FruitKind> {};
 
 TEST_P(FruitPieceSetTest, HalvesAreClosedOnTheirSidesAndAddUpToTheWhole) {
@@ -227,6 +230,7 @@ TEST(FruitPieceSetTest, CutCoconutIsWhiteInside) {
     }
 }
 
+// [SECTION] Cuts
 TEST(MeshCutTest, OrientationsCutAlongTheStroke) {
     const float h = std::sqrt(0.5f);
     const struct {
@@ -389,6 +393,7 @@ TEST(MeshCutTest, ThinPartsKeepTheirOwnColourOnTheCut) {
 
 enum class Alpha { Opaque, Sprite };
 
+// [SECTION] Textures
 struct TextureCase {
     const char* name;
     int width, height;
@@ -510,6 +515,7 @@ TEST(ProceduralTextureTest, LifeMarkersAreBlueAndRedAndSplattersDiffer) {
 
 // ---- sounds -----------------------------------------------------------------------
 
+// [SECTION] Sounds
 struct SoundCase {
     const char* name;
     float minSeconds, maxSeconds;
