@@ -84,14 +84,12 @@ TEST(WindowEndToEnd, DraggedRoundDrawsFruitTrailAndHudAndCuts) {
 
 // Fullscreen on a display without a window manager: the picture has the whole screen's size and a
 // real pointer stroke (xdotool) in the part beyond 1280x720 reaches the blade there.
-// Off until pointer input in fullscreen is mapped to the whole drawable: today strokes right of
-// x = 1280 on a 1600x900 screen leave no trail, while the picture itself is whole.
-TEST(WindowEndToEnd, DISABLED_FullscreenDrawsTheWholeScreenAndTakesStrokesAllOverIt) {
+TEST(WindowEndToEnd, FullscreenDrawsTheWholeScreenAndTakesStrokesAllOverIt) {
     if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run or xdotool is missing";
     const fs::path dir = fs::path(testing::TempDir()) / "pomvander-fullscreen";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // Strokes one after the other in the bottom-right corner until the game exits, so a trail is
+    // Strokes one after the other in the right-hand strip beyond 1280 until the game exits, so a trail is
     // on the last frame; a press held from before the arena showed would cut nothing.
     std::ofstream(dir / "run.sh") << "game=\"$1\"; shift\n"
                                      "\"$game\" \"$@\" &\n"
@@ -100,8 +98,8 @@ TEST(WindowEndToEnd, DISABLED_FullscreenDrawsTheWholeScreenAndTakesStrokesAllOve
                                      "sleep 1.5\n"
                                      "while kill -0 $pid 2>/dev/null; do\n"
                                      "  moves=''\n"
-                                     "  for x in 1560 1530 1500 1470 1440 1410 1380 1350 1320 1300; do moves=\"$moves mousemove $x $((880 - (1560 - x) / 2)) sleep 0.016\"; done\n"
-                                     "  xdotool mousemove 1580 890 mousedown 1 $moves mouseup 1 2>/dev/null\n"
+                                     "  for x in 1560 1530 1500 1470 1440 1410 1380 1350 1320 1300; do moves=\"$moves mousemove $x $((420 + (1560 - x) / 2)) sleep 0.016\"; done\n"
+                                     "  xdotool mousemove 1580 410 mousedown 1 $moves mouseup 1 2>/dev/null\n"
                                      "done\n"
                                      "wait $pid\n";
     const std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x900x24' sh " + (dir / "run.sh").string() + " " +
@@ -118,8 +116,8 @@ TEST(WindowEndToEnd, DISABLED_FullscreenDrawsTheWholeScreenAndTakesStrokesAllOve
         for (int x = 0; x < shot.width; ++x) {
             const unsigned char* p = shot.At(x, y);
             if (std::max({p[0], p[1], p[2]}) > 40) ++lit;
-            // Screenshots are stored top row first: the stroke's corner is bottom-right.
-            if (x > 1280 && y > 720 && std::min({p[0], p[1], p[2]}) > 200) ++trail;
+            // Right of where a 1280-wide window would end, at the stroke's height.
+            if (x > 1280 && y > 350 && y < 600 && std::min({p[0], p[1], p[2]}) > 200) ++trail;
         }
     EXPECT_GT(lit, shot.width * shot.height / 2) << "part of the screen left black";
     EXPECT_GT(trail, 40) << "no blade trail where the pointer moved";

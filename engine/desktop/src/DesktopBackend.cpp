@@ -189,6 +189,13 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
         width = std::min(width, maxWidth);
         height = std::min(height, maxHeight);
     }
+    // Without a window manager nobody resizes a fullscreen window, so it stays at its asked size
+    // while SDL draws for the whole display and pointer events beyond it never arrive: open it at
+    // the display's size in the first place.
+    if (options.fullscreen && display.w > 0 && display.h > 0) {
+        width = display.w;
+        height = display.h;
+    }
     m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!m_window) {
         error = std::string("cannot open a window (") + SDL_GetError() + "); " + howToRun;
