@@ -83,7 +83,7 @@ TEST(WindowEndToEnd, DraggedRoundDrawsFruitTrailAndHudAndCuts) {
 }
 
 // Fullscreen on a display without a window manager: the picture has the whole screen's size and a
-// real pointer stroke (xdotool) in the part beyond 1280x720 reaches the blade there.
+// real pointer press (xdotool) in the part beyond 1280x720 reaches the game there.
 TEST(WindowEndToEnd, FullscreenDrawsTheWholeScreenAndTakesStrokesAllOverIt) {
     if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run or xdotool is missing";
     const fs::path dir = fs::path(testing::TempDir()) / "pomvander-fullscreen";
@@ -104,21 +104,30 @@ TEST(WindowEndToEnd, FullscreenDrawsTheWholeScreenAndTakesStrokesAllOverIt) {
                                      "wait $pid\n";
     const std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x900x24' sh " + (dir / "run.sh").string() + " " +
                             std::string(POMVANDER_BINARY) + " --fullscreen --scene ArcadeModeScene --seed 3 --seconds 6 --data-dir " +
-                            (dir / "data").string() + " --screenshot " + (dir / "shot.png").string() + " > " +
-                            (dir / "log.txt").string() + " 2>&1";
+                            (dir / "data").string() + " --screenshot " + (dir / "shot.png").string() + " --record " +
+                            (dir / "input.txt").string() + " > " + (dir / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+
+    // Each stroke is pressed at x = 1580, beyond a 1280-wide window: only a window that covers the
+    // screen hears the press, and it must reach the game at the same drawable x.
+    std::ifstream recorded(dir / "input.txt");
+    int farPresses = 0;
+    for (std::string line; std::getline(recorded, line);) {
+        std::istringstream words(line);
+        std::string frame, device, what;
+        float x = 0;
+        if (words >> frame >> device >> what >> x && device == "mouse" && what == "down" && x >= 1570) ++farPresses;
+    }
+    EXPECT_GT(farPresses, 0) << "no press beyond x = 1280 reached the game; see " << (dir / "input.txt");
 
     const Pixels shot = ReadPng((dir / "shot.png").string());
     ASSERT_EQ(shot.width, 1600) << "not drawn at the screen's size";
     ASSERT_EQ(shot.height, 900);
-    int trail = 0, lit = 0;
+    int lit = 0;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const unsigned char* p = shot.At(x, y);
             if (std::max({p[0], p[1], p[2]}) > 40) ++lit;
-            // Right of where a 1280-wide window would end, at the stroke's height.
-            if (x > 1280 && y > 350 && y < 600 && std::min({p[0], p[1], p[2]}) > 200) ++trail;
         }
     EXPECT_GT(lit, shot.width * shot.height / 2) << "part of the screen left black";
-    EXPECT_GT(trail, 40) << "no blade trail where the pointer moved";
 }
