@@ -22,7 +22,7 @@ public:
     std::vector<Choice> choices;  // scene-set, left to right; the middle one goes below in two rows
     float baseScale = 1;          // scene-set: the fruit's scale when there is room
     float rowSpacing = 24;        // scene-set: between centres of a row, world units
-    float rowY = 2;               // scene-set: height of the single row, clear of the bottom buttons over a banner
+    float rowY = -4;              // scene-set: height of the single row
     float labelDrop = 9;          // scene-set: label below its fruit's centre at baseScale
     float bobHeight = 0.5f;       // scene-set: the fruit bob this far up and down, world units
     float bobSeconds = 2.4f;      // scene-set: one bob

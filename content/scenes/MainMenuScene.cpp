@@ -37,9 +37,9 @@ struct MenuChoice {
 
 // Left to right in the order the modes are introduced.
 constexpr std::array<MenuChoice, 3> kChoices{{
-    {procedural::FruitKind::Watermelon, Scene::ClassicModeScene, "CLASSIC", {-24, 2, 0}, "THREE LIVES"},
-    {procedural::FruitKind::Orange, Scene::ArcadeModeScene, "ARCADE", {0, 2, 0}, "60 SECONDS"},
-    {procedural::FruitKind::Kiwi, Scene::RelaxModeScene, "RELAX", {24, 2, 0}, "90 SECONDS, FRUIT ONLY"},
+    {procedural::FruitKind::Watermelon, Scene::ClassicModeScene, "CLASSIC", {-24, -4, 0}, "THREE LIVES"},
+    {procedural::FruitKind::Orange, Scene::ArcadeModeScene, "ARCADE", {0, -4, 0}, "60 SECONDS"},
+    {procedural::FruitKind::Kiwi, Scene::RelaxModeScene, "RELAX", {24, -4, 0}, "90 SECONDS, FRUIT ONLY"},
 }};
 
 /// Menu fruit stand larger than the thrown ones: they are the buttons of the menu.
