@@ -203,11 +203,12 @@ TEST(WebClient, CancelledRequestIsNeverAnswered) {
     EXPECT_EQ(engine::web::InFlight(), 1);
     engine::web::Poll();
     EXPECT_EQ(answers, 1);
-    // A callback that cancels a request finished in the same poll stops its answer too.
+    // A callback that cancels a request finished in the same poll stops its answer too. The second
+    // is the slow one, so it is sure to finish after the first, whose answer cancels it.
     engine::web::RequestId second = 0;
     int secondAnswers = 0;
     engine::web::Get(Plain(server.Url("/ok")), [&](const Response&) { engine::web::Cancel(second); });
-    second = engine::web::Get(Plain(server.Url("/ok")), [&](const Response&) { ++secondAnswers; });
+    second = engine::web::Get(Plain(server.Url("/slow")), [&](const Response&) { ++secondAnswers; });
     engine::web::Poll();
     EXPECT_EQ(secondAnswers, 0);
     EXPECT_EQ(engine::web::InFlight(), 0);
