@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/AllocationCounter.h"
+#include "bench/BenchFolders.h"
 #include "content/Content.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -24,25 +25,13 @@ namespace {
 constexpr int kWarmUpFrames = 20 * 60;  // the pools have grown to the round's needs by then
 constexpr int kRoundFrames = 64 * 60;   // lead-in and the 60 s clock
 
-// A folder of this run's own, so that two runs at once do not share a preference store.
-std::string PrivateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pomvander-bench-round-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("bench: mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
-}
 
 void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
-    const std::string folder = PrivateFolder();
+    const std::string folder = bench::PrivateFolder("round");
     const std::string data = folder + "/data";
     engine::Log::SetEnabled(false);
     for (auto _ : state) {
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        engine::App::SetDataFolder(data);
-        engine::Preferences::Close();
+        bench::StartWithEmptyData(data);
         engine::Engine engine;
         engine::Random::Seed(7);
         content::RegisterContent(content::GameOptions{.autoplay = true, .autoplayMode = "Arcade", .seed = 7});
@@ -79,14 +68,11 @@ BENCHMARK(BM_ArcadeRoundWithAutoplay)->UseManualTime()->Iterations(3)->Unit(benc
 // remote configuration, messaging, cross-promotion, the web client): heap allocations per frame
 // once the menu has settled.
 void BM_MainMenuWithServices(benchmark::State& state) {
-    const std::string folder = PrivateFolder();
+    const std::string folder = bench::PrivateFolder("round");
     const std::string data = folder + "/data";
     engine::Log::SetEnabled(false);
     for (auto _ : state) {
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        engine::App::SetDataFolder(data);
-        engine::Preferences::Close();
+        bench::StartWithEmptyData(data);
         engine::Engine engine;
         engine::Random::Seed(7);
         content::RegisterContent(content::GameOptions{.seed = 7});

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchFolders.h"
 #include "content/Content.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -19,14 +20,6 @@
 
 namespace {
 
-std::string PrivateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pomvander-bench-load-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("bench: mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
-}
 
 // The longest of `frames` frames, in milliseconds.
 double LongestFrame(engine::Engine& engine, int frames) {
@@ -40,14 +33,11 @@ double LongestFrame(engine::Engine& engine, int frames) {
 }
 
 void BM_LongestSceneLoadFrame(benchmark::State& state) {
-    const std::string folder = PrivateFolder();
+    const std::string folder = bench::PrivateFolder("scene-load");
     const std::string data = folder + "/data";
     engine::Log::SetEnabled(false);
     for (auto _ : state) {
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        engine::App::SetDataFolder(data);
-        engine::Preferences::Close();
+        bench::StartWithEmptyData(data);
         engine::Engine engine;
         engine::Random::Seed(7);
         content::RegisterContent(content::GameOptions{.seed = 7});
