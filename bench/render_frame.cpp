@@ -1,8 +1,9 @@
 // Frame render time of the desktop backend under the worst load of a round (40 fruit, 200
 // pieces, 500 particles, the blade, a full HUD, chromatic aberration on) at 1280x720, against
-// a bare GL loop that draws the same triangles with the same shaders and nothing else.
+// a bare GL loop that draws the same triangles with the same shaders and nothing else; and the
+// frames of a real Arcade round, which bench/round_frame.sh sets beside a bare GL replay of them.
 // Run under Xvfb (bench/render.sh) or with SDL_VIDEODRIVER=offscreen.
-// Sections, each opening with a "// [SECTION] " line: Engine frame, Bare loop.
+// Sections, each opening with a "// [SECTION] " line: Engine frame, Bare loop, Arcade round.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,8 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <numeric>
 
 #include "bench/AllocationCounter.h"
+#include "bench/BenchFolders.h"
+#include "content/Content.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Report.h"
 #include "content/procedural/FruitMeshes.h"
 #include "content/scenes/SceneKit.h"
 #include "engine/Engine.h"
@@ -481,6 +489,72 @@ void BM_WindowToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// [SECTION] Arcade round
+// The built-in player's Arcade round in the window, on fixed 60 Hz steps and unpaced, so that a
+// second run with POMVANDER_DRAW_LIST set records the very frames this one timed. Counted from
+// the round's tenth second, when fruit, pieces, juice and the blade are all on screen.
+//
+// Allocations are the game's own: the counter replaces operator new, which Mesa (C, malloc)
+// never calls; the driver's only C++ is LLVM building shader variants for state it has not seen,
+// which the warm-up has by then (the bare replay, counted the same way, shows what is left).
+
+constexpr long long kRoundFirstFrame = 600, kRoundFrames = 240;
+
+void BM_ArcadeRoundFrame(benchmark::State& state) {
+    if (std::getenv("POMVANDER_DRAW_LIST")) {
+        const std::string frames = std::to_string(kRoundFirstFrame) + "," + std::to_string(kRoundFrames);
+        setenv("POMVANDER_DRAW_LIST_FRAMES", frames.c_str(), 1);
+    }
+    const std::string folder = bench::PrivateFolder("round-frame");
+    Log::SetEnabled(false);
+    for (auto _ : state) {
+        bench::StartWithEmptyData(folder + "/data");
+        auto backend = OpenBackend(state);
+        if (!backend) return;
+        EngineConfig config;
+        config.backend = std::move(backend);
+        config.fixedFrameDelta = 1.0 / 60.0;
+        Engine engine(std::move(config));
+        Random::Seed(7);
+        content::RegisterContent(content::GameOptions{.autoplay = true, .autoplayMode = "Arcade", .seed = 7});
+        Scenes::LoadScene("ArcadeModeScene");
+        // The game asks for 60 Hz pacing as it starts; the frame's own time is what is wanted.
+        const auto frame = [&engine] {
+            Time::SetTargetFps(0);
+            engine.Frame();
+        };
+        while (engine.clock().frame < kRoundFirstFrame) frame();
+        std::vector<double> frames;
+        frames.reserve(kRoundFrames);
+        long long allocations = 0, allocatingFrames = 0;
+        for (long long i = 0; i < kRoundFrames; ++i) {
+            const long long before = bench::Allocations();
+            const auto start = Clock::now();
+            frame();
+            glFinish();
+            frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const long long made = bench::Allocations() - before;
+            allocations += made;
+            allocatingFrames += made > 0;
+        }
+        if (const char* shot = std::getenv("BENCH_SCREENSHOT")) SaveScreenshot(engine.backend(), shot);
+        const nlohmann::json report = Report::Build();
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        state.SetIterationTime(std::accumulate(frames.begin(), frames.end(), 0.0) / 1e3);
+        state.counters["median_ms"] = sorted[sorted.size() / 2];
+        state.counters["p90_ms"] = sorted[sorted.size() * 9 / 10];
+        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(kRoundFrames);
+        state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+        state.counters["uploads_in_play"] = report.value("/render/uploads/in_play"_json_pointer, -1.0);
+        state.counters["scene_objects"] = static_cast<double>(engine.objects().size());
+    }
+    Preferences::Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_ArcadeRoundFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,6 +38,14 @@ GpuCache::GpuCache() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_whiteLook = GpuTexture{m_white, 1, 1, false, false};
+}
+
+const GpuTexture* GpuCache::FindTexture(GLuint name) const {
+    if (name == m_white) return &m_whiteLook;
+    for (const auto& [key, e] : m_textures)
+        if (e.gpu.id == name) return &e.gpu;
+    return nullptr;
 }
 
 GpuCache::~GpuCache() {
@@ -53,6 +61,7 @@ const GpuMeshLods& GpuCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
         e.owner = mesh;
         e.version = mesh->version;
         Upload(*mesh, e.gpu);
+        ++m_meshUploads;
     }
     return e.gpu;
 }
@@ -65,6 +74,7 @@ GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture) {
         e.owner = texture;
         e.version = texture->version;
         Upload(*texture, e.gpu);
+        ++m_textureUploads;
     }
     return e.gpu.id ? e.gpu.id : m_white;
 }
@@ -161,6 +171,7 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
                     sizeof(Vertex));
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(indices.size());
+    gpu.serial = m_nextSerial++;
 }
 
 void GpuCache::Upload(const engine::Texture& texture, GpuTexture& gpu) {
@@ -175,6 +186,8 @@ void GpuCache::Upload(const engine::Texture& texture, GpuTexture& gpu) {
     if (!gpu.id) glGenTextures(1, &gpu.id);
     gpu.width = texture.width;
     gpu.height = texture.height;
+    gpu.smooth = texture.smooth;
+    gpu.repeat = texture.repeat;
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 is the top row in memory and uv (0, 0) is the bottom-left, so rows go up flipped.

@@ -15,6 +15,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     bool hasNormals = false;
+    uint64_t serial = 0;  ///< new with every upload, so a reused buffer name is not the old mesh
 };
 
 /// A mesh on the GPU with, for dense meshes, a coarse copy to draw when it is small on screen.
@@ -27,6 +28,7 @@ struct GpuMeshLods {
 struct GpuTexture {
     GLuint id = 0;
     int width = 0, height = 0;
+    bool smooth = false, repeat = false;
 };
 
 class GpuCache {
@@ -44,11 +46,16 @@ public:
     /// A null texture reads as the 1x1 white texture.
     GLuint Texture(const std::shared_ptr<engine::Texture>& texture);
     GLuint White() const { return m_white; }
+    /// The texture behind a GL name this cache made (the white one included); null for others.
+    const GpuTexture* FindTexture(GLuint name) const;
     /// Frees GPU objects of meshes and textures that no longer exist.
     void Sweep();
 
     size_t MeshCount() const { return m_meshes.size(); }
     size_t TextureCount() const { return m_textures.size(); }
+    /// Meshes and textures sent to the GPU so far, first sight or changed version alike.
+    long long MeshUploads() const { return m_meshUploads; }
+    long long TextureUploads() const { return m_textureUploads; }
 
 private:
     struct MeshEntry {
@@ -61,8 +68,8 @@ private:
         uint64_t version = 0;
         GpuTexture gpu;
     };
-    static void Upload(const engine::Mesh& mesh, GpuMeshLods& gpu);
-    static void Upload(const engine::Mesh& mesh, GpuMesh& gpu);
+    void Upload(const engine::Mesh& mesh, GpuMeshLods& gpu);
+    void Upload(const engine::Mesh& mesh, GpuMesh& gpu);
     void Upload(const engine::Texture& texture, GpuTexture& gpu);
     static void Free(GpuMesh& gpu);
     static void Free(GpuMeshLods& gpu) { Free(gpu.full), Free(gpu.coarse); }
@@ -71,6 +78,9 @@ private:
     std::unordered_map<const engine::Texture*, TextureEntry> m_textures;
     GLuint m_white = 0;
     std::vector<uint8_t> m_scratch, m_mip;
+    long long m_meshUploads = 0, m_textureUploads = 0;
+    uint64_t m_nextSerial = 1;
+    GpuTexture m_whiteLook;
 };
 
 }  // namespace engine::gl

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gl/DrawListRecorder.h"
 #include "gl/ShaderProgram.h"
 #include "gl/Shaders.h"
 
@@ -68,8 +69,17 @@ int QuadBatch::Draw(const ScreenProgram& program, int targetWidth, int targetHei
     glUniform4f(program.tint, 1, 1, 1, 1);
     glUniform1i(program.tex, 0);
     glActiveTexture(GL_TEXTURE0);
+    const bool recording = m_recorder && m_recorder->Recording();
+    if (recording) m_recorder->Stream(drawlist::Stream::Screen, m_vertices.data(), m_vertices.size() * sizeof(Vertex));
     int calls = 0;
     for (const Range& r : m_ranges) {
+        if (recording) {
+            drawlist::Command c{};
+            c.op = drawlist::Op::ScreenQuads, c.target = drawlist::Target::Frame, c.blend = drawlist::Blend::Alpha;
+            c.texture = r.texture, c.first = r.firstQuad, c.count = r.quadCount;
+            c.color[0] = c.color[1] = c.color[2] = c.color[3] = 1;
+            m_recorder->Add(c);
+        }
         glBindTexture(GL_TEXTURE_2D, r.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(r.firstQuad) * 6 * sizeof(uint32_t)));

@@ -11,6 +11,7 @@
 namespace engine::gl {
 
 struct ScreenProgram;
+class DrawListRecorder;
 
 /// One index buffer of quads (0 1 2, 2 3 0 per four vertices) shared by the quad drawers of a
 /// context; grows on demand.
@@ -40,6 +41,8 @@ public:
     size_t QuadCount() const { return m_vertices.size() / 4; }
     /// Uploads and draws everything added since the last Draw, then empties the batch. Returns draw calls.
     int Draw(const ScreenProgram& program, int targetWidth, int targetHeight);
+    /// Draws are also written to this recording while it records (null: none).
+    void SetRecorder(DrawListRecorder* recorder) { m_recorder = recorder; }
 
 private:
     struct Vertex {
@@ -55,6 +58,7 @@ private:
     std::vector<Range> m_ranges;
     QuadIndices& m_indices;
     StreamingVertices m_stream;
+    DrawListRecorder* m_recorder = nullptr;
 };
 
 uint8_t ColorByte(float v);

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Report.h"
 #include "engine/render/Material.h"
+#include "engine/ui/UI.h"
 
 namespace engine::gl {
 namespace {
@@ -82,6 +83,7 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
     if (!m_cache) return;  // never initialised: no GL objects
     Report::RemoveSection("render.passes");
+    Report::RemoveSection("render.uploads");
     m_frame.Free();
     m_scene.Free();
     m_effect.Free();
@@ -116,6 +118,17 @@ bool Renderer::Init(std::string& error) {
     // Dynamic geometry has no normals; the lit programs read this one instead.
     glVertexAttrib3f(kNormal, 0, 0, -1);
     m_dynamicVertices.reserve(8192);
+    m_recorder = DrawListRecorder::FromEnvironment([this](GLuint name, DrawListRecorder::TextureLook& look) {
+        if (name == m_ui->atlasTexture()) {
+            look = {TextAtlas::kSize, TextAtlas::kSize, true, true, false, false};
+            return true;
+        }
+        const GpuTexture* t = m_cache->FindTexture(name);
+        if (!t) return false;
+        look = {t->width, t->height, false, t->smooth, t->smooth, t->repeat};
+        return true;
+    });
+    m_ui->SetRecorder(m_recorder.get());
 
     // Full-screen quad in units of the target: the screen program maps 0..1 onto it.
     const float quad[] = {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1};
@@ -131,6 +144,13 @@ bool Renderer::Init(std::string& error) {
         return nlohmann::json{{"full_screen_blended_last", p.last},
                               {"full_screen_blended_most", p.most},
                               {"full_screen_blended_mean", p.frames ? static_cast<double>(p.total) / static_cast<double>(p.frames) : 0.0}};
+    });
+    Report::SetSection("render.uploads", [this] {
+        const UploadCounts& u = m_uploads;
+        return nlohmann::json{{"in_play", u.inPlayMeshes + u.inPlayTextures},
+                              {"in_play_meshes", u.inPlayMeshes},
+                              {"in_play_textures", u.inPlayTextures},
+                              {"at_load", u.atLoad}};
     });
     return CheckErrors("renderer set-up") || true;
 }
@@ -163,10 +183,48 @@ void Renderer::Gather(Engine& engine) {
     InsertionSort(m_sprites, [](const Sprite* a, const Sprite* b) { return a->drawOrder < b->drawOrder; });
 }
 
+bool Renderer::SceneLoaded(Engine& engine) {
+    int newest = 0;
+    for (const auto& scene : engine.loadedScenes()) newest = std::max(newest, scene->handle());
+    return std::exchange(m_newestScene, newest) != newest;
+}
+
+// Everything a loaded scene can draw goes up now, the inactive objects too: pooled effects wait
+// parked and would otherwise upload (and simplify their dense meshes) on the frame they appear.
+void Renderer::Prepare(Engine& engine) {
+    m_allMeshRenderers.clear(), m_allSprites.clear(), m_allParticles.clear(), m_allTrails.clear();
+    m_allImages.clear(), m_allRawImages.clear();
+    for (const auto& object : engine.objects()) {
+        if (!object || object->IsDestroyPending()) continue;
+        object->GetAll(m_allMeshRenderers);
+        object->GetAll(m_allSprites);
+        object->GetAll(m_allParticles);
+        object->GetAll(m_allTrails);
+        object->GetAll(m_allImages);
+        object->GetAll(m_allRawImages);
+    }
+    const auto texture = [this](const MaterialPtr& material) {
+        if (material) m_cache->Texture(material->MainTex());
+    };
+    for (const MeshRenderer* r : m_allMeshRenderers) {
+        if (r->mesh) m_cache->Mesh(r->mesh);
+        texture(r->material);
+    }
+    for (const Sprite* s : m_allSprites) m_cache->Texture(s->sprite);
+    for (const ParticleSystem* p : m_allParticles) texture(p->material);
+    for (const TrailRenderer* t : m_allTrails) texture(t->material);
+    for (const ui::Image* i : m_allImages) m_cache->Texture(i->sprite);
+    for (const ui::RawImage* i : m_allRawImages) m_cache->Texture(i->texture);
+}
+
 void Renderer::Render(Engine& engine, int width, int height) {
     m_stats = RenderStats{};
     width = std::max(1, width), height = std::max(1, height);
     m_frame.Resize(width, height, true);
+    const long long meshUploads = m_cache->MeshUploads(), textureUploads = m_cache->TextureUploads();
+    const bool loadFrame = SceneLoaded(engine);
+    if (loadFrame) Prepare(engine);
+    m_recording = m_recorder && m_recorder->BeginFrame(engine.clock().frame, width, height);
     Gather(engine);
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_frame.fbo);
@@ -204,9 +262,17 @@ void Renderer::Render(Engine& engine, int width, int height) {
     for (const Immediate::Quad& q : Immediate::Queued()) {
         if (q.tint.a <= 0) continue;
         DrawFullScreen(m_shaders.blit, m_cache->Texture(q.texture), q.tint);
+        if (m_recording) RecordFullScreen(drawlist::Target::Frame, m_cache->Texture(q.texture), drawlist::Blend::Alpha, q.tint);
         ++m_stats.fullScreenBlended;
     }
     m_passes.Add(m_stats.fullScreenBlended);
+    const long long meshesMade = m_cache->MeshUploads() - meshUploads, texturesMade = m_cache->TextureUploads() - textureUploads;
+    if (loadFrame) {
+        m_uploads.atLoad += meshesMade + texturesMade;
+    } else {
+        m_uploads.inPlayMeshes += meshesMade;
+        m_uploads.inPlayTextures += texturesMade;
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -228,6 +294,11 @@ void Renderer::Present(int windowWidth, int windowHeight) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     DrawFullScreen(m_shaders.blit, m_frame.color, Color::White());
+    if (m_recording) {
+        RecordFullScreen(drawlist::Target::Window, m_frame.color, drawlist::Blend::Opaque, Color::White());
+        m_recorder->EndFrame();
+        m_recording = false;
+    }
 }
 
 bool Renderer::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
@@ -327,6 +398,16 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
 }
 
 void Renderer::BeginCamera(const Camera& camera, const Target& target, bool clearColor) {
+    m_drawTarget = &target;
+    if (m_recording) {
+        drawlist::Command c{};
+        c.op = drawlist::Op::Clear;
+        c.target = &target == &m_scene ? drawlist::Target::Scene : drawlist::Target::Frame;
+        c.flags = clearColor ? static_cast<uint32_t>(drawlist::kClearColor) : 0u;
+        const Color& bg = camera.backgroundColor;
+        c.color[0] = bg.r, c.color[1] = bg.g, c.color[2] = bg.b, c.color[3] = 1;
+        m_recorder->Add(c);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     glEnable(GL_DEPTH_TEST);
@@ -409,6 +490,14 @@ void Renderer::DrawMeshes(const Matrix4& viewProjection) {
     for (const auto* list : {&m_opaque, &m_transparent}) {
         for (const MeshItem& item : *list) {
             UseProgram(*item.program, *item.material, viewProjection, item.model, item.mesh->hasNormals, item.tint);
+            if (m_recording) {
+                const GpuMesh& m = *item.mesh;
+                m_recorder->NoteMesh(m.serial, m.vbo, m.ibo, m.indexCount);
+                const Color c = item.material->color();
+                RecordScene(drawlist::Op::Mesh, *item.program, m_cache->Texture(item.material->MainTex()), viewProjection, item.model,
+                            m.hasNormals, {c.r * item.tint.r, c.g * item.tint.g, c.b * item.tint.b, c.a * item.tint.a},
+                            m_recorder->MeshId(m.serial), 0, static_cast<uint32_t>(m.indexCount));
+            }
             glBindVertexArray(item.mesh->vao);
             glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
             ++m_stats.drawCalls;
@@ -429,6 +518,9 @@ void Renderer::DrawDynamic(const Camera& camera, const Quaternion& rotation, con
             UseProgram(*item.program, plain, viewProjection, Matrix4(1), false);
             glUniform4f(item.program->color, item.tint.r, item.tint.g, item.tint.b, item.tint.a);
             glBindTexture(GL_TEXTURE_2D, item.texture);
+            if (m_recording)
+                RecordScene(drawlist::Op::Stream, *item.program, item.texture, viewProjection, Matrix4(1), false, item.tint, 0,
+                            item.firstQuad, item.quadCount);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.quadCount * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstQuad) * 6 * sizeof(uint32_t)));
             ++m_stats.drawCalls;
@@ -557,6 +649,8 @@ void Renderer::BuildDynamic(const Camera&, const Vector3& cameraPos, const Vecto
         return;
     }
     m_dynamic->Upload(m_dynamicVertices.data(), m_dynamicVertices.size() * sizeof(DynamicVertex));
+    if (m_recording)
+        m_recorder->Stream(drawlist::Stream::Scene, m_dynamicVertices.data(), m_dynamicVertices.size() * sizeof(DynamicVertex));
 }
 
 // [SECTION] Effects and screen quads
@@ -593,13 +687,75 @@ void Renderer::ApplyEffects(const std::vector<const PostEffect*>& effects, const
             glUseProgram(p.program->id());
             glUniform1f(p.offset, m.GetFloat("_AberrationOffset"));
             DrawFullScreen(p, from->color, Color::White());
+            if (m_recording) RecordFullScreen(RecordedTarget(*to), from->color, drawlist::Blend::Opaque, Color::White(), m.GetFloat("_AberrationOffset"));
         } else {
             WarnOnce("renderer: image effect shader \"" + m.shader() + "\" is unknown; the camera image is shown as is");
             DrawFullScreen(m_shaders.blit, from->color, Color::White());
+            if (m_recording) RecordFullScreen(RecordedTarget(*to), from->color, drawlist::Blend::Opaque, Color::White());
         }
         from = to;
     }
     glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace engine::gl
+
+// [SECTION] Draw-list recording
+
+namespace engine::gl {
+
+drawlist::Target Renderer::RecordedTarget(const Target& target) const {
+    return &target == &m_scene ? drawlist::Target::Scene : &target == &m_effect ? drawlist::Target::Effect : drawlist::Target::Frame;
+}
+
+uint32_t Renderer::RecordedTexture(GLuint texture) const {
+    for (const Target* t : {&m_frame, &m_scene, &m_effect})
+        if (texture == t->color) return drawlist::kTargetTexture + static_cast<uint32_t>(RecordedTarget(*t));
+    return texture;
+}
+
+void Renderer::RecordScene(drawlist::Op op, const SceneProgram& p, GLuint texture, const Matrix4& viewProjection,
+                           const Matrix4& model, bool hasNormals, const Color& color, uint32_t mesh, uint32_t first,
+                           uint32_t count) {
+    drawlist::Command c{};
+    c.op = op;
+    c.target = m_drawTarget ? RecordedTarget(*m_drawTarget) : drawlist::Target::Frame;
+    c.blend = p.blend == BlendMode::Opaque ? drawlist::Blend::Opaque
+              : p.blend == BlendMode::Additive ? drawlist::Blend::Additive : drawlist::Blend::Alpha;
+    const Atmosphere& rs = Atmosphere::Get();
+    c.flags = drawlist::kDepthTest | (p.blend == BlendMode::Opaque ? drawlist::kDepthWrite : 0u) | (p.twoSided ? 0u : drawlist::kCull) |
+              (p.lit && hasNormals ? drawlist::kLit : 0u) | (rs.fog && p.blend != BlendMode::Additive ? drawlist::kFog : 0u);
+    c.texture = RecordedTexture(texture);
+    c.mesh = mesh, c.first = first, c.count = count;
+    c.color[0] = color.r, c.color[1] = color.g, c.color[2] = color.b, c.color[3] = color.a;
+    const Matrix4 mvp = viewProjection * model;
+    std::memcpy(c.mvp, &mvp[0][0], sizeof c.mvp);
+    std::memcpy(c.model, &model[0][0], sizeof c.model);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    std::memcpy(c.normalMatrix, &normalMatrix[0][0], sizeof c.normalMatrix);
+    Color ambient = rs.ambientLight;
+    if (Shader::HasSharedColor("_AmbientColor")) {
+        const Color tint = Shader::SharedColor("_AmbientColor");
+        ambient = Color{ambient.r * tint.r, ambient.g * tint.g, ambient.b * tint.b, ambient.a};
+    }
+    const Vector3 light = glm::length(rs.lightDirection) > 0 ? glm::normalize(rs.lightDirection) : Vector3(0, -1, 0);
+    const float values[] = {light.x, light.y, light.z, rs.lightColor.r, rs.lightColor.g, rs.lightColor.b, ambient.r, ambient.g, ambient.b,
+                            rs.fogColor.r, rs.fogColor.g, rs.fogColor.b, rs.fogStartDistance, rs.fogEndDistance,
+                            m_cameraPos.x, m_cameraPos.y, m_cameraPos.z, m_cameraForward.x, m_cameraForward.y, m_cameraForward.z};
+    static_assert(sizeof values == offsetof(drawlist::Command, aberrationOffset) - offsetof(drawlist::Command, lightDir));
+    std::memcpy(c.lightDir, values, sizeof values);
+    m_recorder->Add(c);
+}
+
+void Renderer::RecordFullScreen(drawlist::Target target, GLuint texture, drawlist::Blend blend, const Color& tint, float aberration) {
+    drawlist::Command c{};
+    c.op = drawlist::Op::FullScreen;
+    c.target = target;
+    c.blend = blend;
+    c.texture = RecordedTexture(texture);
+    c.color[0] = tint.r, c.color[1] = tint.g, c.color[2] = tint.b, c.color[3] = tint.a;
+    if (aberration >= 0) c.flags = drawlist::kAberration, c.aberrationOffset = aberration;
+    m_recorder->Add(c);
 }
 
 }  // namespace engine::gl

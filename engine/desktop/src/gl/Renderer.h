@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/DrawListRecorder.h"
 #include "gl/GpuCache.h"
 #include "gl/QuadBatch.h"
 #include "gl/Shaders.h"
@@ -33,6 +34,11 @@ struct RenderStats {
     int triangles = 0;
     int cameras = 0;
     int fullScreenBlended = 0;  ///< blended draws that cover the whole view (tints, fades, overlays)
+};
+
+/// Meshes and textures sent to the GPU: in the frame a scene loaded, and in any other frame.
+struct UploadCounts {
+    long long atLoad = 0, inPlayMeshes = 0, inPlayTextures = 0;
 };
 
 /// Full-screen blended draws per frame over the run, for the report.
@@ -63,6 +69,7 @@ public:
 
     const RenderStats& stats() const { return m_stats; }
     const PassCounts& passes() const { return m_passes; }
+    const UploadCounts& uploads() const { return m_uploads; }
     TextAtlas& textAtlas() { return m_ui->atlas(); }
     const ui::UILayout& uiLayout() const { return m_layout; }
 
@@ -96,6 +103,8 @@ private:
     };
 
     void Gather(Engine& engine);
+    bool SceneLoaded(Engine& engine);
+    void Prepare(Engine& engine);
     // A camera's pass, step by step.
     void DrawCamera(const Camera& camera, const Target& target, bool clearColor);
     void BeginCamera(const Camera& camera, const Target& target, bool clearColor);
@@ -116,6 +125,12 @@ private:
     void SetBlend(BlendMode mode, bool twoSided);
     void ApplyEffects(const std::vector<const PostEffect*>& effects, const Target& source, const Target& destination);
     void DrawFullScreen(const ScreenProgram& program, GLuint texture, const Color& tint);
+    // Draw-list recording (off unless asked for in the environment).
+    uint32_t RecordedTexture(GLuint texture) const;
+    drawlist::Target RecordedTarget(const Target& target) const;
+    void RecordScene(drawlist::Op op, const SceneProgram& p, GLuint texture, const Matrix4& viewProjection, const Matrix4& model,
+                     bool hasNormals, const Color& color, uint32_t mesh, uint32_t first, uint32_t count);
+    void RecordFullScreen(drawlist::Target target, GLuint texture, drawlist::Blend blend, const Color& tint, float aberration = -1);
 
     Shaders m_shaders;
     std::unique_ptr<GpuCache> m_cache;
@@ -126,6 +141,9 @@ private:
     std::unique_ptr<StreamingVertices> m_dynamic;
     GLuint m_fullScreenVao = 0, m_fullScreenVbo = 0;
     bool m_haveFrame = false;
+    std::unique_ptr<DrawListRecorder> m_recorder;
+    bool m_recording = false;
+    const Target* m_drawTarget = nullptr;  // where the camera being drawn goes, for the recording
 
     // Gathered each frame; capacity is kept.
     std::vector<const Camera*> m_cameras;
@@ -140,12 +158,21 @@ private:
     std::vector<DynamicItem> m_dynamicItems;
     std::vector<DynamicVertex> m_dynamicVertices;
     std::vector<Vector3> m_trailPoints;
+    // Filled only while preparing a loaded scene.
+    std::vector<MeshRenderer*> m_allMeshRenderers;
+    std::vector<Sprite*> m_allSprites;
+    std::vector<ParticleSystem*> m_allParticles;
+    std::vector<TrailRenderer*> m_allTrails;
+    std::vector<ui::Image*> m_allImages;
+    std::vector<ui::RawImage*> m_allRawImages;
 
     // Per-camera state for the programs.
     Vector3 m_cameraPos{0}, m_cameraForward{0, 0, 1};
     const SceneProgram* m_currentProgram = nullptr;
     RenderStats m_stats;
     PassCounts m_passes;
+    UploadCounts m_uploads;
+    int m_newestScene = -1;  // handle of the newest loaded scene the GPU side was prepared for
     Matrix4 m_viewProjection{1};
     int m_frameSweep = 0;
 };

@@ -17,6 +17,8 @@ public:
     UIRenderer& operator=(const UIRenderer&) = delete;
 
     TextAtlas& atlas() { return m_atlas; }
+    GLuint atlasTexture() const { return m_atlasTexture; }
+    void SetRecorder(DrawListRecorder* recorder) { m_batch.SetRecorder(recorder); }
     /// Draws every canvas of `layout` into the bound target; returns the draw calls made.
     int Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height);
     /// Elements of the last Draw that covered the whole screen (each a full-screen blended fill).
