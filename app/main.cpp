@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "desktop/DesktopBackend.h"
 #include "engine/Log.h"
+#include "engine/Modules.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
 #include "engine/render/ScreenCapture.h"
@@ -65,7 +66,11 @@ std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options, std::s
     desktop.fullscreen = options.fullscreen;
     desktop.title = "Pomvander";
     desktop.programName = "pomvander";
-    return engine::CreateDesktopBackend(desktop, error);
+    // The window's libraries (SDL2, GL, OpenAL, fonts) come with the desktop module, so a headless
+    // run never maps them.
+    auto create = reinterpret_cast<engine::DesktopEntry>(engine::Modules::Entry("desktop", engine::kDesktopEntry, error));
+    if (!create) return (error = "cannot open a window: " + error), nullptr;
+    return std::unique_ptr<engine::Backend>(create(&desktop, &error));
 }
 
 // Every line goes to the file whatever the game's log switch says; standard error keeps its rule

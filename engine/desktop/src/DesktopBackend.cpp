@@ -438,6 +438,10 @@ std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std
     return backend;
 }
 
+extern "C" __attribute__((visibility("default"))) Backend* pomvander_desktop_backend(const DesktopOptions* options, std::string* error) {
+    return CreateDesktopBackend(*options, *error).release();
+}
+
 // [SECTION] Screenshots
 
 bool ReadFramePixels(Backend& backend, int& width, int& height, std::vector<uint8_t>& rgba) {

@@ -1,12 +1,5 @@
 #include "engine/video/VideoPlayback.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -18,7 +11,9 @@ extern "C" {
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Modules.h"
 #include "engine/Time.h"
+#include "video/VideoModule.h"
 
 namespace engine {
 
@@ -39,139 +34,62 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+// The decoder lives in the video module, loaded on the first open: runs that never open a video
+// never map FFmpeg.
+const PomvanderVideoApi* DecoderModule(std::string& error) {
+    using EntryFunction = const PomvanderVideoApi* (*)();
+    std::string why;
+    auto entry = reinterpret_cast<EntryFunction>(Modules::Entry("video", video::kVideoEntry, why));
+    const PomvanderVideoApi* api = entry ? entry() : nullptr;
+    if (!entry) error = "video decoding is unavailable: " + why;
+    else if (!api || api->abi != video::kVideoModuleAbi)
+        error = "video decoding is unavailable: the video module comes from another build";
+    return api && api->abi == video::kVideoModuleAbi ? api : nullptr;
 }
 
 // One open file and its decoder, used by the worker and by Probe.
 class Decoder {
 public:
     ~Decoder() {
-        sws_freeContext(m_sws);
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
-        avcodec_free_context(&m_codec);
-        avformat_close_input(&m_format);
+        if (m_handle) m_api->close(m_handle);
     }
 
     bool Open(const std::string& path, const VideoLimits& limits, int wantWidth, int wantHeight,
               const std::atomic<bool>* stop, std::string& error) {
-        m_limits = limits;
         // A pipe or device would block the open call where no stop request reaches it.
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return (error = "not a file"), false;
-        m_format = avformat_alloc_context();
-        if (!m_format) return (error = "out of memory"), false;
-        if (stop) {
-            m_format->interrupt_callback.callback = [](void* flag) -> int {
-                return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-            };
-            m_format->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(stop);
-        }
-        // Probing by content would let a playlist saved as .mp4 open network addresses.
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        const AVInputFormat* mp4 = av_find_input_format("mp4");
-        int rc = avformat_open_input(&m_format, path.c_str(), mp4, &options);
-        av_dict_free(&options);
-        if (rc < 0) return (error = "cannot open: " + AvError(rc)), false;
-        if ((rc = avformat_find_stream_info(m_format, nullptr)) < 0) return (error = "no stream info: " + AvError(rc)), false;
-        const AVCodec* codec = nullptr;
-        m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (m_streamIndex < 0 || !codec) return (error = "no video stream"), false;
-        AVStream* stream = m_format->streams[m_streamIndex];
-        const int w = stream->codecpar->width, h = stream->codecpar->height;
-        if (w <= 0 || h <= 0) return (error = "video stream without a size"), false;
-        if (!FitsLimits(w, h)) return (error = "video of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than allowed"), false;
-        m_codec = avcodec_alloc_context3(codec);
-        if (!m_codec || avcodec_parameters_to_context(m_codec, stream->codecpar) < 0) return (error = "cannot set up the decoder"), false;
-        m_codec->thread_count = 2;
-        if ((rc = avcodec_open2(m_codec, codec, nullptr)) < 0) return (error = "cannot open the decoder: " + AvError(rc)), false;
-        m_timeBase = av_q2d(stream->time_base);
-        const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : AVRational{30, 1};
-        m_frameSeconds = 1.0 / av_q2d(rate);
-        m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        width = wantWidth > 0 ? std::min(wantWidth, limits.maxWidth) : w;
-        height = wantHeight > 0 ? std::min(wantHeight, limits.maxHeight) : h;
-        m_packet = av_packet_alloc();
-        m_frame = av_frame_alloc();
-        if (!m_packet || !m_frame) return (error = "out of memory"), false;
+        if (!(m_api = DecoderModule(error))) return false;
+        const auto interrupt = [](void* flag) -> int { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; };
+        char why[256] = {};
+        m_handle = m_api->open(path.c_str(), limits.maxWidth, limits.maxHeight, wantWidth, wantHeight, stop ? +interrupt : nullptr,
+                               const_cast<std::atomic<bool>*>(stop), &width, &height, why, sizeof why);
+        if (!m_handle) return (error = why), false;
         return true;
     }
 
     // 1: a frame went into `rgba` (width * height * 4 bytes); 0: end of the file; -1: error.
     int Next(uint8_t* rgba, double& seconds, std::string& error) {
-        for (;;) {
-            int rc = avcodec_receive_frame(m_codec, m_frame);
-            if (rc == 0) return Convert(rgba, seconds, error);
-            if (rc == AVERROR_EOF) return 0;
-            if (rc != AVERROR(EAGAIN)) return (error = "decoding failed: " + AvError(rc)), -1;
-            if (m_drained) return 0;
-            rc = av_read_frame(m_format, m_packet);
-            if (rc == AVERROR_EOF) {
-                m_drained = true;
-                avcodec_send_packet(m_codec, nullptr);
-                continue;
-            }
-            if (rc < 0) return (error = "reading failed: " + AvError(rc)), -1;
-            if (m_packet->stream_index == m_streamIndex) rc = avcodec_send_packet(m_codec, m_packet);
-            av_packet_unref(m_packet);
-            if (rc < 0 && rc != AVERROR(EAGAIN)) return (error = "decoding failed: " + AvError(rc)), -1;
-        }
+        char why[256] = {};
+        const int got = m_api->next(m_handle, rgba, &seconds, why, sizeof why);
+        if (got < 0) error = why;
+        return got;
     }
 
     // Back to the first frame; later frames carry on the clock after the last one.
     bool Rewind(std::string& error) {
-        m_loopOffset = m_lastSeconds + m_frameSeconds;
-        const int rc = av_seek_frame(m_format, m_streamIndex, m_startPts, AVSEEK_FLAG_BACKWARD);
-        if (rc < 0) return (error = "cannot go back to the start: " + AvError(rc)), false;
-        avcodec_flush_buffers(m_codec);
-        m_drained = false;
-        return true;
+        char why[256] = {};
+        if (m_api->rewind(m_handle, why, sizeof why)) return true;
+        error = why;
+        return false;
     }
 
     int width = 0, height = 0;
 
 private:
-    bool FitsLimits(int w, int h) const { return w <= m_limits.maxWidth && h <= m_limits.maxHeight; }
-
-    int Convert(uint8_t* rgba, double& seconds, std::string& error) {
-        if (!FitsLimits(m_frame->width, m_frame->height)) return (error = "a frame is larger than allowed"), -1;
-        m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format), width, height,
-                                     AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_sws) return (error = "cannot convert the frames"), -1;
-        uint8_t* planes[4] = {rgba, nullptr, nullptr, nullptr};
-        int strides[4] = {width * 4, 0, 0, 0};
-        sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
-        const int64_t pts = m_frame->best_effort_timestamp;
-        const double local = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - m_startPts) * m_timeBase : m_lastLocal + m_frameSeconds;
-        m_lastLocal = local;
-        av_frame_unref(m_frame);
-        seconds = m_loopOffset + std::max(0.0, local);
-        m_lastSeconds = seconds;
-        return 1;
-    }
-
-    VideoLimits m_limits;
-    AVFormatContext* m_format = nullptr;
-    AVCodecContext* m_codec = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_frame = nullptr;
-    SwsContext* m_sws = nullptr;
-    int m_streamIndex = -1;
-    double m_timeBase = 0, m_frameSeconds = 1.0 / 30, m_loopOffset = 0, m_lastSeconds = 0, m_lastLocal = 0;
-    int64_t m_startPts = 0;
-    bool m_drained = false;
+    const PomvanderVideoApi* m_api = nullptr;
+    void* m_handle = nullptr;
 };
-
-void QuietFfmpeg() {
-    // Our own log line says what went wrong; FFmpeg's lines would only repeat it on stderr.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 
 }  // namespace
 
@@ -200,7 +118,6 @@ struct VideoPlayback::Shared {
 VideoPlayback::~VideoPlayback() { JoinWorker(); }
 
 bool VideoPlayback::Probe(const std::string& path, const VideoLimits& limits, std::string& error) {
-    QuietFfmpeg();
     Decoder decoder;
     if (!decoder.Open(path, limits, 0, 0, nullptr, error)) return false;
     std::vector<uint8_t> rgba(static_cast<size_t>(decoder.width) * static_cast<size_t>(decoder.height) * 4);
@@ -242,7 +159,6 @@ void VideoPlayback::Stop() {
 }
 
 void VideoPlayback::StartWorker() {
-    QuietFfmpeg();
     auto shared = std::make_shared<Shared>();
     shared->looping = looping;
     m_shared = shared;

@@ -1,6 +1,7 @@
 #include "engine/web/WebClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +22,44 @@ namespace engine::web {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+
+// libcurl, with the TLS, Kerberos and LDAP libraries under it, costs a start about as much as the
+// rest of the program takes to load, and most runs make no request: it is opened on the first one.
+#define POMVANDER_CURL_FUNCTIONS(X)                                                                        \
+    X(curl_global_init) X(curl_multi_init) X(curl_multi_cleanup) X(curl_multi_add_handle)                  \
+    X(curl_multi_remove_handle) X(curl_multi_perform) X(curl_multi_poll) X(curl_multi_info_read)          \
+    X(curl_easy_init) X(curl_easy_cleanup) X(curl_easy_setopt) X(curl_easy_getinfo) X(curl_easy_strerror)
+
+struct CurlLibrary {
+#define POMVANDER_CURL_POINTER(name) decltype(&::name) name = nullptr;
+    POMVANDER_CURL_FUNCTIONS(POMVANDER_CURL_POINTER)
+#undef POMVANDER_CURL_POINTER
+};
+
+CurlLibrary g_curl;
+
+// Any thread may ask; the answer is found once. "" when libcurl is ready.
+const std::string& LoadCurl() {
+    static std::string error;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            error = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown reason");
+            return;
+        }
+        CurlLibrary found;
+#define POMVANDER_CURL_LOOKUP(name)                                                                 \
+    found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, #name));                     \
+    if (!found.name) return void(error = "libcurl lacks " #name);
+        POMVANDER_CURL_FUNCTIONS(POMVANDER_CURL_LOOKUP)
+#undef POMVANDER_CURL_LOOKUP
+        if (found.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return void(error = "libcurl cannot start");
+        g_curl = found;
+    });
+    return error;
+}
 
 struct Transfer {
     RequestId id = 0;
@@ -46,23 +85,26 @@ struct Client {
     ~Client() {
         for (auto& t : transfers) {
             if (t->easy) {
-                curl_multi_remove_handle(multi, t->easy);
-                curl_easy_cleanup(t->easy);
+                g_curl.curl_multi_remove_handle(multi, t->easy);
+                g_curl.curl_easy_cleanup(t->easy);
             }
             if (t->file) std::fclose(t->file);
         }
-        if (multi) curl_multi_cleanup(multi);
+        if (multi) g_curl.curl_multi_cleanup(multi);
     }
 };
 
 Client& TheClient() {
     static Client client;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        client.multi = curl_multi_init();
-    });
     return client;
+}
+
+// "" once the multi handle exists; only a request that will really be sent asks for it.
+std::string StartCurl(Client& c) {
+    if (c.multi) return {};
+    if (const std::string& error = LoadCurl(); !error.empty()) return "web client unavailable: " + error;
+    c.multi = g_curl.curl_multi_init();
+    return c.multi ? std::string() : "web client unavailable: no transfer handle";
 }
 
 std::string Lower(std::string s) {
@@ -131,38 +173,38 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 }
 
 void StartHop(Client& c, Transfer& t) {
-    t.easy = curl_easy_init();
+    t.easy = g_curl.curl_easy_init();
     CURL* e = t.easy;
     const Settings& s = c.settings;
-    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, s.allowLoopbackHttp ? "http,https" : "https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    g_curl.curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    g_curl.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, s.allowLoopbackHttp ? "http,https" : "https");
+    g_curl.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    g_curl.curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    g_curl.curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!s.caFile.empty()) {
         // An extra bundle, with the system's hashed folder still trusted beside it.
-        curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
+        g_curl.curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
+        g_curl.curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, s.connectTimeoutMs)));
+    g_curl.curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, s.connectTimeoutMs)));
     const int total = t.request.timeoutMs > 0 ? t.request.timeoutMs : s.totalTimeoutMs;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, total)));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1");
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBytes));
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_multi_add_handle(c.multi, e);
+    g_curl.curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, total)));
+    g_curl.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    g_curl.curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1");
+    g_curl.curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBytes));
+    g_curl.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    g_curl.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    g_curl.curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    g_curl.curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    g_curl.curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    g_curl.curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    g_curl.curl_multi_add_handle(c.multi, e);
 }
 
 void EndHop(Client& c, Transfer& t) {
     if (!t.easy) return;
-    curl_multi_remove_handle(c.multi, t.easy);
-    curl_easy_cleanup(t.easy);
+    g_curl.curl_multi_remove_handle(c.multi, t.easy);
+    g_curl.curl_easy_cleanup(t.easy);
     t.easy = nullptr;
 }
 
@@ -175,18 +217,18 @@ std::string ErrorOf(CURLcode code) {
         case CURLE_COULDNT_CONNECT: return "connection failed";
         case CURLE_PEER_FAILED_VERIFICATION: return "certificate not trusted";
         case CURLE_UNSUPPORTED_PROTOCOL: return "refused: not https";
-        default: return curl_easy_strerror(code);
+        default: return g_curl.curl_easy_strerror(code);
     }
 }
 
 // Returns true when the transfer goes on with another hop.
 bool Finish(Client& c, Transfer& t, CURLcode code) {
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    g_curl.curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;
-    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    g_curl.curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     char* location = nullptr;
-    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    g_curl.curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
     const std::string next = location ? location : "";
     EndHop(c, t);
     Response& r = t.response;
@@ -236,10 +278,10 @@ bool FinishesWithinFrame(const Client& c) {
 // cancel requests freely.
 void CollectFinished(Client& c, std::vector<std::unique_ptr<Transfer>>& finished) {
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(c.multi, &queued)) {
+    while (CURLMsg* msg = c.multi ? g_curl.curl_multi_info_read(c.multi, &queued) : nullptr) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        g_curl.curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         if (t) Finish(c, *t, msg->data.result);
     }
     for (auto it = c.transfers.begin(); it != c.transfers.end();) {
@@ -272,6 +314,7 @@ RequestId Get(Request request, Callback done) {
     t->request = std::move(request);
     t->done = std::move(done);
     t->immediateError = CheckUrl(t->url, c.settings);
+    if (t->immediateError.empty()) t->immediateError = StartCurl(c);
     if (t->immediateError.empty() && !t->request.saveTo.empty()) {
         t->file = std::fopen(t->request.saveTo.c_str(), "wb");
         if (!t->file) t->immediateError = "cannot write " + t->request.saveTo;
@@ -305,13 +348,13 @@ void Poll() {
     if (c.transfers.empty() || c.delivering) return;
     std::vector<std::unique_ptr<Transfer>> finished;
     int running = 0;
-    curl_multi_perform(c.multi, &running);
+    if (c.multi) g_curl.curl_multi_perform(c.multi, &running);
     CollectFinished(c, finished);
     if (FinishesWithinFrame(c)) {
         // Every hop carries its own total timeout, so this ends.
         while (!c.transfers.empty()) {
-            curl_multi_poll(c.multi, nullptr, 0, 50, nullptr);
-            curl_multi_perform(c.multi, &running);
+            g_curl.curl_multi_poll(c.multi, nullptr, 0, 50, nullptr);
+            g_curl.curl_multi_perform(c.multi, &running);
             CollectFinished(c, finished);
         }
     }

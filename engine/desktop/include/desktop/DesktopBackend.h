@@ -34,6 +34,12 @@ struct DesktopOptions {
 /// Opens the window. Null with a one-line `error` when there is no display or no usable GL.
 std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std::string& error);
 
+/// The same from the desktop module (libpomvander_desktop.so), for programs that load the backend
+/// only when they open a window: the module's one entry point, and its type. The caller owns the
+/// backend it returns.
+inline constexpr const char* kDesktopEntry = "pomvander_desktop_backend";
+using DesktopEntry = Backend* (*)(const DesktopOptions* options, std::string* error);
+
 /// Writes the last drawn frame as a PNG file (the --screenshot option). A backend that draws
 /// nothing logs that and returns false, as does a file that cannot be written.
 bool SaveScreenshot(Backend& backend, const std::string& path);
