@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "content/Ahead.h"
 #include "content/AssetCache.h"
 #include "content/EngineAssets.h"
 #include "content/RunReport.h"
@@ -58,16 +59,17 @@ void RegisterContent(const GameOptions& options) {
 void ConfigureGeneratedContent(const std::string& dataFolder, bool lengthOnlySounds) {
     cache::SetFolder(dataFolder.empty() ? std::string() : dataFolder + "/generated");
     SetLengthOnlySounds(lengthOnlySounds);
+    SetMakingAhead(true);
 }
 
 void PregenerateStartAssets(std::string_view startScene) {
     const std::string_view scene = startScene.empty() ? ToString(Scene::LogoScene) : startScene;
     // The sound manager's clips, in every scene's first frame.
-    SwipeClips();
-    SplatClips();
-    for (const char* name : {"bomb_impact", "fail", "bomb_explosion", "click", "slow_motion"}) CatalogClip(name);
+    for (int i = 0; i < procedural::kWhooshVariants; ++i) PregenerateSound("whoosh_" + std::to_string(i));
+    for (int i = 0; i < procedural::kSplatVariants; ++i) PregenerateSound("splat_" + std::to_string(i));
+    for (const char* name : {"bomb_impact", "fail", "bomb_explosion", "click", "slow_motion"}) PregenerateSound(name);
     if (scene == ToString(Scene::LogoScene)) {
-        CatalogClip("logo_jingle");
+        PregenerateSound("logo_jingle");
         return;
     }
     if (scene == ToString(Scene::LoadingScene)) return;
@@ -76,7 +78,7 @@ void PregenerateStartAssets(std::string_view startScene) {
     std::jthread meshes([menu] { menu ? PregenerateMainMenuFruit() : PregenerateThrownAssets(); });
     // The menu and the rounds stand in front of the arena background.
     PregenerateStoredBackground();
-    CatalogClip(menu ? "music_menu" : "music_round");
+    PregenerateSound(menu ? "music_menu" : "music_round");
 }
 
 }  // namespace content

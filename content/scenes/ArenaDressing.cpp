@@ -119,18 +119,44 @@ kit::Spot FromBottomRight(engine::Vector2 fromCorner, engine::Vector2 size) {
 
 }  // namespace
 
-void PregenerateStoredBackground() {
+int StoredBackgroundKind() {
     const int count = procedural::kBackgroundCount;
     // The index SelectDojoBackground will show, read the way GameVariables reads it.
     const int stored = engine::Preferences::GetInt(GameVariables::kBackgroundKey, 0);
-    const auto kind = static_cast<size_t>((stored % count + count) % count);
+    return (stored % count + count) % count;
+}
+
+void PregenerateBackground(int kind) {
+    const auto slot = static_cast<size_t>(kind);
     {
         std::lock_guard lock(g_paintedMutex);
-        if (g_painted[kind]) return;
+        if (g_painted[slot]) return;
     }
     procedural::ImageData image = StoredOrPaintedBackground(static_cast<procedural::BackgroundKind>(kind));
     std::lock_guard lock(g_paintedMutex);
-    g_painted[kind] = std::move(image);
+    g_painted[slot] = std::move(image);
+}
+
+void PregenerateStoredBackground() { PregenerateBackground(StoredBackgroundKind()); }
+
+bool TakeBackgroundMadeAhead() {
+    for (size_t kind = 0; kind < g_painted.size(); ++kind) {
+        std::optional<procedural::ImageData> image;
+        {
+            std::lock_guard lock(g_paintedMutex);
+            image.swap(g_painted[kind]);
+        }
+        if (!image) continue;
+        // Painted on demand meanwhile: this copy is not needed.
+        const engine::TexturePtr& texture = Backgrounds()[kind];
+        if (!texture->rgba.empty()) return true;
+        texture->width = image->width;
+        texture->height = image->height;
+        texture->rgba = std::move(image->rgba);
+        ++texture->version;
+        return true;
+    }
+    return false;
 }
 
 engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z) {

@@ -20,6 +20,12 @@ engine::SceneObject& AddArenaBackground(engine::Scene& scene, float z = kArenaBa
 /// Paints the background the player chose last, ready for the next AddArenaBackground that
 /// shows it. Needs no engine and may run on any thread (start-up does it while the window opens).
 void PregenerateStoredBackground();
+/// The background the player chose last, read from the preference store. Main thread.
+int StoredBackgroundKind();
+/// Paints background `kind` ahead, as plain data. Any thread.
+void PregenerateBackground(int kind);
+/// Hands one background painted ahead to its texture; false when none is waiting. Main thread.
+bool TakeBackgroundMadeAhead();
 
 /// The bomb hits' camera shake and colour fringe on an arena camera (DestroyBombOrPowerUp finds
 /// them on the main camera).

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/Ahead.h"
 #include "content/EngineAssets.h"
 #include "content/procedural/Textures.h"
 #include "content/scenes/SceneKit.h"
@@ -59,6 +60,8 @@ void BuildLogoScene(engine::Scene& scene) {
     auto& logo = scene.CreateObject("Logo");
     logo.Add<engine::AudioSource>().clip = CatalogClip("logo_jingle");
     logo.Add<VennorLogo>();
+    // The logo holds 3 s: time to make the menu's and the rounds' content.
+    scene.CreateObject("MakeAhead").Add<MakeAheadDuringLogo>();
     AddFaderCaller(scene);
 }
 

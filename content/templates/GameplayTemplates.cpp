@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "content/Ahead.h"
 #include "content/AssetCache.h"
 #include "content/EngineAssets.h"
 #include "content/Layers.h"
@@ -105,55 +106,131 @@ GeneratedThrown GenerateThrown(const std::string& name, const std::function<proc
         });
 }
 
-ThrownAssets MakeThrownAssets(const GeneratedThrown& generated, float scale, const std::string& name) {
-    ThrownAssets a;
-    a.whole = ToMesh(generated.whole, name, scale);
-    a.material = std::make_shared<engine::Material>("Lit");
-    engine::Vector3 centre, extents;
-    a.whole->Bounds(centre, extents);
-    a.colliderRadius = 0.5f * (extents.x + extents.y);
-    if (!generated.cut) return a;
-    for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
-        const auto& set = generated.sets[static_cast<size_t>(o)];
-        PieceSet& out = a.pieces[static_cast<size_t>(o)];
-        out.normal = set.planeNormal;
+// A thrown kind's meshes in the form the renderer takes them (scaled, each half centred on its
+// own centre), still plain data: a worker makes this, the main thread only wraps it.
+struct ShapedThrown {
+    procedural::MeshData whole;
+    float colliderRadius = 1;
+    bool cut = false;
+    std::array<std::array<procedural::MeshData, 2>, procedural::kCutOrientationCount> halves;
+    std::array<std::array<Vector3, 2>, procedural::kCutOrientationCount> centres{};
+    std::array<Vector3, procedural::kCutOrientationCount> normals{};
+};
+
+void ScaleAbout(procedural::MeshData& mesh, float scale, Vector3 origin) {
+    for (Vector3& p : mesh.positions) p = (p - origin) * scale;
+}
+
+ShapedThrown Shape(GeneratedThrown generated, float scale) {
+    ShapedThrown s;
+    s.whole = std::move(generated.whole);
+    ScaleAbout(s.whole, scale, Vector3(0));
+    // As engine::Mesh::Bounds has it, so the radius is the same to the bit.
+    if (!s.whole.positions.empty()) {
+        Vector3 lo = s.whole.positions[0], hi = lo;
+        for (const Vector3& p : s.whole.positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        const Vector3 extents = (hi - lo) * 0.5f;
+        s.colliderRadius = 0.5f * (extents.x + extents.y);
+    } else {
+        s.colliderRadius = 0;
+    }
+    s.cut = generated.cut;
+    if (!s.cut) return s;
+    for (size_t o = 0; o < s.halves.size(); ++o) {
+        procedural::FruitPieces& set = generated.sets[o];
+        s.normals[o] = set.planeNormal;
         for (size_t h = 0; h < 2; ++h) {
-            out.halves[h] = ToMesh(set.halves[h], name + "/piece" + std::to_string(o) + std::to_string(h), scale, set.centres[h]);
-            out.centres[h] = set.centres[h] * scale;
+            s.halves[o][h] = std::move(set.halves[h]);
+            ScaleAbout(s.halves[o][h], scale, set.centres[h]);
+            s.centres[o][h] = set.centres[h] * scale;
+        }
+    }
+    return s;
+}
+
+engine::MeshPtr Wrap(procedural::MeshData&& data, std::string name) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = std::move(name);
+    mesh->positions = std::move(data.positions);
+    mesh->normals = std::move(data.normals);
+    mesh->colors = std::move(data.colors);
+    mesh->uvs = std::move(data.uvs);
+    mesh->indices = std::move(data.indices);
+    return mesh;
+}
+
+ThrownAssets MakeThrownAssets(ShapedThrown shaped, const std::string& name) {
+    ThrownAssets a;
+    a.whole = Wrap(std::move(shaped.whole), name);
+    a.material = std::make_shared<engine::Material>("Lit");
+    a.colliderRadius = shaped.colliderRadius;
+    if (!shaped.cut) return a;
+    for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
+        PieceSet& out = a.pieces[static_cast<size_t>(o)];
+        out.normal = shaped.normals[static_cast<size_t>(o)];
+        for (size_t h = 0; h < 2; ++h) {
+            out.halves[h] = Wrap(std::move(shaped.halves[static_cast<size_t>(o)][h]),
+                                 name + "/piece" + std::to_string(o) + std::to_string(h));
+            out.centres[h] = shaped.centres[static_cast<size_t>(o)][h];
         }
     }
     return a;
 }
 
-// Start-up may build these on another thread (PregenerateFruit) while the engine starts.
+std::string FruitAssetName(FruitKind kind) { return std::string("fruit_") + procedural::GetFruitLook(kind).name; }
+
+// Made ahead on a worker (MakeFruitAhead) or on first use, whichever comes first.
+Ahead<ShapedThrown>& FruitAhead(FruitKind kind) {
+    static std::array<std::unique_ptr<Ahead<ShapedThrown>>, procedural::kFruitKindCount> made = [] {
+        std::array<std::unique_ptr<Ahead<ShapedThrown>>, procedural::kFruitKindCount> a;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const auto kind = static_cast<FruitKind>(i);
+            a[i] = std::make_unique<Ahead<ShapedThrown>>([kind] {
+                const auto& look = procedural::GetFruitLook(kind);
+                return Shape(GenerateThrown(FruitAssetName(kind), [kind] { return procedural::MakeFruitMesh(kind); }, &look.cap),
+                             kFruitRadius);
+            });
+        }
+        return a;
+    }();
+    return *made[static_cast<size_t>(kind)];
+}
+
+Ahead<ShapedThrown>& PropAhead(PropKind kind) {
+    static std::array<std::unique_ptr<Ahead<ShapedThrown>>, procedural::kPropKindCount> made = [] {
+        std::array<std::unique_ptr<Ahead<ShapedThrown>>, procedural::kPropKindCount> a;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const auto kind = static_cast<PropKind>(i);
+            a[i] = std::make_unique<Ahead<ShapedThrown>>([kind] {
+                const auto& look = procedural::GetPropLook(kind);
+                const bool bomb = kind == PropKind::MinusTenBomb || kind == PropKind::GameOverBomb;
+                // The inside of a bomb: dark powder under a thin shell.
+                static const procedural::CapLook kShell{.flesh = {0.12f, 0.11f, 0.10f, 1}, .skinEdge = 0.06f};
+                return Shape(GenerateThrown(look.name, [kind] { return procedural::MakePropMesh(kind); }, bomb ? &kShell : nullptr),
+                             bomb ? kBombRadius : kBananaHalfLength);
+            });
+        }
+        return a;
+    }();
+    return *made[static_cast<size_t>(kind)];
+}
+
+// Main thread: the engine's assets are made here, from what a worker may have made ahead.
 const ThrownAssets& FruitAssets(FruitKind kind) {
-    static std::mutex mutex;
     static std::array<std::unique_ptr<ThrownAssets>, procedural::kFruitKindCount> cache;
-    std::lock_guard lock(mutex);
     auto& slot = cache[static_cast<size_t>(kind)];
-    if (!slot) {
-        const auto& look = procedural::GetFruitLook(kind);
-        const std::string name = std::string("fruit_") + look.name;
-        slot = std::make_unique<ThrownAssets>(MakeThrownAssets(
-            GenerateThrown(name, [kind] { return procedural::MakeFruitMesh(kind); }, &look.cap), kFruitRadius, name));
-    }
+    if (!slot) slot = std::make_unique<ThrownAssets>(MakeThrownAssets(FruitAhead(kind).Take(), FruitAssetName(kind)));
     return *slot;
 }
 
 const ThrownAssets& PropAssets(PropKind kind) {
-    static std::mutex mutex;
     static std::array<std::unique_ptr<ThrownAssets>, procedural::kPropKindCount> cache;
-    std::lock_guard lock(mutex);
     auto& slot = cache[static_cast<size_t>(kind)];
-    if (!slot) {
-        const auto& look = procedural::GetPropLook(kind);
-        const bool bomb = kind == PropKind::MinusTenBomb || kind == PropKind::GameOverBomb;
-        // The inside of a bomb: dark powder under a thin shell.
-        const procedural::CapLook shell{.flesh = {0.12f, 0.11f, 0.10f, 1}, .skinEdge = 0.06f};
-        slot = std::make_unique<ThrownAssets>(
-            MakeThrownAssets(GenerateThrown(look.name, [kind] { return procedural::MakePropMesh(kind); }, bomb ? &shell : nullptr),
-                             bomb ? kBombRadius : kBananaHalfLength, look.name));
-    }
+    if (!slot)
+        slot = std::make_unique<ThrownAssets>(MakeThrownAssets(PropAhead(kind).Take(), procedural::GetPropLook(kind).name));
     return *slot;
 }
 
@@ -432,13 +509,25 @@ std::vector<std::string> FruitTemplateNames() {
 
 float FruitColliderRadius(FruitKind kind) { return FruitAssets(kind).colliderRadius; }
 
-void PregenerateFruit(FruitKind kind) { FruitAssets(kind); }
+void PregenerateFruit(FruitKind kind) { FruitAhead(kind).Make(); }
 
 void PregenerateThrownAssets() {
-    for (const auto& look : procedural::FruitLooks()) FruitAssets(look.kind);
-    for (const OtherKind& kind : kOthers) PropAssets(kind.prop);
-    BombImpactClip();
-    BombExplosionClip();
+    for (const auto& look : procedural::FruitLooks()) FruitAhead(look.kind).Make();
+    for (const OtherKind& kind : kOthers) PropAhead(kind.prop).Make();
+}
+
+bool TakeThrownMadeAhead() {
+    for (const auto& look : procedural::FruitLooks())
+        if (FruitAhead(look.kind).Ready()) {
+            FruitAssets(look.kind);
+            return true;
+        }
+    for (const OtherKind& kind : kOthers)
+        if (PropAhead(kind.prop).Ready()) {
+            PropAssets(kind.prop);
+            return true;
+        }
+    return false;
 }
 
 const std::vector<engine::AudioClipPtr>& SplatClips() {

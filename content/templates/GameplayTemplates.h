@@ -57,10 +57,12 @@ void FillFruit(engine::SceneObject& root, procedural::FruitKind kind, bool inGam
 /// Radius of a fruit's collider.
 float FruitColliderRadius(procedural::FruitKind kind);
 
-/// Build a fruit's meshes, or every launched kind's meshes and bomb sounds, ahead of their
-/// first use. They need no engine and may run on any thread.
+/// Make a fruit's, or every launched kind's, meshes ahead of their first use, as plain data
+/// (from the disk cache or generated). Any thread.
 void PregenerateFruit(procedural::FruitKind kind);
 void PregenerateThrownAssets();
+/// Turns one kind made ahead into engine meshes; false when none is waiting. Main thread.
+bool TakeThrownMadeAhead();
 
 // Generated once per process and shared by every scene.
 const std::vector<engine::AudioClipPtr>& SplatClips();

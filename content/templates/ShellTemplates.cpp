@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "content/Ahead.h"
+#include "content/AssetCache.h"
 #include "content/EngineAssets.h"
 #include "content/pages/PageHandlerTemplate.h"
 #include "content/procedural/Sounds.h"
@@ -72,17 +74,58 @@ engine::TexturePtr BlackTexture() {
 
 }  // namespace
 
-engine::AudioClipPtr CatalogClip(std::string_view name) {
-    // One flag per sound: worker threads making different sounds do not wait for each other.
-    static std::array<std::once_flag, 32> once;
-    static std::array<engine::AudioClipPtr, 32> made;
+namespace {
+
+constexpr size_t kMaxCatalogSounds = 32;
+
+size_t CatalogIndex(std::string_view name) {
     const auto catalog = procedural::SoundCatalog();
-    for (size_t i = 0; i < catalog.size() && i < made.size(); ++i) {
-        if (catalog[i].name != name) continue;
-        std::call_once(once[i], [&] { made[i] = MakeCatalogClip(catalog[i]); });
-        return made[i];
+    for (size_t i = 0; i < catalog.size() && i < kMaxCatalogSounds; ++i)
+        if (catalog[i].name == name) return i;
+    return kMaxCatalogSounds;
+}
+
+// Samples made ahead on a worker, or on first use.
+Ahead<procedural::SampleBuffer>& SoundAhead(size_t index) {
+    static std::array<std::unique_ptr<Ahead<procedural::SampleBuffer>>, kMaxCatalogSounds> made = [] {
+        std::array<std::unique_ptr<Ahead<procedural::SampleBuffer>>, kMaxCatalogSounds> a;
+        const auto catalog = procedural::SoundCatalog();
+        for (size_t i = 0; i < catalog.size() && i < a.size(); ++i)
+            a[i] = std::make_unique<Ahead<procedural::SampleBuffer>>(
+                [entry = &catalog[i]] { return cache::Sound(entry->name, entry->make); });
+        return a;
+    }();
+    return *made[index];
+}
+
+}  // namespace
+
+engine::AudioClipPtr CatalogClip(std::string_view name) {
+    // One flag per sound: a clip is made once however many scenes ask.
+    static std::array<std::once_flag, kMaxCatalogSounds> once;
+    static std::array<engine::AudioClipPtr, kMaxCatalogSounds> made;
+    const size_t i = CatalogIndex(name);
+    if (i == kMaxCatalogSounds) return nullptr;
+    std::call_once(once[i], [&] {
+        const procedural::SoundEntry& entry = procedural::SoundCatalog()[i];
+        made[i] = LengthOnlySounds() ? MakeCatalogClip(entry) : ToClip(SoundAhead(i).Take(), entry.name);
+    });
+    return made[i];
+}
+
+void PregenerateSound(std::string_view name) {
+    // A silent device's clips hold only their lengths: nothing to make ahead.
+    if (const size_t i = CatalogIndex(name); i < kMaxCatalogSounds && !LengthOnlySounds()) SoundAhead(i).Make();
+}
+
+bool TakeSoundMadeAhead() {
+    const auto catalog = procedural::SoundCatalog();
+    for (size_t i = 0; i < catalog.size() && i < kMaxCatalogSounds; ++i) {
+        if (!SoundAhead(i).Ready()) continue;
+        CatalogClip(catalog[i].name);
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
 void RegisterShellTemplates() {

@@ -22,6 +22,10 @@ void RegisterShellTemplates();
 /// A sound of procedural::SoundCatalog() by name ("logo_jingle", "music_round" ...), made once
 /// per process; null for an unknown name.
 engine::AudioClipPtr CatalogClip(std::string_view name);
+/// Makes a catalogued sound's samples ahead of its clip (nothing for length-only sounds). Any thread.
+void PregenerateSound(std::string_view name);
+/// Turns one sound made ahead into its clip; false when none is waiting. Main thread.
+bool TakeSoundMadeAhead();
 
 /// The game loader with the shell's templates. Create it first in a scene, so that the services
 /// exist before the scene's other objects wake up; without registered templates it creates only
