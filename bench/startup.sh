@@ -4,20 +4,23 @@
 # of 9 runs under one Xvfb. A first run warms Mesa's shader cache and is not counted. The same
 # runs of bench/bare/first_frame (an SDL2 + GLES window with the game's attributes, one cleared
 # frame) give the floor, and the ratio of the two first-frame medians is printed.
+# Without a scene the game starts as a player's launch does, with the logo.
 # Usage: bench/startup.sh [build folder] [scene]
 set -eu
 build=${1:-build-rel}
-scene=${2:-MainMenuScene}
+scene=${2:-}
 if [ -z "${STARTUP_IN_XVFB:-}" ]; then
-    STARTUP_IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x720x24' "$0" "$build" "$scene"
+    STARTUP_IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x720x24' "$0" "$build" $scene
 fi
 export ALSOFT_DRIVERS=null
-"$build/pomvander" --frames 1 --scene "$scene" >/dev/null 2>&1
+if [ -n "$scene" ]; then set -- --scene "$scene"; else set --; fi
+label=${scene:-launch}
+"$build/pomvander" --frames 1 "$@" >/dev/null 2>&1
 firsts=""
 times=""
 for i in 1 2 3 4 5 6 7 8 9; do
     start=$(date +%s%N)
-    first=$("$build/pomvander" --frames 1 --scene "$scene" 2>&1 | sed -n 's/.*first frame shown \([0-9]*\) ms.*/\1/p')
+    first=$("$build/pomvander" --frames 1 "$@" 2>&1 | sed -n 's/.*first frame shown \([0-9]*\) ms.*/\1/p')
     end=$(date +%s%N)
     firsts="$firsts $first"
     times="$times $(( (end - start) / 1000000 ))"
@@ -28,7 +31,7 @@ for i in 1 2 3 4 5 6 7 8 9; do
     bare="$bare $("$build/bench/bare_first_frame" 2>&1 | sed -n 's/.*first frame shown \([0-9]*\) ms.*/\1/p')"
 done
 median() { echo "$1" | tr ' ' '\n' | grep . | sort -n | sed -n 5p; }
-echo "$scene: first frame at ms:$firsts (median $(median "$firsts"))"
-echo "$scene: whole run with exit, ms:$times (median $(median "$times"))"
+echo "$label: first frame at ms:$firsts (median $(median "$firsts"))"
+echo "$label: whole run with exit, ms:$times (median $(median "$times"))"
 echo "bare SDL2 + GLES window: first frame at ms:$bare (median $(median "$bare"))"
-echo "$scene: first frame ratio to bare $(awk -v g="$(median "$firsts")" -v b="$(median "$bare")" 'BEGIN { printf "%.2f", (b > 0 ? g / b : 0) }')x"
+echo "$label: first frame ratio to bare $(awk -v g="$(median "$firsts")" -v b="$(median "$bare")" 'BEGIN { printf "%.2f", (b > 0 ? g / b : 0) }')x"
