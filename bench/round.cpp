@@ -1,5 +1,5 @@
-// A whole Arcade round played by the built-in player, headless at 60 Hz: logic and physics
-// time per frame (mean and busiest frame) and heap allocations per frame once the pools are warm.
+// Rounds played by the built-in player, headless at 60 Hz: logic and physics time per frame
+// (mean and busiest frame) and heap allocations per frame once the pools are warm.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,18 +12,28 @@
 #include "bench/AllocationCounter.h"
 #include "bench/BenchFolders.h"
 #include "content/Content.h"
+#include "content/autoplay/Autoplayer.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "game/GameController.h"
+#include "game/GameTypes.h"
+#include "game/RoundStats.h"
 #include "services/ZvAdsHandler.h"
 
 namespace {
 
 constexpr int kWarmUpFrames = 20 * 60;  // the pools have grown to the round's needs by then
 constexpr int kRoundFrames = 64 * 60;   // lead-in and the 60 s clock
+
+// POMVANDER_ALLOC_TRACE=1: print the call stack of every allocation made in a counted frame.
+bool Tracing() {
+    static const bool on = std::getenv("POMVANDER_ALLOC_TRACE") != nullptr;
+    return on;
+}
 
 
 void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
@@ -40,9 +50,11 @@ void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
         long long allocatingFrames = 0, allocations = 0;
         for (int frame = 0; frame < kRoundFrames; ++frame) {
             const long long before = bench::Allocations();
+            if (Tracing() && frame >= kWarmUpFrames) bench::SetTracing(true);
             const auto start = std::chrono::steady_clock::now();
             engine.Frame();
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bench::SetTracing(false);
             total += seconds;
             if (frame < kWarmUpFrames) continue;
             busiest = std::max(busiest, seconds);
@@ -58,6 +70,7 @@ void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / measured;
         state.counters["allocating_frames_pct"] = 100.0 * static_cast<double>(allocatingFrames) / measured;
     }
+    if (Tracing()) bench::PrintTraces();
     engine::Preferences::Close();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -101,6 +114,90 @@ void BM_MainMenuWithServices(benchmark::State& state) {
 }
 BENCHMARK(BM_MainMenuWithServices)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Whole rounds of each mode, to their end and a few seconds of the results after it, with the
+// built-in player careful while the pools warm and then going for bombs as well, so that the
+// counted frames hold cuts, combos, bomb cuts, power-ups (frenzy, freeze, double score) and the
+// round's end. The counters beside allocs_per_frame say which of those a run reached.
+struct RoundCase {
+    const char* mode;
+    uint64_t seed;
+    int seekBombsFrom;  // frame; a Classic round ends at its first game-over bomb
+};
+constexpr RoundCase kRoundCases[] = {
+    {"Classic", 1, 60 * 60}, {"Classic", 2, 60 * 60}, {"Classic", 3, 60 * 60},
+    {"Arcade", 1, kWarmUpFrames}, {"Arcade", 2, kWarmUpFrames}, {"Arcade", 3, kWarmUpFrames},
+    {"Relax", 1, kWarmUpFrames}, {"Relax", 2, kWarmUpFrames}, {"Relax", 3, kWarmUpFrames},
+};
+constexpr int kMaxRoundFrames = 180 * 60;
+constexpr int kAfterEndFrames = 5 * 60;
+
+void BM_WholeRound(benchmark::State& state, RoundCase round) {
+    const std::string folder = bench::PrivateFolder("round");
+    const std::string data = folder + "/data";
+    const std::string mode = round.mode;
+    engine::Log::SetEnabled(false);
+    for (auto _ : state) {
+        bench::StartWithEmptyData(data);
+        engine::Engine engine;
+        engine::Random::Seed(round.seed);
+        content::RegisterContent(content::GameOptions{.autoplay = true, .autoplayMode = mode, .seed = round.seed});
+        engine::Scenes::LoadScene(mode + "ModeScene");
+        long long allocatingFrames = 0, allocations = 0, measured = 0;
+        int endedAt = -1;
+        double total = 0;
+        for (int frame = 0; frame < kMaxRoundFrames; ++frame) {
+            if (frame == round.seekBombsFrom)
+                if (auto* player = engine::FindFirst<content::Autoplayer>()) player->seeksBombs = true;
+            const long long before = bench::Allocations();
+            const bool counted = frame >= kWarmUpFrames;
+            if (Tracing() && counted) bench::SetTracing(true);
+            const auto start = std::chrono::steady_clock::now();
+            engine.Frame();
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bench::SetTracing(false);
+            if (counted) {
+                const long long made = bench::Allocations() - before;
+                allocations += made;
+                allocatingFrames += made > 0;
+                ++measured;
+            }
+            const GameController* controller = GameController::GameControllerInstance.Get();
+            if (endedAt < 0 && controller && controller->gameHasStarted && !controller->gameIsRunning) endedAt = frame;
+            if (endedAt >= 0 && frame - endedAt >= kAfterEndFrames) break;
+        }
+        state.SetIterationTime(total);
+        int cuts = 0;
+        for (int c : RoundStats::cutsByOrientation) cuts += c;
+        const auto powerups = [](ObjectType t) { return RoundStats::powerupsCut[static_cast<size_t>(t)]; };
+        state.counters["allocs_per_frame"] = measured ? static_cast<double>(allocations) / static_cast<double>(measured) : 0;
+        state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+        state.counters["counted_frames"] = static_cast<double>(measured);
+        state.counters["cuts"] = cuts;
+        state.counters["combos"] = RoundStats::combos;
+        state.counters["bombs_cut"] = RoundStats::bombsCut;
+        state.counters["frenzy"] = powerups(ObjectType::FrenzyBanana);
+        state.counters["freeze"] = powerups(ObjectType::FreezeBanana);
+        state.counters["double_score"] = powerups(ObjectType::TwoTimesScoreBanana);
+        state.counters["ended"] = endedAt >= kWarmUpFrames ? 1 : 0;
+    }
+    if (Tracing()) bench::PrintTraces();
+    engine::Preferences::Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const RoundCase& round : kRoundCases)
+        benchmark::RegisterBenchmark(("BM_WholeRound/" + std::string(round.mode) + "/seed:" + std::to_string(round.seed)).c_str(),
+                                     BM_WholeRound, round)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

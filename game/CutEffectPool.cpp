@@ -73,6 +73,22 @@ PooledEffect* CutEffectPool::Make(Shelf& shelf) {
     return &pooled;
 }
 
+void WakeUnplayed(engine::SceneObject& effect) {
+    if (effect.IsActive()) return;
+    std::vector<engine::ParticleSystem*> systems;
+    effect.GetAllInChildren(systems, true);
+    std::vector<bool> played(systems.size());
+    for (size_t i = 0; i < systems.size(); ++i) {
+        played[i] = systems[i]->playOnCreate;
+        systems[i]->playOnCreate = false;
+    }
+    const engine::RandomStream drawn = engine::Random::Stream();
+    effect.SetActive(true);
+    effect.SetActive(false);
+    engine::Random::Stream() = drawn;
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->playOnCreate = played[i];
+}
+
 int CutEffectPool::Size(const engine::Template& effect) const {
     for (const Shelf& s : m_shelves)
         if (s.effect == &effect) return static_cast<int>(s.copies.size());

@@ -59,6 +59,10 @@ private:
     std::vector<Shelf> m_shelves;
 };
 
+/// Wakes an inactive effect once without playing its particles and puts it back to sleep, so
+/// that its particle room is made at the scene's load rather than in the frame it first shows.
+void WakeUnplayed(engine::SceneObject& effect);
+
 /// Added to the root of every pooled copy: what the template made, to put back on reuse.
 class PooledEffect : public engine::Component {
 public:

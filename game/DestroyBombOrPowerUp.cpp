@@ -32,6 +32,7 @@ void PlayGameSound(SoundType type) {
 
 void DestroyBombOrPowerUp::OnCreate() {
     thisGameObject = sceneObject();
+    m_blastHits.reserve(kBlastRoom);
     freezeEffect = ComponentOnTagged<FreezeEffect>(Tags::freezeEffectGameObjectTag);
     frenzyEffect = ComponentOnTagged<FrenzyEffect>(Tags::frenzyEffectGameObjectTag);
     twoTimesScoreEffect = ComponentOnTagged<TwoTimesScoreEffect>(Tags::twoTimesScoreEffectGameObjectTag);

@@ -69,5 +69,6 @@ private:
     void SpawnParticles(const engine::Template* t) const;
     void Shake(float duration) const;
     void Deactivate();
+    static constexpr size_t kBlastRoom = 256;    // a blast over a busy arena finds no more than this
     std::vector<engine::Collider*> m_blastHits;  // reused by every blast
 };

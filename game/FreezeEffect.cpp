@@ -3,9 +3,13 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/render/Renderers.h"
+#include "game/CutEffectPool.h"
 #include "game/SpriteAlphaFade.h"
 
-void FreezeEffect::OnCreate() { instance = this; }
+void FreezeEffect::OnCreate() {
+    instance = this;
+    if (engine::SceneObject* snow = snowEffect.Get()) WakeUnplayed(*snow);
+}
 
 void FreezeEffect::StartEffect() {
     freezeEffectIsOn = true;

@@ -6,9 +6,14 @@
 #include "engine/SceneObject.h"
 #include "engine/render/Renderers.h"
 #include "game/LauncherController.h"
+#include "game/CutEffectPool.h"
 #include "game/GameController.h"
 #include "game/SpriteAlphaFade.h"
 #include "shell/ComfortSettings.h"
+
+void FrenzyEffect::OnCreate() {
+    if (engine::SceneObject* particles = frenzyParticleSystem.Get()) WakeUnplayed(*particles);
+}
 
 void FrenzyEffect::StartEffect() {
     frenzyEffectIsOn = true;

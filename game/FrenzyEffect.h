@@ -43,6 +43,9 @@ public:
     void StartFrenzyParticleEffect();
     void EndFrenzyParticleEffect();
 
+protected:
+    void OnCreate() override;
+
 private:
     engine::Routine CycleColors(int32_t steps, float step, float maxAlpha);
     engine::Routine SalvoAndFade(engine::Ref<engine::Sprite> sprite, float delay, float target, float duration);

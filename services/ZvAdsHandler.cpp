@@ -110,6 +110,7 @@ void ZvAdsEntity::OnInterstitialEnd() {
 }
 
 void ZvAdsHandler::OnCreate() {
+    m_showCalls.reserve(kShowCallRoom);
     InitAd();
     SetICount(INTERSITIAL_COUNT);
     UpdateAdsCfg();

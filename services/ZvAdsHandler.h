@@ -76,6 +76,7 @@ public:
         int second;
         bool shown;
     };
+    static constexpr size_t kShowCallRoom = 64;  // a long session's worth, made before the first round ends
     std::vector<ShowCall> m_showCalls;  // every ShowInterstitial call, for the report
     int m_interstitialsShown = 0;
 

@@ -154,7 +154,7 @@ ZvGorvAdsHandler::~ZvGorvAdsHandler() {
 }
 
 bool ZvGorvAdsHandler::ShouldGetNewAd(AdStatus nStatus) {
-    engine::Log::Info("ShouldGetNewAd " + std::to_string(static_cast<int>(nStatus)));
+    if (engine::Log::Enabled()) engine::Log::Info("ShouldGetNewAd " + std::to_string(static_cast<int>(nStatus)));
     switch (nStatus) {
         case AdStatus::Invalid:
         case AdStatus::FailedToLoad:

@@ -105,10 +105,11 @@ void UIPageList::Enable(std::type_index menuType, bool bEnable) {
 void UIPageList::OnMenuEnable(UIPage& menu) {
     Prune(m_activedMenus);
     if (!Contains(m_activedMenus, &menu)) m_activedMenus.emplace_back(&menu);
-    std::stable_sort(m_activedMenus.begin(), m_activedMenus.end(),
-                     [](const engine::Ref<UIPage>& a, const engine::Ref<UIPage>& b) {
-                         return UIPage::SortingOrderSort(a.Get(), b.Get()) < 0;
-                     });
+    // Stable like std::stable_sort, without its scratch buffer: a page opening mid-round
+    // allocates nothing, and the list holds a handful of pages.
+    for (size_t i = 1; i < m_activedMenus.size(); ++i)
+        for (size_t j = i; j > 0 && UIPage::SortingOrderSort(m_activedMenus[j].Get(), m_activedMenus[j - 1].Get()) < 0; --j)
+            std::swap(m_activedMenus[j], m_activedMenus[j - 1]);
     m_lasMenu = m_activedMenus.front();
     UpdateInput(m_activedMenus);
 }
@@ -131,6 +132,9 @@ void UIPageList::CollectPages() {
             if (UIPage* page = child->sceneObject().Get<UIPage>()) m_menus.emplace_back(page);
     for (size_t i = 0; i < m_menus.size(); ++i)
         if (UIPage* page = m_menus[i].Get()) page->SetIndex(static_cast<int>(i));
+    // Room for every page to be open at once, so that opening one never allocates.
+    m_menuStack.reserve(m_menus.size());
+    m_activedMenus.reserve(m_menus.size());
 }
 
 void UIPageList::Open(UIPage& page) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/Engine.h"
 #include "engine/Time.h"
@@ -17,6 +18,7 @@ namespace content {
 namespace {
 
 constexpr float kFruitReach = 2.5f;  // how near a stroke must pass to a fruit centre to cut it
+constexpr size_t kRoomForTargets = 128;
 
 float DistanceToSegment(const engine::Vector3& p, const engine::Vector3& a, const engine::Vector3& b) {
     const engine::Vector2 ab(b.x - a.x, b.y - a.y), ap(p.x - a.x, p.y - a.y);
@@ -25,11 +27,23 @@ float DistanceToSegment(const engine::Vector3& p, const engine::Vector3& a, cons
     return glm::length(ap - ab * t);
 }
 
+// Whether the scene is "<mode>ModeScene", without building that text for every fruit.
+bool IsModeScene(std::string_view scene, std::string_view mode) {
+    constexpr std::string_view kSuffix = "ModeScene";
+    return scene.size() == mode.size() + kSuffix.size() && scene.starts_with(mode) && scene.ends_with(kSuffix);
+}
+
 bool IsBomb(ObjectType t) { return t == ObjectType::MinusTenBomb || t == ObjectType::GameOverBomb; }
 
 }  // namespace
 
-void Autoplayer::OnCreate() { m_random.Seed(seed ^ 0xA070'71A7ull); }
+void Autoplayer::OnCreate() {
+    m_random.Seed(seed ^ 0xA070'71A7ull);
+    // Room for a busy screen, so that looking at it allocates nothing.
+    m_targets.reserve(kRoomForTargets);
+    m_bombs.reserve(kRoomForTargets);
+    m_stroke.reserve(static_cast<size_t>(std::max(strokeFrames, 0)) + 1);
+}
 
 engine::Vector2 Autoplayer::ToScreen(const engine::Vector3& world) const {
     const engine::Camera* cam = engine::Camera::Primary();
@@ -97,7 +111,7 @@ void Autoplayer::GatherObjects(bool inMenu) {
         const engine::Vector3 vp = cam->WorldToViewport(p);
         if (!OnScreen(vp)) continue;
         if (inMenu) {
-            if (fruit->inGameScene || ToString(fruit->m_sceneToLoad) != menuMode + "ModeScene") continue;
+            if (fruit->inGameScene || !IsModeScene(ToString(fruit->m_sceneToLoad), menuMode)) continue;
         } else if (!fruit->inGameScene) {
             continue;
         }
@@ -110,7 +124,9 @@ void Autoplayer::GatherObjects(bool inMenu) {
         if (o.IsDestroyPending() || o.Get<DestroyFruit>()) continue;
         const engine::Vector3 velocity = VelocityOf(o);
         const engine::Vector3 p = o.transform().Position();
-        if (IsBomb(other->oType)) {
+        if (IsBomb(other->oType) && seeksBombs) {
+            if (OnScreen(cam->WorldToViewport(p))) m_targets.push_back({p, velocity, 3.0f});
+        } else if (IsBomb(other->oType)) {
             m_bombs.push_back(p);
             m_bombs.push_back(p + velocity * 0.25f);  // where it will be by the end of a stroke
         } else if (arcade && OnScreen(cam->WorldToViewport(p))) {

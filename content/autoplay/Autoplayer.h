@@ -27,6 +27,9 @@ public:
     float strokeLength = 10;                        // world units
     int strokeFrames = 5;                           // frames from press to release
     float bombClearance = 6.5f;                     // world units between a stroke and a bomb centre
+    /// Aims at bombs instead of steering clear of them, so that a run reaches bomb cuts and a
+    /// Classic round's end (benchmarks and tests; a person would not).
+    bool seeksBombs = false;
 
 protected:
     void OnCreate() override;

@@ -14,6 +14,16 @@
 namespace engine {
 
 struct Engine::State {
+    // Room for a busy round's routines, calls and listed components, so that they allocate
+    // only past it rather than whenever a round sets a new high.
+    static constexpr size_t kRoom = 256;
+    State() {
+        routines.reserve(kRoom);
+        invokes.reserve(kRoom);
+        pendingStart.reserve(kRoom);
+        live.reserve(kRoom * 16);  // every started component of a scene and its pools
+    }
+
     struct RoutineEntry {
         Component* owner;
         Routine routine;

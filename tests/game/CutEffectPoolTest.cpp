@@ -175,4 +175,35 @@ TEST(CutEffectPool, WithoutAPoolSpawnInstantiatesAndRemoveDestroys) {
     EXPECT_FALSE(handle);
 }
 
+// Waking an effect that starts hidden (the freeze snow, the frenzy sparks) at load must not
+// show it: it goes back to sleep with no particles, playing nothing and drawing no game random
+// numbers, and its first real showing bursts as one never woken does.
+TEST(CutEffectPool, WakingAHiddenEffectShowsNothingAndItStillPlaysLater) {
+    SliceWorld world;
+    const auto hiddenBurst = [](const char* name) -> engine::ParticleSystem& {
+        engine::SceneObject& o = engine::CreateObject(name);
+        o.SetActive(false);
+        auto& particles = o.Add<engine::ParticleSystem>();
+        particles.Apply({.looping = true, .burstCount = 12, .maxParticles = 40});
+        return particles;
+    };
+    engine::ParticleSystem& woken = hiddenBurst("Woken");
+    engine::ParticleSystem& untouched = hiddenBurst("Untouched");
+    engine::Random::Seed(9);
+    const float without = engine::Random::Range(0.0f, 1.0f);
+    engine::Random::Seed(9);
+    WakeUnplayed(woken.sceneObject());
+    EXPECT_EQ(engine::Random::Range(0.0f, 1.0f), without);
+    EXPECT_FALSE(woken.sceneObject().IsActive());
+    EXPECT_TRUE(woken.particles().empty());
+    EXPECT_FALSE(woken.IsPlaying());
+    EXPECT_TRUE(woken.playOnCreate);
+    world.engine.Frame();
+    woken.sceneObject().SetActive(true);
+    untouched.sceneObject().SetActive(true);
+    EXPECT_TRUE(woken.IsPlaying());
+    EXPECT_EQ(woken.particles().size(), 12u);
+    EXPECT_EQ(woken.particles().size(), untouched.particles().size());
+}
+
 }  // namespace

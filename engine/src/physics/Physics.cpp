@@ -19,7 +19,10 @@ bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
 // ---------------------------------------------------------------------------------------
 // PhysicsScene
 
-PhysicsScene::PhysicsScene() { world.Reserve(512, 1024); }
+PhysicsScene::PhysicsScene() {
+    world.Reserve(512, 1024);
+    queryBuffer.reserve(1024);  // an overlap can find every collider
+}
 
 // Swap-removal by a kept slot: the lists' order does not matter, each entry syncs on its own.
 template <class T>
@@ -153,6 +156,8 @@ void PhysicsScene::EndDraw() {
 
 void PhysicsScene::SendTriggerContacts() {
     // Copied: a contact hook may query the world, and the list is only valid until the next step.
+    // Kept as roomy as the world's own list, which is sized for its colliders at their creation.
+    if (m_enters.capacity() < world.TriggerEnters().capacity()) m_enters.reserve(world.TriggerEnters().capacity());
     m_enters.assign(world.TriggerEnters().begin(), world.TriggerEnters().end());
     for (const physics::TriggerPair& pair : m_enters) {
         auto* a = static_cast<Collider*>(world.GetColliderUserData(pair.trigger));
