@@ -14,7 +14,10 @@ constexpr float kLetterWidth = 0.7f;
 constexpr float kWidthShare = 0.9f;
 }  // namespace
 
-void BannerWords::OnFirstFrame() { OnLateFrame(); }
+void BannerWords::OnFirstFrame() {
+    m_placeNextFrame = true;
+    OnLateFrame();
+}
 
 int BannerWords::FittedFontSize(float canvasWidth) const {
     const engine::ui::Text* text = word.Get();
@@ -29,6 +32,10 @@ void BannerWords::OnLateFrame() {
     if (!text || !quad) return;
     engine::Color c = wordColor;
     c.a *= quad->color.a;
+    // Hidden and already faded out: where it sits cannot be seen, and it is placed again in the
+    // frame the band starts to show.
+    if (c.a <= 0 && text->color.a <= 0 && !m_placeNextFrame) return;
+    m_placeNextFrame = false;
     text->color = c;
     if (engine::ui::UIRect* rect = text->sceneObject().Get<engine::ui::UIRect>()) {
         if (const engine::Camera* camera = engine::Camera::Primary()) {

@@ -32,6 +32,7 @@ protected:
     void OnLateFrame() override;
 
 private:
+    bool m_placeNextFrame = false;  // placed even while hidden, so that it starts where it belongs
     engine::Routine Run();
     engine::Routine FadeBand(float to, float seconds);
 };
