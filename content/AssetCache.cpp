@@ -1,10 +1,13 @@
 #include "content/AssetCache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <atomic>
 #include <cctype>
 #include <mutex>
@@ -83,8 +86,11 @@ std::string Folder() {
     return g_folder;
 }
 
-bool Read(std::string_view key, std::vector<uint8_t>& payload) {
-    payload.clear();
+MappedEntry::~MappedEntry() {
+    if (m_base) munmap(m_base, m_length);
+}
+
+bool Map(std::string_view key, MappedEntry& entry) {
     const std::string path = PathOf(key);
     if (path.empty()) return false;
     // Only a regular file is read: a FIFO in its place would hold the start for ever.
@@ -96,48 +102,46 @@ bool Read(std::string_view key, std::vector<uint8_t>& payload) {
         Reject(path, "is not a regular file");
         return false;
     }
-    // The payload goes straight into `payload` behind its header: entries run to megabytes.
-    const auto readInto = [fd](uint8_t* to, size_t n) {
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::read(fd, to + got, n - got);
-            if (r <= 0) break;
-            got += static_cast<size_t>(r);
-        }
-        return got == n;
-    };
     const size_t size = static_cast<size_t>(info.st_size);
     const size_t header = 4 + 4 + 4 + key.size() + 8 + 8;
-    std::vector<uint8_t> head(std::min(size, header));
-    bool ok = size >= header && readInto(head.data(), header);
-    Reader r(head);
-    char magic[4] = {};
-    uint32_t version = 0, keyLength = 0;
-    uint64_t length = 0, sum = 0;
-    ok = ok && r.Value(magic) && std::memcmp(magic, kMagic, 4) == 0 && r.Value(version);
-    if (ok && version != kGeneratorVersion) {
-        close(fd);
-        Reject(path, "is of another generator version");
-        return false;
-    }
-    std::string storedKey;
-    ok = ok && r.Value(keyLength) && keyLength == key.size();
-    for (uint32_t i = 0; ok && i < keyLength; ++i) {
-        char c = 0;
-        ok = r.Value(c);
-        storedKey += c;
-    }
-    ok = ok && storedKey == key && r.Value(length) && r.Value(sum) && length <= kMaxPayload && size - header == length;
-    if (ok) {
-        payload.resize(static_cast<size_t>(length));
-        ok = readInto(payload.data(), payload.size()) && Checksum(payload) == sum;
-    }
+    void* base = size >= header ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     close(fd);
-    if (!ok) {
-        payload.clear();
+    if (base == MAP_FAILED) {
         Reject(path, "is damaged");
         return false;
     }
+    entry.m_base = base;
+    entry.m_length = size;
+    const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(base), size);
+    Reader r(bytes.first(header));
+    char magic[4] = {};
+    uint32_t version = 0, keyLength = 0;
+    uint64_t length = 0, sum = 0;
+    bool ok = r.Value(magic) && std::memcmp(magic, kMagic, 4) == 0 && r.Value(version);
+    if (ok && version != kGeneratorVersion) {
+        Reject(path, "is of another generator version");
+        return false;
+    }
+    ok = ok && r.Value(keyLength) && keyLength == key.size() &&
+         std::memcmp(bytes.data() + 12, key.data(), key.size()) == 0;
+    if (ok) {
+        Reader tail(bytes.subspan(12 + key.size(), 16));
+        ok = tail.Value(length) && tail.Value(sum) && length <= kMaxPayload && size - header == length &&
+             Checksum(bytes.subspan(header)) == sum;
+    }
+    if (!ok) {
+        Reject(path, "is damaged");
+        return false;
+    }
+    entry.m_payload = bytes.subspan(header);
+    return true;
+}
+
+bool Read(std::string_view key, std::vector<uint8_t>& payload) {
+    payload.clear();
+    MappedEntry entry;
+    if (!Map(key, entry)) return false;
+    payload.assign(entry.Payload().begin(), entry.Payload().end());
     return true;
 }
 
@@ -170,17 +174,93 @@ void Forget(std::string_view key) {
     std::filesystem::remove(path, ignored);
 }
 
+// Meshes are stored smaller than they are drawn, and exactly: vertex colours as indices into the
+// mesh's own few colours, triangle corners in 16 bits when the mesh has few enough vertices.
+namespace {
+
+constexpr uint8_t kRawColors = 0, kColorsBy8 = 1, kColorsBy16 = 2;
+
+using ColorBits = std::array<uint32_t, 4>;
+
+ColorBits BitsOf(const engine::Color& c) {
+    ColorBits bits;
+    std::memcpy(bits.data(), &c, sizeof bits);
+    return bits;
+}
+
+template <class Index>
+void PutColorIndices(Writer& w, const std::vector<engine::Color>& colors, const std::map<ColorBits, uint32_t>& palette) {
+    std::vector<Index> indices(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i) indices[i] = static_cast<Index>(palette.at(BitsOf(colors[i])));
+    w.Array(indices);
+}
+
+template <class Index>
+bool GetColorIndices(Reader& r, std::vector<engine::Color>& colors, const std::vector<engine::Color>& palette) {
+    std::vector<Index> indices;
+    if (!r.Array(indices)) return false;
+    colors.resize(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] >= palette.size()) return false;
+        colors[i] = palette[indices[i]];
+    }
+    return true;
+}
+
+}  // namespace
+
 void Put(Writer& w, const procedural::MeshData& mesh) {
     w.Array(mesh.positions);
     w.Array(mesh.normals);
-    w.Array(mesh.colors);
+    // Compared by their bits, so that what is read back is exactly what was stored.
+    std::map<ColorBits, uint32_t> index;
+    std::vector<engine::Color> palette;
+    for (const engine::Color& c : mesh.colors) {
+        if (palette.size() > 65536) break;
+        if (index.emplace(BitsOf(c), static_cast<uint32_t>(palette.size())).second) palette.push_back(c);
+    }
+    const uint8_t colorForm = palette.size() <= 256 ? kColorsBy8 : palette.size() <= 65536 ? kColorsBy16 : kRawColors;
+    w.Value(colorForm);
+    if (colorForm == kRawColors) {
+        w.Array(mesh.colors);
+    } else {
+        w.Array(palette);
+        if (colorForm == kColorsBy8) PutColorIndices<uint8_t>(w, mesh.colors, index);
+        else PutColorIndices<uint16_t>(w, mesh.colors, index);
+    }
     w.Array(mesh.uvs);
-    w.Array(mesh.indices);
+    const uint8_t narrow = mesh.positions.size() <= 65536;
+    w.Value(narrow);
+    if (narrow) w.Array(std::vector<uint16_t>(mesh.indices.begin(), mesh.indices.end()));
+    else w.Array(mesh.indices);
 }
 
 bool Get(Reader& r, procedural::MeshData& mesh) {
-    return r.Array(mesh.positions) && r.Array(mesh.normals) && r.Array(mesh.colors) && r.Array(mesh.uvs) &&
-           r.Array(mesh.indices) && procedural::IsWellFormed(mesh);
+    if (!r.Array(mesh.positions) || !r.Array(mesh.normals)) return false;
+    uint8_t colorForm = 0;
+    if (!r.Value(colorForm)) return false;
+    if (colorForm == kRawColors) {
+        if (!r.Array(mesh.colors)) return false;
+    } else {
+        std::vector<engine::Color> palette;
+        if (!r.Array(palette)) return false;
+        if (colorForm == kColorsBy8) {
+            if (!GetColorIndices<uint8_t>(r, mesh.colors, palette)) return false;
+        } else if (colorForm != kColorsBy16 || !GetColorIndices<uint16_t>(r, mesh.colors, palette)) {
+            return false;
+        }
+    }
+    if (!r.Array(mesh.uvs)) return false;
+    uint8_t narrow = 0;
+    if (!r.Value(narrow) || narrow > 1) return false;
+    if (narrow) {
+        std::vector<uint16_t> indices;
+        if (!r.Array(indices)) return false;
+        mesh.indices.assign(indices.begin(), indices.end());
+    } else if (!r.Array(mesh.indices)) {
+        return false;
+    }
+    return procedural::IsWellFormed(mesh);
 }
 
 procedural::ImageData Image(std::string_view name, const std::function<procedural::ImageData()>& make) {

@@ -21,13 +21,31 @@
 namespace content::cache {
 
 /// Bump whenever a generator's output changes: older entries are then rebuilt.
-inline constexpr uint32_t kGeneratorVersion = 2;
+inline constexpr uint32_t kGeneratorVersion = 3;
 
 /// Where entries go, usually <data folder>/generated; set on the main thread before any worker
 /// asks. Empty (the default, so tests generate afresh): nothing is cached.
 void SetFolder(std::string folder);
 std::string Folder();
+/// An entry's file mapped into memory, read in place: entries run to megabytes, and copying them
+/// first would double what a launch touches. Empty until Map fills it.
+class MappedEntry {
+public:
+    MappedEntry() = default;
+    MappedEntry(const MappedEntry&) = delete;
+    MappedEntry& operator=(const MappedEntry&) = delete;
+    ~MappedEntry();
+    std::span<const uint8_t> Payload() const { return m_payload; }
+
+private:
+    friend bool Map(std::string_view key, MappedEntry& entry);
+    void* m_base = nullptr;
+    size_t m_length = 0;
+    std::span<const uint8_t> m_payload;
+};
 /// False when the entry is absent or was bad (a bad one is deleted).
+bool Map(std::string_view key, MappedEntry& entry);
+/// The same, copied out.
 bool Read(std::string_view key, std::vector<uint8_t>& payload);
 /// Best effort: a folder that cannot be written only costs the next launch a generation.
 void Write(std::string_view key, std::span<const uint8_t> payload);
@@ -116,10 +134,9 @@ void CountRejected();
 template <class T>
 T content::cache::Cached(std::string_view key, const std::function<T()>& make, const std::function<bool(Reader&, T&)>& read,
                          const std::function<void(Writer&, const T&)>& write) {
-    std::vector<uint8_t> payload;
-    if (Read(key, payload)) {
+    if (MappedEntry entry; Map(key, entry)) {
         T value{};
-        Reader reader(payload);
+        Reader reader(entry.Payload());
         if (read(reader, value) && reader.Done()) {
             detail::CountHit();
             return value;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "content/EngineAssets.h"
+#include "content/procedural/FruitMeshes.h"
 #include "content/templates/ShellTemplates.h"
 
 namespace content::cache {
@@ -160,6 +162,68 @@ TEST_F(AssetCacheTest, MeshesRoundTripAndAnIllFormedOneIsRefused) {
     Put(bad, mesh);
     Reader badReader(bad.bytes);
     EXPECT_FALSE(Get(badReader, back));
+}
+
+// Meshes are stored in a smaller form (colours by index, 16-bit corners) and must come back to
+// the bit, whichever form each array took.
+TEST(MeshEntryTest, EveryStoredFormComesBackExactly) {
+    const auto grid = [](size_t vertices, size_t colours) {
+        procedural::MeshData mesh;
+        for (size_t i = 0; i < vertices; ++i) {
+            const float f = static_cast<float>(i);
+            mesh.positions.push_back({f, -f, 0.5f * f});
+            mesh.normals.push_back({0, 0, -1});
+            mesh.colors.push_back({static_cast<float>(i % colours) / 7.0f, -0.0f, 1, 1});
+            mesh.uvs.push_back({f, 1});
+        }
+        for (uint32_t i = 0; i + 2 < vertices; i += 3) mesh.indices.insert(mesh.indices.end(), {i, i + 1, i + 2});
+        mesh.indices.push_back(static_cast<uint32_t>(vertices - 1));  // the last corner, widest index
+        mesh.indices.insert(mesh.indices.end(), {0, 1});
+        return mesh;
+    };
+    const struct {
+        const char* name;
+        procedural::MeshData mesh;
+    } cases[] = {
+        {"a generated fruit", procedural::MakeFruitMesh(procedural::FruitKind::Watermelon)},
+        {"one colour", grid(9, 1)},
+        {"more colours than a byte counts", grid(3000, 700)},
+        {"a colour per vertex beyond 16 bits", grid(70000, 70000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer w;
+        Put(w, c.mesh);
+        Reader r(w.bytes);
+        procedural::MeshData back;
+        ASSERT_TRUE(Get(r, back));
+        EXPECT_TRUE(r.Done());
+        EXPECT_EQ(0, std::memcmp(back.positions.data(), c.mesh.positions.data(), c.mesh.positions.size() * sizeof(engine::Vector3)));
+        ASSERT_EQ(back.colors.size(), c.mesh.colors.size());
+        EXPECT_EQ(0, std::memcmp(back.colors.data(), c.mesh.colors.data(), c.mesh.colors.size() * sizeof(engine::Color)));
+        EXPECT_EQ(back.normals, c.mesh.normals);
+        EXPECT_EQ(back.uvs, c.mesh.uvs);
+        EXPECT_EQ(back.indices, c.mesh.indices);
+    }
+}
+
+TEST(MeshEntryTest, AColourIndexPastTheStoredColoursIsRefused) {
+    procedural::MeshData mesh;
+    mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    mesh.colors = {{1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+    mesh.uvs = {{0, 0}, {1, 0}, {0, 1}};
+    mesh.indices = {0, 1, 2};
+    Writer w;
+    Put(w, mesh);
+    // Positions and normals (a count and three vectors each), the form byte, the two distinct
+    // colours, then the three one-byte colour indices.
+    const size_t lastColourIndex = 2 * (8 + 3 * sizeof(engine::Vector3)) + 1 + 8 + 2 * sizeof(engine::Color) + 8 + 2;
+    ASSERT_EQ(w.bytes[lastColourIndex], 1);
+    w.bytes[lastColourIndex] = 2;
+    Reader r(w.bytes);
+    procedural::MeshData back;
+    EXPECT_FALSE(Get(r, back));
 }
 
 TEST(LengthOnlySoundTest, ALengthOnlyClipLastsAsLongAsTheSynthesisedOne) {
