@@ -23,6 +23,7 @@ const std::string& Component::name() const { return m_owner->name(); }
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    m_owner->transform().TouchTree();
     if (!m_created || !m_owner->IsActiveInTree() || m_destroyPending) return;
     Engine& e = Engine::Current();
     if (enabled)

@@ -108,6 +108,7 @@ SceneObject& Engine::CreateObject(std::string name, Scene* scene, Transform* par
     if (parent) {
         ref.m_transform.m_parent = parent;
         parent->m_children.push_back(&ref.m_transform);
+        parent->TouchTree();
     }
     if (m_state->constructionDepth > 0) m_state->underConstruction.push_back(&ref);
     return ref;
@@ -196,6 +197,7 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
         return;
     }
     if (object.m_destroyPending) return;
+    object.m_transform.TouchTree();
     std::vector<SceneObject*>& stack = m_state->walkScratch;
     stack.assign(1, &object);
     while (!stack.empty()) {
@@ -258,7 +260,10 @@ void Engine::DestroyNow(SceneObject& o) {
     }
     // OnDestroyed may have re-parented children onto this object: they go with it.
     while (!o.m_transform.children().empty()) DestroyNow(o.m_transform.children().back()->sceneObject());
-    if (o.m_transform.m_parent) o.m_transform.m_parent->DetachChild(&o.m_transform);
+    if (o.m_transform.m_parent) {
+        o.m_transform.m_parent->TouchTree();
+        o.m_transform.m_parent->DetachChild(&o.m_transform);
+    }
     if (!m_state->underConstruction.empty())
         m_state->underConstruction.erase(std::remove(m_state->underConstruction.begin(), m_state->underConstruction.end(), &o), m_state->underConstruction.end());
     // The slot is checked: compaction may have moved objects since the slot was given.
@@ -299,6 +304,7 @@ const std::vector<Component*>& Engine::Registry(int typeId, bool (*isA)(Componen
     s.registries.push_back(State::RegistryEntry{typeId, isA, {}});
     // Listed from now on; those already live join once, in object order.
     auto& items = s.registries.back().items;
+    items.reserve(State::kRoom);
     CompactObjects();
     for (const auto& o : s.objects)
         for (const auto& c : o->m_components)
@@ -528,6 +534,7 @@ void Engine::RunDestruction() {
                 m_state->pendingStart.erase(std::remove(m_state->pendingStart.begin(), m_state->pendingStart.end(), c), m_state->pendingStart.end());
             auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](const auto& p) { return p.get() == c; });
             if (it != o.m_components.end()) o.m_components.erase(it);
+            o.m_transform.TouchTree();
         }
         m_state->componentDestroyBatch.clear();
     }

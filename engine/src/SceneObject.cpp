@@ -29,6 +29,7 @@ void SceneObject::SetActive(bool active) {
     if (m_active == active) return;
     const bool was = IsActiveInTree();
     m_active = active;
+    m_transform.TouchTree();
     OnHierarchyChanged(was);
 }
 
@@ -44,6 +45,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Engine& engine = Engine::Current();
     c.m_order = engine.m_state->nextOrder++;
     m_components.push_back(std::move(component));
+    m_transform.TouchTree();
     Engine& e = Engine::Current();
     const bool deferred = e.m_state->constructionDepth > 0 &&
                           std::find(e.m_state->underConstruction.begin(), e.m_state->underConstruction.end(), this) != e.m_state->underConstruction.end();

@@ -8,9 +8,17 @@ namespace engine {
 
 namespace {
 uint64_t s_poseChanges = 0;  // main thread only, like every transform change
+uint64_t s_treeChanges = 0;
 }  // namespace
 
+Transform::Transform(SceneObject& owner) : m_owner(owner), m_treeVersion(++s_treeChanges) {}
+
 void Transform::Touch() { m_version = ++s_poseChanges; }
+
+void Transform::TouchTree() {
+    const uint64_t v = ++s_treeChanges;
+    for (Transform* t = this; t; t = t->m_parent) t->m_treeVersion = v;
+}
 
 uint64_t Transform::PoseVersion() const {
     uint64_t v = m_version;
@@ -60,9 +68,13 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     const Quaternion worldRot = Rotation();
     const Vector3 worldScale = WorldScale();
     const bool wasActive = m_owner.IsActiveInTree();
-    if (m_parent) m_parent->DetachChild(this);
+    if (m_parent) {
+        m_parent->TouchTree();
+        m_parent->DetachChild(this);
+    }
     m_parent = newParent;
     Touch();
+    TouchTree();
     if (m_parent) m_parent->m_children.push_back(this);
     if (keepWorldPose) {
         SetPose(worldPos, worldRot);

@@ -2,6 +2,10 @@
 // what a click reaches must agree, and tests click by injecting input.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <string>
+
 #include "engine/Engine.h"
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/UILayout.h"
@@ -161,6 +165,219 @@ TEST(UILayout, CanvasesComeInSortingOrderAndHitTestingTakesTheTopmost) {
     EXPECT_EQ(hitName({640, 360}), "over");
     EXPECT_EQ(hitName({520, 360}), "under");
     EXPECT_EQ(hitName({100, 100}), "");
+}
+
+// A layout kept from frame to frame must be the one a fresh layout makes, whatever changed in
+// between, and must answer pointers the same; otherwise a moved button is drawn in one place
+// and clicked in another.
+::testing::AssertionResult SameLayout(const UILayout& kept, const UILayout& fresh) {
+    if (kept.CanvasCount() != fresh.CanvasCount())
+        return ::testing::AssertionFailure() << kept.CanvasCount() << " canvases, fresh " << fresh.CanvasCount();
+    for (size_t c = 0; c < kept.CanvasCount(); ++c) {
+        const CanvasLayout& a = kept.Canvases()[c];
+        const CanvasLayout& b = fresh.Canvases()[c];
+        if (a.canvas != b.canvas || a.scaleFactor != b.scaleFactor || !(a.screen == b.screen) || a.hitTestable != b.hitTestable)
+            return ::testing::AssertionFailure() << "canvas " << c << " differs";
+        if (a.elements.size() != b.elements.size())
+            return ::testing::AssertionFailure() << "canvas " << c << ": " << a.elements.size() << " elements, fresh " << b.elements.size();
+        for (size_t i = 0; i < a.elements.size(); ++i) {
+            const UIElement& x = a.elements[i];
+            const UIElement& y = b.elements[i];
+            if (x.object != y.object || x.graphic != y.graphic || x.button != y.button || x.slider != y.slider || !(x.screen == y.screen) ||
+                x.scale != y.scale || x.alpha != y.alpha || x.interactable != y.interactable || x.blocksPointer != y.blocksPointer ||
+                x.parent != y.parent)
+                return ::testing::AssertionFailure() << "canvas " << c << " element " << i << " (" << y.object->name() << ") differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SameHits(const UILayout& kept, const UILayout& fresh, int width, int height) {
+    for (int y = 0; y <= height; y += 24)
+        for (int x = 0; x <= width; x += 24) {
+            const UILayout::Hit a = kept.HitTest({float(x), float(y)}), b = fresh.HitTest({float(x), float(y)});
+            if (a.canvas != b.canvas || a.element != b.element)
+                return ::testing::AssertionFailure() << "hit at (" << x << ", " << y << ") differs";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(UILayout, KeptLayoutEqualsAFreshOneAfterRandomEdits) {
+    enum Edit { Move, Shift, Resize, Anchor, Pivot, Scale, Toggle, Reparent, Relabel, ScreenSize, Group, Switch, SliderValue,
+                AddPart, RemovePart, DestroyObject, CreateElement, CanvasSettings, Nothing, kEdits };
+    static const char* const kNames[] = {"move", "shift", "resize", "anchor", "pivot", "scale", "toggle", "reparent", "relabel",
+                                         "screen size", "group", "switch", "slider value", "add part", "remove part", "destroy",
+                                         "create", "canvas settings", "nothing"};
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        UiScene s;
+        auto& backend = static_cast<HeadlessBackend&>(s.engine.backend());
+        std::mt19937 rng(seed);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+        auto chance = [&](float p) { return uniform(0, 1) < p; };
+        auto point = [&](float lo, float hi) { return Vector2(uniform(lo, hi), uniform(lo, hi)); };
+
+        std::vector<Ref<SceneObject>> canvases, elements, sliderParts;
+        for (int c = 0; c < 3; ++c) canvases.emplace_back(s.MakeCanvas(c == 2 ? -1 : c, c != 1));
+        int made = 0;
+        auto create = [&](SceneObject& parent) {
+            const std::string name = "e" + std::to_string(made++);
+            SceneObject& o = UiScene::Element(parent, name.c_str(), point(0, 1), point(10, 300), point(-200, 200));
+            if (chance(0.6f)) o.Add<Image>();
+            if (chance(0.3f)) o.Add<Button>();
+            if (chance(0.3f)) o.Add<CanvasGroup>();
+            if (chance(0.2f)) o.Add<Text>().text = "label";
+            if (chance(0.1f)) {
+                auto& slider = o.Add<Slider>();
+                SceneObject& fill = UiScene::Element(o, (name + "fill").c_str(), {0, 0}, {0, 0});
+                fill.Add<Image>();
+                fill.Get<UIRect>()->anchorHigh = {0, 1};
+                SceneObject& handle = UiScene::Element(o, (name + "handle").c_str(), {0, 0.5f}, {20, 40});
+                handle.Add<Image>();
+                slider.fillBar = Ref<UIRect>(fill.Get<UIRect>());
+                slider.handle = Ref<UIRect>(handle.Get<UIRect>());
+                sliderParts.emplace_back(fill);
+                sliderParts.emplace_back(handle);
+            }
+            elements.emplace_back(o);
+        };
+        auto anyOf = [&](std::vector<Ref<SceneObject>>& list) -> SceneObject* {
+            std::erase_if(list, [](const Ref<SceneObject>& r) { return !r; });
+            return list.empty() ? nullptr : list[below(list.size())].Get();
+        };
+        auto anyParent = [&]() -> SceneObject* { return chance(0.3f) || elements.empty() ? anyOf(canvases) : anyOf(elements); };
+        for (int i = 0; i < 24; ++i)
+            if (SceneObject* parent = anyParent()) create(*parent);
+
+        UILayout kept;
+        auto check = [&](int step, Edit edit) {
+            kept.Build(s.engine);
+            UILayout fresh;
+            fresh.Build(s.engine);
+            const ::testing::AssertionResult same = SameLayout(kept, fresh);
+            const ::testing::AssertionResult hits = SameHits(kept, fresh, backend.ScreenWidth(), backend.ScreenHeight());
+            EXPECT_TRUE(same) << "step " << step << " after " << kNames[edit];
+            EXPECT_TRUE(hits) << "step " << step << " after " << kNames[edit];
+            return same && hits;
+        };
+        check(0, Nothing);
+        for (int step = 1; step <= 150; ++step) {
+            const auto edit = static_cast<Edit>(below(kEdits));
+            SceneObject* o = anyOf(elements);
+            UIRect* rect = o ? o->Get<UIRect>() : nullptr;
+            switch (edit) {
+                case Move: if (rect) rect->offset = point(-300, 300); break;
+                case Shift: if (o) o->transform().SetLocalPosition({uniform(-50, 50), uniform(-50, 50), uniform(-1, 1)}); break;
+                case Resize: if (rect) rect->size = point(-20, 400); break;
+                case Anchor:
+                    if (rect) rect->anchorLow = point(0, 0.5f), rect->anchorHigh = point(0.5f, 1);
+                    break;
+                case Pivot: if (rect) rect->pivot = point(0, 1); break;
+                case Scale:
+                    if (o) o->transform().SetLocalScale({chance(0.2f) ? -1.0f : uniform(0.5f, 2), uniform(0.5f, 2), 1});
+                    break;
+                case Toggle:
+                    if (SceneObject* t = chance(0.15f) ? anyOf(canvases) : o) t->SetActive(!t->IsActive());
+                    break;
+                case Reparent:
+                    // Slider parts stay under their slider, as the fitting expects.
+                    if (SceneObject* t = chance(0.1f) ? anyOf(canvases) : o) {
+                        SceneObject* to = chance(0.1f) ? nullptr : anyParent();
+                        if (to != t) t->transform().SetParent(to ? &to->transform() : nullptr, chance(0.5f));
+                    }
+                    break;
+                case Relabel:
+                    // A label sized from its text, as a fitting label is.
+                    if (o)
+                        if (Text* text = o->Get<Text>(); text && rect) {
+                            text->SetText(std::string(below(12), 'x'));
+                            rect->size.x = static_cast<float>(text->text.size()) * static_cast<float>(text->fontSize) * 0.6f;
+                        }
+                    break;
+                case ScreenSize: {
+                    static const int kSizes[][2] = {{1280, 720}, {720, 1280}, {480, 320}, {1600, 900}};
+                    const auto& size = kSizes[below(4)];
+                    backend.SetScreenSize(size[0], size[1]);
+                    break;
+                }
+                case Group:
+                    if (o)
+                        if (auto* g = o->Get<CanvasGroup>()) {
+                            g->alpha = uniform(0, 1);
+                            g->interactable = chance(0.5f);
+                            g->blocksPointer = chance(0.7f);
+                        }
+                    break;
+                case Switch:
+                    if (SceneObject* t = chance(0.2f) ? anyOf(canvases) : o; t && !t->components().empty()) {
+                        Component& c = *t->components()[below(t->components().size())];
+                        c.SetEnabled(!c.enabled());
+                    }
+                    break;
+                case SliderValue:
+                    for (const auto& e : elements)
+                        if (auto* sl = e ? e->Get<Slider>() : nullptr) sl->SetValue(uniform(-0.2f, 1.2f));
+                    break;
+                case AddPart:
+                    if (o && !o->Get<Image>()) o->Add<Image>();
+                    else if (o && !o->Get<CanvasGroup>()) o->Add<CanvasGroup>().alpha = 0.5f;
+                    break;
+                case RemovePart:
+                    if (o && !o->components().empty()) Destroy(*o->components()[below(o->components().size())]);
+                    break;
+                case DestroyObject: if (o && elements.size() > 4) Destroy(*o); break;
+                case CreateElement:
+                    if (SceneObject* parent = anyParent()) create(*parent);
+                    break;
+                case CanvasSettings:
+                    if (SceneObject* c = anyOf(canvases))
+                        if (auto* canvas = c->Get<Canvas>()) {
+                            canvas->sortingOrder = static_cast<int>(below(4));
+                            if (chance(0.5f)) canvas->referenceSize = chance(0.5f) ? Vector2(1280, 720) : Vector2(800, 600);
+                            if (chance(0.5f)) canvas->heightWeight = uniform(0, 1);
+                        }
+                    break;
+                case Nothing:
+                case kEdits: break;
+            }
+            if (!check(step, edit)) break;
+            if (chance(0.5f)) {
+                s.engine.Frame();  // deferred destruction happens here
+                if (!check(step, edit)) break;
+            }
+        }
+    }
+}
+
+TEST(UILayout, OnlyChangedCanvasesAreLaidOutAgain) {
+    UiScene s;
+    SceneObject& a = s.MakeCanvas(0);
+    SceneObject& b = s.MakeCanvas(1);
+    SceneObject& inA = UiScene::Element(a, "inA", {0.5f, 0.5f}, {100, 100});
+    UiScene::Element(b, "inB", {0.5f, 0.5f}, {100, 100}).Add<Text>();
+    UILayout layout;
+    layout.Build(s.engine);
+    EXPECT_EQ(layout.RebuiltCount(), 2u);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        size_t rebuilt;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"a text", [&] { b.transform().Child(0).sceneObject().Get<Text>()->SetText("changed"); }, 0},
+        {"a rectangle in one", [&] { inA.Get<UIRect>()->size.x = 50; }, 1},
+        {"a child added to one", [&] { CreateObject("new", &b.transform()); }, 1},
+        {"the screen", [&] { static_cast<HeadlessBackend&>(s.engine.backend()).SetScreenSize(640, 360); }, 2},
+        {"a world object", [&] { CreateObject("fruit").transform().SetLocalPosition({1, 2, 3}); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        layout.Build(s.engine);
+        EXPECT_EQ(layout.RebuiltCount(), c.rebuilt);
+    }
 }
 
 // Clicks through the frame loop, as the game's pages receive them.

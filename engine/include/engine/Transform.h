@@ -12,7 +12,7 @@ class SceneObject;
 
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : m_owner(owner) {}
+    explicit Transform(SceneObject& owner);
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -58,6 +58,11 @@ public:
     /// Grows whenever this transform's world pose may have changed (its own or a parent's
     /// pose, or its parent), so a caller can tell an unmoved transform without recomputing it.
     uint64_t PoseVersion() const;
+    /// Grows whenever the tree from here down changes shape: an object in it is activated,
+    /// deactivated, re-parented, created, marked for destruction or removed, or one of its
+    /// components is added, removed, enabled or disabled. Pose changes do not count. Values are
+    /// unique across transforms, so a new transform never repeats an old one's.
+    uint64_t TreeVersion() const { return m_treeVersion; }
 
     Matrix4 LocalToWorld() const;
     Matrix4 WorldToLocal() const;
@@ -74,9 +79,12 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class Component;
     friend class PhysicsScene;  // draws bodies between steps without a new pose version
     void DetachChild(Transform* child);
     void Touch();
+    // This transform and every parent up to the root.
+    void TouchTree();
 
     SceneObject& m_owner;
     Transform* m_parent = nullptr;
@@ -85,6 +93,7 @@ private:
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1};
     uint64_t m_version = 0;
+    uint64_t m_treeVersion;
 };
 
 }  // namespace engine

@@ -44,33 +44,83 @@ Rect ComputeRect(const UIRect& rt, const Rect& parent) {
     return {low.x, low.y, size.x, size.y};
 }
 
+namespace {
+
+void Record(detail::ElementInputs& in, const SceneObject& object, const UIRect* rt, const CanvasGroup* group, const Slider* slider) {
+    in.rect = rt;
+    if (rt) {
+        in.anchorLow = rt->anchorLow, in.anchorHigh = rt->anchorHigh, in.pivot = rt->pivot;
+        in.offset = rt->offset, in.size = rt->size;
+        const Vector3& p = object.transform().LocalPosition();
+        const Vector3& s = object.transform().LocalScale();
+        in.position = {p.x, p.y};
+        in.scale = {s.x, s.y};
+    }
+    in.group = group;
+    if (group) in.alpha = group->alpha, in.interactable = group->interactable, in.blocksPointer = group->blocksPointer;
+    in.slider = slider;
+    if (slider) {
+        in.value = slider->value(), in.minValue = slider->minValue, in.maxValue = slider->maxValue;
+        in.fill = slider->fillBar.Get();
+        in.handle = slider->handle.Get();
+    }
+}
+
+// Only read while the canvas tree kept its shape, so the component pointers are still alive.
+bool Unchanged(const detail::ElementInputs& in, const SceneObject& object) {
+    if (const UIRect* rt = in.rect) {
+        if (rt->anchorLow != in.anchorLow || rt->anchorHigh != in.anchorHigh || rt->pivot != in.pivot || rt->offset != in.offset ||
+            rt->size != in.size)
+            return false;
+        const Vector3& p = object.transform().LocalPosition();
+        const Vector3& s = object.transform().LocalScale();
+        if (p.x != in.position.x || p.y != in.position.y || s.x != in.scale.x || s.y != in.scale.y) return false;
+    }
+    if (const CanvasGroup* g = in.group;
+        g && (g->alpha != in.alpha || g->interactable != in.interactable || g->blocksPointer != in.blocksPointer))
+        return false;
+    if (const Slider* sl = in.slider; sl && (sl->value() != in.value || sl->minValue != in.minValue || sl->maxValue != in.maxValue ||
+                                             sl->fillBar.Get() != in.fill || sl->handle.Get() != in.handle))
+        return false;
+    return true;
+}
+
+bool StillValid(const CanvasLayout& layout, const Canvas& canvas, int screenWidth, int screenHeight) {
+    const detail::CanvasInputs& c = layout.canvasInputs;
+    if (layout.canvas != &canvas || c.treeVersion != canvas.transform().TreeVersion() || c.screenWidth != screenWidth ||
+        c.screenHeight != screenHeight || c.referenceSize != canvas.referenceSize || c.heightWeight != canvas.heightWeight)
+        return false;
+    if (!Unchanged(layout.rootInputs, canvas.sceneObject())) return false;
+    for (size_t i = 0; i < layout.elements.size(); ++i)
+        if (!Unchanged(layout.inputs[i], *layout.elements[i].object)) return false;
+    return true;
+}
+
+}  // namespace
+
 void UILayout::Build(Engine& engine) {
+    const int screenWidth = engine.backend().ScreenWidth(), screenHeight = engine.backend().ScreenHeight();
     m_count = 0;
+    m_rebuilt = 0;
     for (Canvas* live : engine.Live<Canvas>()) {
         SceneObject* o = &live->sceneObject();
         if (o->IsDestroyPending()) continue;
         Canvas* canvas = FirstEnabled<Canvas>(*o);
         if (canvas != live || !IsRootCanvas(*o)) continue;
-        if (m_count == m_canvases.size()) m_canvases.emplace_back();
-        CanvasLayout& layout = m_canvases[m_count++];
-        layout.canvas = canvas;
-        layout.scaleFactor = canvas->ScaleFactor();
-        const Vector2 size = canvas->Size();
-        layout.screen = {0, 0, size.x * layout.scaleFactor, size.y * layout.scaleFactor};
-        layout.hitTestable = FirstEnabled<PointerTargets>(*o) != nullptr;
-        layout.elements.clear();
-        float alpha = 1;
-        bool interactable = true, blocks = true;
-        if (const CanvasGroup* g = FirstEnabled<CanvasGroup>(*o)) {
-            alpha = g->alpha;
-            interactable = g->interactable;
-            blocks = g->blocksPointer;
+        // Slots before m_count are this frame's; the canvas's last layout, if kept, is after them.
+        size_t at = m_count;
+        while (at < m_canvases.size() && m_canvases[at].canvas != canvas) ++at;
+        if (at == m_canvases.size()) {
+            // New to this layout: it takes the oldest spare slot, or a new one.
+            if (at > m_count) at = m_canvases.size() - 1;
+            else m_canvases.emplace_back();
         }
-        Frame frame;
-        frame.k = Vector2(layout.scaleFactor);
-        const Rect local{0, 0, size.x, size.y};
-        for (Transform* child : o->transform().children())
-            Visit(layout, child->sceneObject(), local, frame, alpha, interactable, blocks, -1);
+        if (at != m_count) std::swap(m_canvases[at], m_canvases[m_count]);
+        CanvasLayout& layout = m_canvases[m_count++];
+        if (!StillValid(layout, *canvas, screenWidth, screenHeight)) {
+            Lay(layout, *canvas, screenWidth, screenHeight);
+            ++m_rebuilt;
+        }
     }
     // Few canvases: an insertion sort is stable and allocates nothing.
     for (size_t i = 1; i < m_count; ++i)
@@ -78,12 +128,39 @@ void UILayout::Build(Engine& engine) {
             std::swap(m_canvases[j - 1], m_canvases[j]);
 }
 
+void UILayout::Lay(CanvasLayout& layout, Canvas& canvas, int screenWidth, int screenHeight) {
+    SceneObject& o = canvas.sceneObject();
+    layout.canvas = &canvas;
+    layout.canvasInputs = {o.transform().TreeVersion(), screenWidth, screenHeight, canvas.referenceSize, canvas.heightWeight};
+    layout.scaleFactor = canvas.ScaleFactor();
+    const Vector2 size = canvas.Size();
+    layout.screen = {0, 0, size.x * layout.scaleFactor, size.y * layout.scaleFactor};
+    layout.hitTestable = FirstEnabled<PointerTargets>(o) != nullptr;
+    layout.elements.clear();
+    layout.inputs.clear();
+    float alpha = 1;
+    bool interactable = true, blocks = true;
+    const CanvasGroup* g = FirstEnabled<CanvasGroup>(o);
+    if (g) {
+        alpha = g->alpha;
+        interactable = g->interactable;
+        blocks = g->blocksPointer;
+    }
+    Record(layout.rootInputs, o, nullptr, g, nullptr);
+    Frame frame;
+    frame.k = Vector2(layout.scaleFactor);
+    const Rect local{0, 0, size.x, size.y};
+    for (Transform* child : o.transform().children())
+        Visit(layout, child->sceneObject(), local, frame, alpha, interactable, blocks, -1);
+}
+
 void UILayout::Visit(CanvasLayout& layout, SceneObject& object, const Rect& parentLocal, const Frame& frame, float alpha,
                      bool interactable, bool blocks, int parent) {
     if (!object.IsActive() || object.IsDestroyPending()) return;
     Rect local = parentLocal;
     Frame own = frame;
-    if (const UIRect* rt = object.Get<UIRect>()) {
+    const UIRect* rt = object.Get<UIRect>();
+    if (rt) {
         local = ComputeRect(*rt, parentLocal);
         const Vector3& offset = object.transform().LocalPosition();
         local.x += offset.x;
@@ -93,17 +170,19 @@ void UILayout::Visit(CanvasLayout& layout, SceneObject& object, const Rect& pare
         own.k = frame.k * Vector2(s.x, s.y);
         own.t = frame.t + (pivotAt - pivotAt * Vector2(s.x, s.y)) * frame.k;
     }
-    if (const CanvasGroup* g = FirstEnabled<CanvasGroup>(object)) {
+    const CanvasGroup* g = FirstEnabled<CanvasGroup>(object);
+    if (g) {
         alpha *= g->alpha;
         interactable = interactable && g->interactable;
         blocks = blocks && g->blocksPointer;
     }
-    if (const Slider* slider = object.Get<Slider>()) FitSliderParts(*slider);
+    Slider* slider = object.Get<Slider>();
+    if (slider) FitSliderParts(*slider);
     UIElement e;
     e.object = &object;
     e.graphic = FirstEnabled<Graphic>(object);
     e.button = object.Get<Button>();
-    e.slider = object.Get<Slider>();
+    e.slider = slider;
     Vector2 a = local.Min() * own.k + own.t, b = local.Max() * own.k + own.t;
     e.screen = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     e.scale = std::abs(own.k.y);
@@ -113,6 +192,7 @@ void UILayout::Visit(CanvasLayout& layout, SceneObject& object, const Rect& pare
     e.parent = parent;
     const int index = static_cast<int>(layout.elements.size());
     layout.elements.push_back(e);
+    Record(layout.inputs.emplace_back(), object, rt, g, slider);
     for (Transform* child : object.transform().children())
         Visit(layout, child->sceneObject(), local, own, alpha, interactable, blocks, index);
 }

@@ -7,6 +7,13 @@
 // its parent's rectangle; the object's local position (x, y) adds to the anchored position and
 // its local scale (x, y) scales it, and its children, about the pivot. A slider's fill and handle
 // rectangles are fitted to its value as the layout reaches them.
+//
+// A canvas is laid out again only when something it was laid out from changed: its tree's shape
+// (Transform::TreeVersion), the screen, its scaling settings, or a field that placed an element
+// (rectangles, local position and scale, canvas groups, slider values). Tree shape is versioned;
+// the plain fields are compared with what the last layout read, so a write that bypasses any
+// setter is still seen.
+#include <cstdint>
 #include <vector>
 
 #include "engine/Math.h"
@@ -44,6 +51,27 @@ struct UIElement {
     int parent = -1;               ///< index of the nearest enclosing element, -1 at the canvas
 };
 
+namespace detail {
+// What one element's place was computed from.
+struct ElementInputs {
+    const UIRect* rect = nullptr;
+    Vector2 anchorLow, anchorHigh, pivot, offset, size, position, scale;
+    const CanvasGroup* group = nullptr;
+    float alpha = 1;
+    bool interactable = true, blocksPointer = true;
+    const Slider* slider = nullptr;
+    float value = 0, minValue = 0, maxValue = 0;
+    const UIRect* fill = nullptr;
+    const UIRect* handle = nullptr;
+};
+struct CanvasInputs {
+    uint64_t treeVersion = 0;
+    int screenWidth = 0, screenHeight = 0;
+    Vector2 referenceSize;
+    float heightWeight = 0;
+};
+}  // namespace detail
+
 struct CanvasLayout {
     Canvas* canvas = nullptr;
     float scaleFactor = 1;
@@ -51,13 +79,20 @@ struct CanvasLayout {
     /// An enabled PointerTargets on the canvas object: pointers can hit its elements.
     bool hitTestable = false;
     std::vector<UIElement> elements;  ///< drawing order: parents before children, siblings in order
+    /// What this layout was made from: the canvas's own settings and the root's group first.
+    detail::CanvasInputs canvasInputs;
+    detail::ElementInputs rootInputs;
+    std::vector<detail::ElementInputs> inputs;  ///< one per element
 };
 
 class UILayout {
 public:
-    /// Lays out every live root canvas of the engine, in increasing sorting order. Reuses its
-    /// buffers, so a steady frame does not allocate.
+    /// Lays out every live root canvas of the engine, in increasing sorting order, reusing the
+    /// last layout of each canvas whose inputs did not change. Reuses its buffers, so a steady
+    /// frame does not allocate.
     void Build(Engine& engine);
+    /// Canvases laid out afresh by the last Build (the rest were reused).
+    size_t RebuiltCount() const { return m_rebuilt; }
     /// The canvases of the last Build, bottom first; only the first CanvasCount() are valid.
     const std::vector<CanvasLayout>& Canvases() const { return m_canvases; }
     size_t CanvasCount() const { return m_count; }
@@ -76,11 +111,15 @@ private:
     struct Frame {
         Vector2 k{1, 1}, t{0, 0};  // local to screen: p * k + t
     };
+    void Lay(CanvasLayout& layout, Canvas& canvas, int screenWidth, int screenHeight);
     void Visit(CanvasLayout& layout, SceneObject& object, const Rect& parentLocal, const Frame& frame, float alpha,
                bool interactable, bool blocks, int parent);
 
+    // Every canvas slot ever used: those past m_count keep an older layout that a canvas coming
+    // back may still reuse.
     std::vector<CanvasLayout> m_canvases;
     size_t m_count = 0;
+    size_t m_rebuilt = 0;
 };
 
 }  // namespace engine::ui
