@@ -100,11 +100,26 @@ void PhysicsScene::PullTransforms() {
         const Vector3 p = world.GetPosition(rb->m_body);
         const Quaternion q = world.GetRotation(rb->m_body);
         if (p == rb->m_syncedPosition && q == rb->m_syncedRotation) continue;
-        rb->transform().SetPose(p, q);
-        // Read back what the transform holds, so that rounding through a parent is not taken for a move.
-        rb->m_syncedPosition = rb->transform().Position();
-        rb->m_syncedRotation = rb->transform().Rotation();
-        rb->m_syncedVersion = rb->transform().PoseVersion();
+        // Transform::SetPose and the read-back below, with the parent's rotation found once.
+        // The same operations in the same order, so poses stay bit for bit what they were.
+        Transform& t = rb->transform();
+        if (const Transform* parent = t.parent()) {
+            const Quaternion parentRotation = parent->Rotation();
+            t.m_localPosition = parent->ToLocal(p);
+            t.m_localRotation = glm::normalize(glm::inverse(parentRotation) * q);
+            t.Touch();
+            // Read back what the transform holds, so that rounding through a parent is not taken for a move.
+            rb->m_syncedPosition = parent->ToWorld(t.m_localPosition);
+            rb->m_syncedRotation = parentRotation * t.m_localRotation;
+        } else {
+            t.m_localPosition = p;
+            t.m_localRotation = glm::normalize(q);
+            t.Touch();
+            rb->m_syncedPosition = p;
+            rb->m_syncedRotation = t.m_localRotation;
+        }
+        // Just touched, so its own version is the newest of its chain.
+        rb->m_syncedVersion = t.m_version;
     }
 }
 
