@@ -29,18 +29,21 @@ std::atomic<int> g_hits{0}, g_generated{0}, g_rejected{0};
 std::mutex g_folderMutex;
 std::string g_folder;
 
-// Eight bytes a step: entries run to megabytes, and this is read on every launch. It guards
-// against damage, not against forgery.
+// Four independent lanes of eight bytes a step, so the multiplies overlap: entries run to
+// megabytes, and this is read on every launch. It guards against damage, not against forgery.
 uint64_t Checksum(std::span<const uint8_t> bytes) {
     constexpr uint64_t kPrime = 0x100000001b3ull;
-    uint64_t h = 0xcbf29ce484222325ull ^ bytes.size();
+    uint64_t lanes[4] = {0xcbf29ce484222325ull ^ bytes.size(), 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
     size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = (h ^ word) * kPrime;
-        h ^= h >> 31;
-    }
+    for (; i + 32 <= bytes.size(); i += 32)
+        for (int lane = 0; lane < 4; ++lane) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i + 8 * lane, 8);
+            uint64_t& h = lanes[lane];
+            h = (h ^ word) * kPrime;
+            h ^= h >> 31;
+        }
+    uint64_t h = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
     for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * kPrime;
     return h;
 }

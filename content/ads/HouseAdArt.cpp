@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "content/AssetCache.h"
+
 namespace content::ads {
 
 namespace {
@@ -46,9 +48,7 @@ bool FruitAt(float x, float y, float cx, float cy, float radius, Rgb skin, Rgb f
     return true;
 }
 
-}  // namespace
-
-procedural::ImageData MakeBannerArt() {
+procedural::ImageData PaintBannerArt() {
     procedural::ImageData image = Blank(768, 60);
     const Rgb left{0.95f, 0.42f, 0.16f}, right{0.78f, 0.12f, 0.32f};
     const Rgb skins[3] = {{0.2f, 0.55f, 0.15f}, {0.95f, 0.75f, 0.1f}, {0.6f, 0.1f, 0.15f}};
@@ -67,7 +67,7 @@ procedural::ImageData MakeBannerArt() {
     return image;
 }
 
-procedural::ImageData MakePosterArt(bool rewarded) {
+procedural::ImageData PaintPosterArt(bool rewarded) {
     procedural::ImageData image = Blank(512, 288);
     const Rgb inner = rewarded ? Rgb{1, 0.82f, 0.3f} : Rgb{0.45f, 0.85f, 0.4f};
     const Rgb outer = rewarded ? Rgb{0.55f, 0.25f, 0.05f} : Rgb{0.05f, 0.3f, 0.2f};
@@ -87,11 +87,20 @@ procedural::ImageData MakePosterArt(bool rewarded) {
     return image;
 }
 
+}  // namespace
+
 ArtWords WordsFor(ArtKind kind, std::string_view art) {
     if (art == "house-banner" || art.empty()) return {"MORE FRUIT GAMES", "PLAY FREE"};
     if (art == "house-interstitial") return {"SLICE MORE FRUIT", "GET IT FREE"};
     if (art == "house-rewarded") return {"WATCH FOR A REWARD", "GET IT FREE"};
     return {art, kind == ArtKind::Banner ? "OPEN" : "GET IT FREE"};
+}
+
+// Painted once and then read from the disk cache: a banner shows in every menu and round.
+procedural::ImageData MakeBannerArt() { return cache::Image("house_ad_banner", PaintBannerArt); }
+
+procedural::ImageData MakePosterArt(bool rewarded) {
+    return cache::Image(rewarded ? "house_ad_rewarded" : "house_ad_interstitial", [rewarded] { return PaintPosterArt(rewarded); });
 }
 
 }  // namespace content::ads

@@ -1,5 +1,6 @@
 #pragma once
-// The house network's creatives, painted at run time: a strip for the bottom banner and a
+// The house network's creatives, painted on first use and then kept in the generated-content
+// cache: a strip for the bottom banner and a
 // full-screen poster for interstitials and rewarded videos. Texts are laid over them by the view.
 #include <string_view>
 
