@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -38,7 +39,9 @@ std::vector<std::string> SearchFolders() {
     folders.push_back(exe);
     folders.push_back(exe + "/" POMVANDER_INSTALLED_MODULES);
     // A copy installed elsewhere must never pick up whatever the build tree holds now.
-    const std::string build = POMVANDER_BUILD_MODULES;
+    // The executable's path has its links resolved, so the tree's must have too.
+    char resolved[PATH_MAX];
+    const std::string build = realpath(POMVANDER_BUILD_MODULES, resolved) ? resolved : POMVANDER_BUILD_MODULES;
     if (exe == build || exe.starts_with(build + "/")) folders.push_back(build);
     return folders;
 }
