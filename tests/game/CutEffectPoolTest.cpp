@@ -184,7 +184,7 @@ TEST(CutEffectPool, WakingAHiddenEffectShowsNothingAndItStillPlaysLater) {
         engine::SceneObject& o = engine::CreateObject(name);
         o.SetActive(false);
         auto& particles = o.Add<engine::ParticleSystem>();
-        particles.Apply({.looping = true, .burstCount = 12, .maxParticles = 40});
+        particles.Apply({.looping = true, .burstCount = 12, .maxParticles = 40, .material = {}});
         return particles;
     };
     engine::ParticleSystem& woken = hiddenBurst("Woken");
