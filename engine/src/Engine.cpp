@@ -156,19 +156,36 @@ void Engine::EnableComponent(Component& c) {
         if (std::find(m_state->pendingStart.begin(), m_state->pendingStart.end(), &c) == m_state->pendingStart.end())
             m_state->pendingStart.push_back(&c);
     } else if (!c.m_inLiveList) {
-        c.m_inLiveList = true;
-        m_state->live.push_back(&c);
+        JoinHookLists(c);
     }
+}
+
+namespace {
+constexpr uint8_t kHookBits[3] = {1, 2, 4};  // the order of State::hookLists
+size_t HookListOf(uint8_t hookBit) { return hookBit == 1 ? 0 : hookBit == 2 ? 1 : 2; }
+}  // namespace
+
+void Engine::JoinHookLists(Component& c) {
+    static_assert(Component::kFrameHook == kHookBits[0] && Component::kLateFrameHook == kHookBits[1] &&
+                  Component::kPhysicsStepHook == kHookBits[2]);
+    c.m_inLiveList = true;
+    for (size_t l = 0; l < 3; ++l)
+        if (!(c.m_unusedHooks & kHookBits[l])) m_state->hookLists[l].push_back(&c);
+}
+
+void Engine::LeaveHookLists(Component& c) {
+    c.m_inLiveList = false;
+    // A list the component left for want of the hook no longer holds it.
+    for (size_t l = 0; l < 3; ++l)
+        if (!(c.m_unusedHooks & kHookBits[l]))
+            std::replace(m_state->hookLists[l].begin(), m_state->hookLists[l].end(), &c, static_cast<Component*>(nullptr));
 }
 
 void Engine::DisableComponent(Component& c) {
     if (!c.m_live) return;
     c.m_live = false;
     RemoveFromRegistries(c);
-    if (c.m_inLiveList) {
-        c.m_inLiveList = false;
-        std::replace(m_state->live.begin(), m_state->live.end(), &c, static_cast<Component*>(nullptr));
-    }
+    if (c.m_inLiveList) LeaveHookLists(c);
     CallHook(c, "OnDeactivate", &Component::OnDeactivate);
 }
 
@@ -443,25 +460,29 @@ void Engine::RunFirstFrames() {
         if (!c->m_live || c->m_started) continue;
         c->m_started = true;
         CallHook(*c, "OnFirstFrame", &Component::OnFirstFrame);
-        if (c->m_live && !c->m_inLiveList) {
-            c->m_inLiveList = true;
-            m_state->live.push_back(c);
-        }
+        if (c->m_live && !c->m_inLiveList) JoinHookLists(*c);
     }
     m_state->pendingStart.clear();
 }
 
 void Engine::RunFrameHooks(uint8_t hookBit, void (Component::*hook)()) {
     static constexpr const char* kNames[] = {"", "OnFrame", "OnLateFrame", "", "OnPhysicsStep"};
-    const size_t count = m_state->live.size();
+    // By index: a hook may start components, which join the end of the list (and run next time).
+    std::vector<Component*>& list = m_state->hookLists[HookListOf(hookBit)];
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_state->live[i];
-        if (!c || (c->m_unusedHooks & hookBit)) continue;
-        try {
-            (c->*hook)();
-        } catch (const std::exception& e) {
-            ReportHookError(c->m_owner, kNames[hookBit], e);
+        Component* c = list[i];
+        if (!c) continue;
+        if (!(c->m_unusedHooks & hookBit)) {
+            try {
+                (c->*hook)();
+            } catch (const std::exception& e) {
+                ReportHookError(c->m_owner, kNames[hookBit], e);
+            }
+            if (!(c->m_unusedHooks & hookBit)) continue;
         }
+        // It has no such hook: it leaves this list for good (it may have left it during the call).
+        if (list[i] == c) list[i] = nullptr;
     }
 }
 
@@ -542,7 +563,7 @@ void Engine::RunDestruction() {
 
 void Engine::CompactLists() {
     CompactObjects();
-    m_state->live.erase(std::remove(m_state->live.begin(), m_state->live.end(), nullptr), m_state->live.end());
+    for (auto& list : m_state->hookLists) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     if (std::any_of(m_state->routines.begin(), m_state->routines.end(), [](const State::RoutineEntry& r) { return r.stopped; }))
         m_state->routines.erase(std::remove_if(m_state->routines.begin(), m_state->routines.end(), [](const State::RoutineEntry& r) { return r.stopped; }),
                          m_state->routines.end());

@@ -21,7 +21,7 @@ struct Engine::State {
         routines.reserve(kRoom);
         invokes.reserve(kRoom);
         pendingStart.reserve(kRoom);
-        live.reserve(kRoom * 16);  // every started component of a scene and its pools
+        for (auto& list : hookLists) list.reserve(kRoom * 16);  // every started component of a scene and its pools
     }
 
     struct RoutineEntry {
@@ -70,7 +70,10 @@ struct Engine::State {
     uint64_t nextOrder = 1;
     std::vector<RegistryEntry> registries;
     std::vector<int> registryOfType;  // class id -> index in registries, -1 none
-    std::vector<Component*> live;          // started, live components in start order
+    // Started, live components in start order, one list per per-frame hook (OnFrame,
+    // OnLateFrame, OnPhysicsStep); a component leaves a list once it turns out not to have that
+    // hook, so the loop does not visit every component three times a frame.
+    std::vector<Component*> hookLists[3];
     std::vector<Component*> pendingStart;
     std::vector<SceneObject*> underConstruction;
     int constructionDepth = 0;

@@ -157,6 +157,8 @@ private:
     void ActivateComponent(Component& c);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
+    void JoinHookLists(Component& c);
+    void LeaveHookLists(Component& c);
     void PropagateActivation(SceneObject& o, bool active);
     void FlushConstruction();
     void CallHook(Component& c, const char* what, void (Component::*hook)());

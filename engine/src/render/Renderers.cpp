@@ -77,13 +77,18 @@ void ParticleSystem::Emit(int n) {
 void ParticleSystem::OnFrame() {
     const float dt = Time::Delta();
     const Vector3 gravity = Vector3(0, -9.81f, 0) * gravityScale;
-    for (Particle& p : m_particles) {
+    // Moved and the spent ones closed up in one pass, in order.
+    size_t kept = 0;
+    for (size_t i = 0, n = m_particles.size(); i < n; ++i) {
+        Particle& p = m_particles[i];
         p.age += dt;
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
+        if (p.age >= p.lifetime) continue;
+        if (kept != i) m_particles[kept] = p;
+        ++kept;
     }
-    m_particles.erase(std::remove_if(m_particles.begin(), m_particles.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                      m_particles.end());
+    m_particles.resize(kept);
     if (!m_playing) return;
     m_cycleTime += dt;
     if (emissionRate > 0) {
