@@ -158,12 +158,13 @@ TEST(FrameworkShowcase, WindowedMarkedShareWritesThePanelAndTheSlicedPanelKeepsI
 TEST(FrameworkShowcase, WindowResizedByTheUserMovesTheEdgeMarkersAndIsSeenOnce) {
     if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run or xdotool is missing";
     const fs::path dir = FreshDir("pomvander-showcase-resize");
-    // The game in the background; once its window is up, the "user" drags it to 800 x 600 (the run
-    // lasts long enough that a slow start on a busy machine still sees the drag).
+    // The game in the background; once its window shows its first frame, the "user" drags it to
+    // 800 x 600 (a drag before the game reads its first size would be no resize at all).
     std::ofstream(dir / "run.sh") << "#!/bin/sh\n"
                                      "\"$1\" --scene FrameworkShowcase --seconds 10 --data-dir \"$2/data\" --report \"$2/report.json\" > \"$2/log.txt\" 2>&1 &\n"
                                      "game=$!\n"
                                      "for i in $(seq 1 100); do w=$(xdotool search --pid $game 2>/dev/null | head -1); [ -n \"$w\" ] && break; sleep 0.1; done\n"
+                                     "for i in $(seq 1 200); do grep -q 'first frame shown' \"$2/log.txt\" && break; sleep 0.1; done\n"
                                      "sleep 1\n"
                                      "xdotool windowsize \"$w\" 800 600\n"
                                      "wait $game\n";
