@@ -64,6 +64,43 @@ TEST_F(EngineTest, HooksRunInLifecycleOrder) {
     EXPECT_TRUE(Take().empty());
 }
 
+// Components with only some of the per-frame hooks, and one that switches another off and on
+// again from its own OnFrame: each hook still runs once a frame, in start order.
+class LateOnly : public Component {
+protected:
+    void OnLateFrame() override { g_events.push_back("late.OnLateFrame"); }
+};
+class Toggler : public Component {
+public:
+    Component* target = nullptr;
+protected:
+    void OnFrame() override {
+        g_events.push_back("toggler.OnFrame");
+        target->SetEnabled(false);
+        target->SetEnabled(true);
+    }
+};
+
+TEST_F(EngineTest, EachHookRunsOnceAFrameInStartOrderWhateverHooksAComponentHas) {
+    CreateObject("a").Add<LateOnly>();
+    auto& toggler = CreateObject("b").Add<Toggler>();
+    Recorder& r = CreateObject("c").Add<Recorder>();
+    toggler.target = &r;
+    engine.Frame();
+    Take();
+    // Frames 2 to 4 each take one fixed step at 60 Hz. Switched off and on in the toggler's
+    // OnFrame, the recorder rejoins behind the others: its OnFrame waits for a later pass (where
+    // the toggler moves it again), and its fixed and late hooks keep their turn, once each.
+    for (int frame = 2; frame <= 4; ++frame) {
+        SCOPED_TRACE(frame);
+        engine.Frame();
+        std::vector<std::string> hooks;
+        for (const std::string& e : Take())
+            if (e.find("ctivate") == std::string::npos) hooks.push_back(e);  // OnActivate, OnDeactivate
+        EXPECT_EQ(hooks, (std::vector<std::string>{"r.OnPhysicsStep", "toggler.OnFrame", "late.OnLateFrame", "r.OnLateFrame"}));
+    }
+}
+
 TEST_F(EngineTest, ObjectCreatedMidFrameStartsNextFrame) {
     CreateObject("spawner").Add<Spawner>();
     engine.Frame();
