@@ -266,6 +266,20 @@ bool Get(Reader& r, procedural::MeshData& mesh) {
     return procedural::IsWellFormed(mesh);
 }
 
+bool GetShape(Reader& r, procedural::MeshData& mesh, bool positions) {
+    mesh = {};
+    if (!(positions ? r.Array(mesh.positions) : r.SkipArray<engine::Vector3>()) || !r.SkipArray<engine::Vector3>()) return false;
+    uint8_t colorForm = 0;
+    if (!r.Value(colorForm)) return false;
+    const bool colorsSkipped = colorForm == kRawColors   ? r.SkipArray<engine::Color>()
+                               : colorForm == kColorsBy8  ? r.SkipArray<engine::Color>() && r.SkipArray<uint8_t>()
+                               : colorForm == kColorsBy16 ? r.SkipArray<engine::Color>() && r.SkipArray<uint16_t>()
+                                                          : false;
+    uint8_t narrow = 0;
+    if (!colorsSkipped || !r.SkipArray<engine::Vector2>() || !r.Value(narrow) || narrow > 1) return false;
+    return narrow ? r.SkipArray<uint16_t>() : r.SkipArray<uint32_t>();
+}
+
 procedural::ImageData Image(std::string_view name, const std::function<procedural::ImageData()>& make) {
     return Cached<procedural::ImageData>(
         "image/" + std::string(name), make,

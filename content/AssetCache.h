@@ -96,6 +96,14 @@ public:
         m_at += static_cast<size_t>(n) * sizeof(T);
         return true;
     }
+    /// Steps over an array a Writer wrote, reading none of it.
+    template <class T>
+    bool SkipArray() {
+        uint64_t n = 0;
+        if (!Value(n) || n > (m_bytes.size() - m_at) / sizeof(T)) return m_ok = false;
+        m_at += static_cast<size_t>(n) * sizeof(T);
+        return true;
+    }
     /// True when every read succeeded and nothing is left over.
     bool Done() const { return m_ok && m_at == m_bytes.size(); }
 
@@ -112,6 +120,9 @@ private:
 
 void Put(Writer& w, const procedural::MeshData& mesh);
 bool Get(Reader& r, procedural::MeshData& mesh);
+/// Only the positions of a stored mesh (the rest stepped over): for a run that draws nothing and
+/// needs a mesh's extent alone. With `positions` false, nothing at all.
+bool GetShape(Reader& r, procedural::MeshData& mesh, bool positions);
 
 /// The entry's content when it is good, else `make()`'s, which is then stored.
 procedural::ImageData Image(std::string_view name, const std::function<procedural::ImageData()>& make);

@@ -56,9 +56,10 @@ void RegisterContent(const GameOptions& options) {
     }
 }
 
-void ConfigureGeneratedContent(const std::string& dataFolder, bool lengthOnlySounds) {
+void ConfigureGeneratedContent(const std::string& dataFolder, bool headless) {
     cache::SetFolder(dataFolder.empty() ? std::string() : dataFolder + "/generated");
-    SetLengthOnlySounds(lengthOnlySounds);
+    SetLengthOnlySounds(headless);
+    SetShapeOnlyMeshes(headless);
     SetMakingAhead(true);
 }
 

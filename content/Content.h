@@ -18,9 +18,10 @@ struct GameOptions {
 /// player into every scene that loads.
 void RegisterContent(const GameOptions& options = {});
 
-/// Where generated content is kept between launches (empty: nowhere), and whether sounds may be
-/// length-only because nothing will be heard. Call on the main thread before any generation.
-void ConfigureGeneratedContent(const std::string& dataFolder, bool lengthOnlySounds);
+/// Where generated content is kept between launches (empty: nowhere), and whether the run is
+/// headless: neither heard nor drawn, so clips keep only their lengths and meshes read from the
+/// disk only what play needs of them. Call on the main thread before any generation.
+void ConfigureGeneratedContent(const std::string& dataFolder, bool headless);
 
 /// Generates the sounds and the background that the scene named `startScene` (empty: the first of the build list)
 /// and the shell build on their first frame, so that a caller can do it while the window opens.

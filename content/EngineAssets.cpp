@@ -37,7 +37,11 @@ engine::AudioClipPtr ToClip(procedural::SampleBuffer buffer, std::string name) {
 
 namespace {
 std::atomic<bool> g_lengthOnlySounds{false};
+std::atomic<bool> g_shapeOnlyMeshes{false};
 }  // namespace
+
+void SetShapeOnlyMeshes(bool shapeOnly) { g_shapeOnlyMeshes = shapeOnly; }
+bool ShapeOnlyMeshes() { return g_shapeOnlyMeshes; }
 
 void SetLengthOnlySounds(bool lengthOnly) { g_lengthOnlySounds = lengthOnly; }
 bool LengthOnlySounds() { return g_lengthOnlySounds; }

@@ -22,6 +22,11 @@ engine::AudioClipPtr ToClip(procedural::SampleBuffer buffer, std::string name);
 /// before the first clip is made; clips already made stay as they are.
 void SetLengthOnlySounds(bool lengthOnly);
 bool LengthOnlySounds();
+/// Thrown kinds' meshes read from the disk cache keep no vertices, only what play needs of them
+/// (a whole mesh's extent, the pieces' centres and cut normals), for a run that draws nothing.
+/// Set before the first mesh is made.
+void SetShapeOnlyMeshes(bool shapeOnly);
+bool ShapeOnlyMeshes();
 /// A catalogued sound as a clip: length-only, from the disk cache, or synthesised (and stored).
 engine::AudioClipPtr MakeCatalogClip(const procedural::SoundEntry& entry);
 /// A catalogued texture, from the disk cache or painted (and stored).

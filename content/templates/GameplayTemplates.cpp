@@ -85,10 +85,15 @@ GeneratedThrown GenerateThrown(const std::string& name, const std::function<proc
             return g;
         },
         [&](cache::Reader& r, GeneratedThrown& g) {
-            if (!cache::Get(r, g.whole) || !r.Value(g.cut) || g.cut != (cap != nullptr)) return false;
+            // Nothing drawn: the whole's positions give the collider, the pieces need no vertices.
+            const bool shapeOnly = ShapeOnlyMeshes();
+            const auto get = [&](procedural::MeshData& mesh, bool positions) {
+                return shapeOnly ? cache::GetShape(r, mesh, positions) : cache::Get(r, mesh);
+            };
+            if (!get(g.whole, true) || !r.Value(g.cut) || g.cut != (cap != nullptr)) return false;
             if (!g.cut) return true;
             for (procedural::FruitPieces& set : g.sets)
-                if (!cache::Get(r, set.halves[0]) || !cache::Get(r, set.halves[1]) || !r.Value(set.centres) ||
+                if (!get(set.halves[0], false) || !get(set.halves[1], false) || !r.Value(set.centres) ||
                     !r.Value(set.planeNormal))
                     return false;
             return true;

@@ -204,6 +204,16 @@ TEST(MeshEntryTest, EveryStoredFormComesBackExactly) {
         EXPECT_EQ(back.normals, c.mesh.normals);
         EXPECT_EQ(back.uvs, c.mesh.uvs);
         EXPECT_EQ(back.indices, c.mesh.indices);
+
+        // A run that draws nothing reads the positions alone and steps over the rest exactly.
+        for (const bool positions : {true, false}) {
+            Reader shape(w.bytes);
+            procedural::MeshData outline;
+            ASSERT_TRUE(GetShape(shape, outline, positions));
+            EXPECT_TRUE(shape.Done());
+            EXPECT_EQ(outline.positions, positions ? c.mesh.positions : std::vector<engine::Vector3>{});
+            EXPECT_TRUE(outline.normals.empty() && outline.colors.empty() && outline.uvs.empty() && outline.indices.empty());
+        }
     }
 }
 
