@@ -18,6 +18,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/physics/Physics.h"
 #include "game/DestroyFruit.h"
+#include "tests/shell/ShellWorld.h"
 
 namespace {
 
@@ -113,6 +114,26 @@ TEST(MadeAhead, ThrownKindsMadeOnAWorkerMatchTheGeneratorsOutput) {
             EXPECT_EQ(half.transform().LocalPosition(), sets[1].centres[h] * content::kFruitRadius);
         }
     }
+}
+
+// The launch path with the workers on: the logo starts them, the menu that follows shows fruit
+// built from what they made, and the process may end while they are still on the rounds' content.
+TEST(MadeAhead, TheMenuAfterTheLogoShowsFruitMadeOnTheWorkers) {
+    shelltest::ProcessState state;
+    content::SetMakingAhead(true);
+    engine::Engine engine;
+    content::RegisterContent();
+    engine::Scenes::LoadScene(0);
+    ASSERT_TRUE(shelltest::RunUntil(engine, [] { return shelltest::ActiveScene() == "MainMenuScene"; }, 8.0));
+    int menuFruit = 0;
+    for (const DestroyFruit* fruit : engine::FindAll<DestroyFruit>()) {
+        const engine::MeshRenderer* look = fruit->Get<engine::MeshRenderer>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_FALSE(look->mesh->indices.empty());
+        ++menuFruit;
+    }
+    EXPECT_EQ(menuFruit, 3);
+    content::SetMakingAhead(false);
 }
 
 }  // namespace
