@@ -25,6 +25,7 @@ const PomvanderVideoApi* pomvander_video_api(void);
 }
 
 namespace engine::video {
+// Raised with every change to the table, so a module of another build is refused, not called.
 inline constexpr int kVideoModuleAbi = 1;
 inline constexpr const char* kVideoEntry = "pomvander_video_api";
 }  // namespace engine::video
