@@ -40,7 +40,8 @@ bool HouseFill(engine::ads::AdKind kind, const std::string&, engine::ads::Creati
     using engine::ads::AdKind;
     out.art = kind == AdKind::Banner ? "house-banner" : kind == AdKind::Interstitial ? "house-interstitial" : "house-rewarded";
     const Zv::BuildSettings& settings = Zv::BuildSettings::Get();
-    out.clickUrl = settings.storeHost + "/store/apps/dev?id=" + settings.developerId;
+    // Built in place: the network hands in a creative that keeps its room from fill to fill.
+    out.clickUrl.assign(settings.storeHost).append("/store/apps/dev?id=").append(settings.developerId);
     out.durationSeconds = services::DefaultAdSeconds(kind);
     return true;
 }

@@ -37,7 +37,8 @@ const char* EventName(engine::ads::AdEvent e) {
 // where `handle` runs unless its owner has gone.
 engine::ads::AdListener OnMainThread(std::weak_ptr<bool> alive, std::function<void(const engine::ads::AdEventInfo&)> handle) {
     return [alive, handle](const engine::ads::AdEventInfo& info) {
-        engine::MainThread::Post([alive, handle, info] {
+        // A copy of its own (not a const one), so the posted work moves and fits in its slot.
+        engine::MainThread::Post([alive, handle, info = engine::ads::AdEventInfo(info)] {
             if (alive.lock()) handle(info);
         });
     };
@@ -62,7 +63,10 @@ const char* AdStatusName(AdStatus status) {
 
 // ---- interstitial slot ----------------------------------------------------------------------
 
-RkInterstitialAd::RkInterstitialAd(std::string adUnitId) : m_adUnitID(std::move(adUnitId)) {}
+// Event lists keep room for a long session's events, so a round's end adds them without allocating.
+constexpr size_t kEventRoom = 64;
+
+RkInterstitialAd::RkInterstitialAd(std::string adUnitId) : m_adUnitID(std::move(adUnitId)) { m_events.reserve(kEventRoom); }
 
 RkInterstitialAd::~RkInterstitialAd() {
     if (m_interstitial) engine::ads::Network().Destroy(m_interstitial);
@@ -136,6 +140,7 @@ void ZvGorvAdsHandler::ResetForTests() { TheAdapter().reset(); }
 
 ZvGorvAdsHandler::ZvGorvAdsHandler() {
     m_adsType = Ads::Gorv;
+    m_videoEvents.reserve(kEventRoom);
     auto& network = engine::ads::Network();
     network.Initialize(Info::Advoro::Ids().advoroAppId);
     m_interstitials[0] = std::make_unique<RkInterstitialAd>(Info::Advoro::Ids().advoroInterstitialId1);

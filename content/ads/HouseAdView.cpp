@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "content/EngineAssets.h"
 #include "content/Layers.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr engine::Color kShade{0.02f, 0.02f, 0.04f, 0.92f};
 constexpr engine::Color kActionColor{0.93f, 0.55f, 0.17f, 1};
 constexpr engine::Color kCloseColor{0.1f, 0.1f, 0.12f, 0.85f};
+constexpr size_t kHeadlineRoom = 64;  // an ad server's headline may be longer; it then allocates once
 
 engine::TexturePtr BannerTexture() {
     static const engine::TexturePtr texture = ToTexture(MakeBannerArt(), "house_ad_banner");
@@ -28,6 +30,11 @@ engine::TexturePtr PosterTexture(bool rewarded) {
     static const engine::TexturePtr interstitial = ToTexture(MakePosterArt(false), "house_ad_interstitial");
     static const engine::TexturePtr reward = ToTexture(MakePosterArt(true), "house_ad_rewarded");
     return rewarded ? reward : interstitial;
+}
+
+// Texts are set in place: a headline is longer than a string holds without the heap.
+void SetWords(ui::Text& text, std::string_view words) {
+    if (text.text != words) text.text.assign(words);
 }
 
 ui::Text& Words(engine::SceneObject& parent, const char* name, const kit::Spot& spot, int size) {
@@ -60,6 +67,7 @@ void HouseAdView::Build() {
     bannerImage.sprite = BannerTexture();
     banner.Add<ui::Button>().AddListener([] { engine::ads::TapBanner(); });
     m_bannerHeadline = Words(banner, "Headline", {.anchor = {0.5f, 0.5f}, .offset = {40, 0}, .size = {700, 60}}, 34);
+    m_bannerHeadline->text.reserve(kHeadlineRoom);
     banner.SetActive(false);
     m_banner = banner;
 
@@ -70,10 +78,14 @@ void HouseAdView::Build() {
     poster.Add<ui::Button>().AddListener([] { engine::ads::TapCreative(); });
     engine::SceneObject& art = kit::Element(poster, "Art", {.size = {1024, 576}});
     auto& artImage = art.Add<ui::Image>();
+    // Both posters are made with the view, not in the frame that first shows one (a round's end).
+    PosterTexture(false);
+    PosterTexture(true);
     artImage.keepAspect = true;
     artImage.receivesPointer = false;
     m_posterImage = artImage;
     m_posterHeadline = Words(art, "Headline", {.anchor = {0.5f, 1}, .offset = {180, -120}, .size = {620, 90}}, 52);
+    m_posterHeadline->text.reserve(kHeadlineRoom);
     engine::SceneObject& action = kit::Element(art, "Action", {.anchor = {0.5f, 0}, .offset = {180, 110}, .size = {380, 90}});
     auto& actionImage = action.Add<ui::Image>();
     actionImage.color = kActionColor;
@@ -117,7 +129,7 @@ void HouseAdView::ShowBanner() {
     banner.Get<ui::UIRect>()->size.y = scale > 0 ? static_cast<float>(height) / scale : static_cast<float>(height);
     if (m_bannerShown != creative) {
         m_bannerShown = creative;
-        m_bannerHeadline->SetText(std::string(WordsFor(ArtKind::Banner, creative->art).headline));
+        SetWords(*m_bannerHeadline, WordsFor(ArtKind::Banner, creative->art).headline);
     }
 }
 
@@ -135,7 +147,7 @@ void HouseAdView::ShowPoster() {
     if (m_posterShown != creative) {
         m_posterShown = creative;
         m_posterImage->sprite = PosterTexture(rewarded);
-        m_posterHeadline->SetText(std::string(WordsFor(rewarded ? ArtKind::Rewarded : ArtKind::Interstitial, creative->art).headline));
+        SetWords(*m_posterHeadline, WordsFor(rewarded ? ArtKind::Rewarded : ArtKind::Interstitial, creative->art).headline);
         m_countdownShown = -1;
     }
     // Whole seconds left: of the close delay for an interstitial, of the video for a rewarded one.

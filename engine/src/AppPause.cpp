@@ -1,6 +1,7 @@
 #include "engine/AppPause.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,10 @@ namespace engine::App {
 namespace {
 
 struct Listeners {
-    std::vector<std::pair<int, PauseListener>> list;
+    Listeners() { calling.reserve(16); }
+    // Shared, so that a notification takes its snapshot of the list without copying the listeners.
+    std::vector<std::pair<int, std::shared_ptr<const PauseListener>>> list;
+    std::vector<std::shared_ptr<const PauseListener>> calling;
     int nextId = 1;
     bool paused = false;
 };
@@ -25,7 +29,7 @@ Listeners& State() {
 
 int OnPause(PauseListener listener) {
     Listeners& s = State();
-    s.list.emplace_back(s.nextId, std::move(listener));
+    s.list.emplace_back(s.nextId, std::make_shared<const PauseListener>(std::move(listener)));
     return s.nextId++;
 }
 
@@ -38,15 +42,19 @@ void NotifyPause(bool paused) {
     Listeners& s = State();
     if (s.paused == paused) return;
     s.paused = paused;
-    // A copy: a listener may remove itself or add another.
-    const auto listeners = s.list;
-    for (const auto& [id, listener] : listeners) {
+    // A snapshot: a listener may remove itself or add another. A listener that notifies again
+    // gets a snapshot of its own.
+    std::vector<std::shared_ptr<const PauseListener>> nested;
+    auto& listeners = s.calling.empty() ? s.calling : nested;
+    for (const auto& entry : s.list) listeners.push_back(entry.second);
+    for (const auto& listener : listeners) {
         try {
-            listener(paused);
+            if (*listener) (*listener)(paused);
         } catch (const std::exception& e) {
             Log::Error(std::string("application pause listener: ") + e.what());
         }
     }
+    listeners.clear();
 }
 
 bool IsPaused() { return State().paused; }

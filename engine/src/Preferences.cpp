@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -68,6 +69,10 @@ std::string FileUri(const std::string& path, const char* query) {
 
 // Values are read once at open and served from memory; writes go through to SQLite at once.
 class Store {
+    using Values = std::map<std::string, Value, std::less<>>;
+    static constexpr size_t kSpareNodes = 32;
+    static constexpr size_t kSpareKeyLength = 47;
+
 public:
     ~Store() { CloseDb(); }
 
@@ -119,15 +124,23 @@ public:
         return it == m_values.end() ? nullptr : &it->second;
     }
 
-    void Write(std::string_view key, const Value& v) {
-        m_values.insert_or_assign(std::string(key), v);
+    void Write(std::string_view key, int value) {
+        Remember(key, value);
+        if (!Persistent()) return;
+        Exec(m_upsert, [&](sqlite3_stmt* st) { BindKeyValue(st, key, Value(value)); });
+    }
+
+    void Write(std::string_view key, std::string_view text) {
+        Value& v = Slot(key);
+        if (std::string* s = std::get_if<std::string>(&v)) s->assign(text);
+        else v.emplace<std::string>(text);
         if (!Persistent()) return;
         Exec(m_upsert, [&](sqlite3_stmt* st) { BindKeyValue(st, key, v); });
     }
 
     void Erase(std::string_view key) {
         auto it = m_values.find(key);
-        if (it != m_values.end()) m_values.erase(it);
+        if (it != m_values.end()) Shelve(m_values.extract(it));
         if (!Persistent()) return;
         Exec(m_delete, [&](sqlite3_stmt* st) {
             sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -135,6 +148,7 @@ public:
     }
 
     void EraseAll() {
+        while (!m_values.empty() && m_spare.size() < kSpareNodes) Shelve(m_values.extract(m_values.begin()));
         m_values.clear();
         if (Persistent()) sqlite3_exec(m_db, "DELETE FROM prefs", nullptr, nullptr, nullptr);
     }
@@ -150,22 +164,20 @@ public:
             for (IntChange& c : changes) Apply(c, Find(c.key));
             return false;
         }
+        // A key named twice reads what the batch wrote before: the transaction sees its own writes.
         bool ok = true;
-        std::map<std::string, Value, std::less<>> fresh;
-        for (IntChange& c : changes) {
+        m_written.assign(changes.size(), false);
+        for (size_t i = 0; ok && i < changes.size(); ++i) {
+            IntChange& c = changes[i];
             std::optional<Value> stored;
-            if (auto it = fresh.find(c.key); it != fresh.end()) {
-                stored = it->second;
-            } else {
-                ok = ok && ReadStored(c.key, stored);
-            }
-            if (!Apply(c, stored ? &*stored : nullptr, false)) continue;
-            fresh.insert_or_assign(std::string(c.key), Value(c.result));
-            ok = ok && Step(m_upsert, [&](sqlite3_stmt* st) { BindKeyValue(st, c.key, Value(c.result)); });
-            if (!ok) break;
+            ok = ReadStored(c.key, stored);
+            if (!ok || !Apply(c, stored ? &*stored : nullptr, false)) continue;
+            m_written[i] = true;
+            ok = Step(m_upsert, [&](sqlite3_stmt* st) { BindKeyValue(st, c.key, Value(c.result)); });
         }
         if (ok && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            for (auto& [key, value] : fresh) m_values.insert_or_assign(key, value);
+            for (size_t i = 0; i < changes.size(); ++i)
+                if (m_written[i]) Remember(changes[i].key, changes[i].result);
             return true;
         }
         Log::Error(std::string("preference write failed: ") + sqlite3_errmsg(m_db));
@@ -195,8 +207,39 @@ private:
         if (c.kind == IntChange::Kind::Max) next = std::max<long long>(base, c.value);
         c.result = static_cast<int>(std::clamp<long long>(next, INT_MIN, INT_MAX));
         if (c.kind == IntChange::Kind::Max && c.value <= base) return false;
-        if (toMemory) m_values.insert_or_assign(std::string(c.key), c.result);
+        if (toMemory) Remember(c.key, c.result);
         return true;
+    }
+
+    void Remember(std::string_view key, int value) { Slot(key) = value; }
+
+    // The value in memory under a key (a new key reads 0). A new key takes a node kept from an
+    // earlier erase or made at open, so steady use does not allocate.
+    Value& Slot(std::string_view key) {
+        if (auto it = m_values.find(key); it != m_values.end()) return it->second;
+        if (m_spare.empty()) return m_values.emplace(std::string(key), 0).first->second;
+        auto node = std::move(m_spare.back());
+        m_spare.pop_back();
+        node.key().assign(key);
+        node.mapped() = 0;
+        return m_values.insert(std::move(node)).position->second;
+    }
+
+    void Shelve(Values::node_type node) {
+        if (m_spare.size() < kSpareNodes) m_spare.push_back(std::move(node));
+    }
+
+    // Room for the keys a session adds (round results, settings), with key text of typical length.
+    void FillSpare() {
+        if (m_spare.capacity() < kSpareNodes) m_spare.reserve(kSpareNodes);
+        Values scratch;
+        while (m_spare.size() < kSpareNodes) {
+            std::string key;
+            key.reserve(kSpareKeyLength);
+            scratch.emplace(std::move(key), 0);
+            m_spare.push_back(scratch.extract(scratch.begin()));
+        }
+        if (m_written.capacity() < kSpareNodes) m_written.reserve(kSpareNodes);
     }
 
     bool ReadStored(std::string_view key, std::optional<Value>& out) {
@@ -260,6 +303,7 @@ private:
             m_values.clear();
             return failed();
         }
+        FillSpare();
         if (!writable) return true;
         if (sqlite3_prepare_v2(m_db, "INSERT INTO prefs (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = excluded.v",
                                -1, &m_upsert, nullptr) != SQLITE_OK ||
@@ -376,7 +420,9 @@ private:
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
     sqlite3_stmt* m_select = nullptr;
-    std::map<std::string, Value, std::less<>> m_values;
+    Values m_values;
+    std::vector<Values::node_type> m_spare;
+    std::vector<bool> m_written;  // of the batch being applied
 };
 
 std::mutex g_mutex;
@@ -414,7 +460,7 @@ std::string GetText(std::string_view key, std::string_view defaultValue) {
 
 void SetText(std::string_view key, std::string_view value) {
     std::lock_guard lock(g_mutex);
-    S().Write(key, std::string(value));
+    S().Write(key, value);
 }
 
 bool Has(std::string_view key) {

@@ -305,3 +305,38 @@ TEST_F(PrefsTest, UpdatesFromProcessesSharingTheStoreAllCount) {
     Preferences::Open(file);
     EXPECT_EQ(Preferences::GetInt("playerExperience"), kProcesses * kRounds * 3);
 }
+
+// Keys come and go (deleted, all deleted, added again with other lengths and kinds): every read
+// answers for its own key, in memory and after reopening.
+TEST_F(PrefsTest, KeysAddedAgainAfterDeletesReadTheirOwnValues) {
+    auto key = [](int i) { return "key" + std::to_string(i) + std::string(static_cast<size_t>(i % 7) * 12, 'x'); };
+    for (int i = 0; i < 40; ++i) Preferences::SetInt(key(i), i);
+    for (int i = 0; i < 40; i += 2) Preferences::Delete(key(i));
+    for (int i = 100; i < 150; ++i) Preferences::SetText(key(i), std::string(static_cast<size_t>(i % 5) * 20, 't'));
+    using Kind = Preferences::IntChange::Kind;
+    const std::string added = key(200), one = key(1), text = key(101);
+    Preferences::IntChange changes[] = {{added, Kind::Add, 5}, {one, Kind::Set, -1}, {text, Kind::Max, 9}};
+    ASSERT_TRUE(Preferences::Update(changes));
+    for (bool reopened : {false, true}) {
+        if (reopened) Preferences::Open(file);
+        for (int i = 0; i < 40; ++i) {
+            if (i % 2 == 0) EXPECT_FALSE(Preferences::Has(key(i))) << key(i);
+            else EXPECT_EQ(Preferences::GetInt(key(i)), i == 1 ? -1 : i) << key(i);
+        }
+        for (int i = 100; i < 150; ++i) {
+            if (i == 101) EXPECT_EQ(Preferences::GetInt(key(i)), 9) << "a text under a key counts as absent";
+            else EXPECT_EQ(Preferences::GetText(key(i)), std::string(static_cast<size_t>(i % 5) * 20, 't')) << key(i);
+        }
+        EXPECT_EQ(Preferences::GetInt(key(200)), 5);
+    }
+    Preferences::DeleteAll();
+    EXPECT_FALSE(Preferences::Has(key(1)));
+    Preferences::SetText(key(3), "again");
+    Preferences::SetInt(key(5), 55);
+    Preferences::SetText(key(5), "now text");
+    Preferences::Open(file);
+    EXPECT_EQ(Preferences::GetText(key(3)), "again");
+    EXPECT_EQ(Preferences::GetText(key(5)), "now text");
+    EXPECT_EQ(Preferences::GetInt(key(5)), 0);
+    EXPECT_FALSE(Preferences::Has(key(7)));
+}

@@ -1,25 +1,30 @@
 #include "engine/platform/HouseAdNetwork.h"
 
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/AppPause.h"
 #include "engine/Log.h"
+#include "engine/MainThread.h"
 #include "engine/Platform.h"
 #include "engine/Screen.h"
 
 // One worker thread runs the fill source and raises every event, in the order they were caused,
 // as a real network's callback thread would. Ad state is read from any thread, so it sits behind
-// one mutex; listeners are called without it held.
+// one mutex; listeners are called without it held. Tasks, events and the creative on screen keep
+// their room, so showing an interstitial and handing on its events does not allocate.
 
 namespace engine::ads {
 namespace {
 
+using Task = MainThread::Work;
+
 class Worker {
 public:
+    static constexpr size_t kRoom = 32;
     Worker() : m_thread([this] { Run(); }) {}
     ~Worker() {
         {
@@ -29,7 +34,7 @@ public:
         m_wake.notify_all();
         m_thread.join();
     }
-    void Post(std::function<void()> task) {
+    void Post(Task task) {
         {
             std::lock_guard lock(m_mutex);
             m_tasks.push_back(std::move(task));
@@ -42,16 +47,19 @@ public:
     }
 
 private:
+    // Takes every waiting task at once and runs them in order; the two lists trade places.
     void Run() {
+        std::vector<Task> batch;
+        batch.reserve(kRoom);
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
             if (m_tasks.empty()) return;
-            auto task = std::move(m_tasks.front());
-            m_tasks.pop_front();
+            batch.swap(m_tasks);
             m_busy = true;
             lock.unlock();
-            task();
+            for (Task& task : batch) task();
+            batch.clear();
             lock.lock();
             m_busy = false;
             if (m_tasks.empty()) m_idle.notify_all();
@@ -59,29 +67,45 @@ private:
     }
     std::mutex m_mutex;
     std::condition_variable m_wake, m_idle;
-    std::deque<std::function<void()>> m_tasks;
+    std::vector<Task> m_tasks = Reserved();
+    static std::vector<Task> Reserved() {
+        std::vector<Task> tasks;
+        tasks.reserve(kRoom);
+        return tasks;
+    }
     bool m_busy = false, m_stop = false;
     std::thread m_thread;  // last: starts after the fields it uses
 };
 
-AdEventInfo Event(AdEvent event, std::string message = "") {
+AdEventInfo Event(AdEvent event, std::string_view message = {}) {
     AdEventInfo info;
     info.event = event;
-    info.message = std::move(message);
+    info.message = message;
     return info;
+}
+
+// Room for a creative's texts, so that copying one in does not allocate.
+void Reserve(Creative& c) {
+    c.art.reserve(64);
+    c.clickUrl.reserve(256);
 }
 
 struct AdObject {
     AdKind kind = AdKind::Banner;
     std::string unitId;
-    AdListener listener;
+    std::shared_ptr<const AdListener> listener;  // shared, so an event is raised without copying it
     bool loaded = false, loading = false, visible = false;
     Creative creative;
 };
 
 class HouseNetwork final : public AdNetwork {
 public:
-    explicit HouseNetwork(HouseSettings settings) : m_settings(std::move(settings)) {}
+    explicit HouseNetwork(HouseSettings settings) : m_settings(std::move(settings)) {
+        Reserve(m_shownCreative);
+        Reserve(m_fillCreative);
+        m_fillUnit.reserve(128);
+        m_fillError.reserve(64);
+    }
 
     void Initialize(const std::string&) override {}
 
@@ -91,7 +115,8 @@ public:
         AdObject ad;
         ad.kind = kind;
         ad.unitId = unitId;
-        ad.listener = std::move(listener);
+        ad.listener = std::make_shared<const AdListener>(std::move(listener));
+        Reserve(ad.creative);
         m_ads[id] = std::move(ad);
         return id;
     }
@@ -116,11 +141,20 @@ public:
             });
             return;
         }
-        m_worker.Post([this, id, kind, unit] {
-            Creative creative;
-            std::string error = "no fill";
-            const bool filled = m_settings.fill && m_settings.fill(kind, unit, creative, error);
-            Filled(id, filled, creative, error);
+        m_worker.Post([this, id, kind] {
+            // The worker's own creative, unit and error texts keep their room from fill to fill.
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_ads.find(id);
+                if (it == m_ads.end()) return;
+                m_fillUnit = it->second.unitId;
+            }
+            m_fillCreative.art.clear();
+            m_fillCreative.clickUrl.clear();
+            m_fillCreative.durationSeconds = Creative{}.durationSeconds;
+            m_fillError = "no fill";
+            const bool filled = m_settings.fill && m_settings.fill(kind, m_fillUnit, m_fillCreative, m_fillError);
+            Filled(id, filled, m_fillCreative, m_fillError);
         });
     }
 
@@ -263,15 +297,15 @@ private:
     }
 
     void Raise(AdId id, AdEventInfo info) {
-        m_worker.Post([this, id, info] {
-            AdListener listener;
+        m_worker.Post([this, id, info = std::move(info)] {
+            std::shared_ptr<const AdListener> listener;
             {
                 std::lock_guard lock(m_mutex);
                 auto it = m_ads.find(id);
                 if (it == m_ads.end()) return;
                 listener = it->second.listener;
             }
-            if (listener) listener(info);
+            if (listener && *listener) (*listener)(info);
         });
     }
 
@@ -284,6 +318,9 @@ private:
     Creative m_shownCreative;
     AdKind m_shownKind = AdKind::Interstitial;
     double m_shownSeconds = 0;
+    // Worker thread only.
+    Creative m_fillCreative;
+    std::string m_fillUnit, m_fillError;
     Worker m_worker;  // last: stopped (joined) before the state its tasks use goes
 };
 
