@@ -380,6 +380,63 @@ TEST(UILayout, OnlyChangedCanvasesAreLaidOutAgain) {
     }
 }
 
+// Pages that start hidden (the game-over page, popups) appear late in a round: their element
+// lists must already have room, and what they show must be laid out afresh, not taken from a
+// slot that looked ready.
+TEST(UILayout, HiddenCanvasesShownLaterAreLaidOutInRoomMadeAtTheStart) {
+    UiScene s;
+    SceneObject& hud = s.MakeCanvas(0);
+    UiScene::Element(hud, "score", {0, 1}, {100, 40});
+    SceneObject& page = s.MakeCanvas(5);
+    SceneObject& panel = UiScene::Element(page, "panel", {0.5f, 0.5f}, {400, 300});
+    for (int i = 0; i < 40; ++i) UiScene::Element(panel, "row", {0.5f, 1}, {380, 20}, {0, -20.0f * static_cast<float>(i)});
+    UiScene::Element(panel, "retry", {0.5f, 0}, {120, 50}, {0, 30});
+    page.SetActive(false);
+    panel.SetActive(false);
+    s.engine.Frame();  // the canvases' creation hooks
+
+    ASSERT_EQ(s.Layout().CanvasCount(), 1u);
+    page.SetActive(true);
+    ASSERT_EQ(s.Layout().CanvasCount(), 2u);
+    const CanvasLayout& shown = s.layout.Canvases()[1];
+    EXPECT_EQ(shown.canvas, page.Get<Canvas>());
+    EXPECT_TRUE(shown.elements.empty());
+    const UIElement* const roomBefore = shown.elements.data();
+    panel.SetActive(true);
+    s.Layout();
+    EXPECT_EQ(s.layout.Canvases()[1].elements.size(), 42u);
+    EXPECT_EQ(s.layout.Canvases()[1].elements.data(), roomBefore) << "the lists grew while the round ran";
+    const UIElement* retry = s.Find("retry");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(RectNear(retry->screen, {580, 215, 120, 50}));
+}
+
+// A slot kept for a destroyed canvas must not be mistaken for the new canvas that takes it.
+TEST(UILayout, DestroyedCanvasGivesItsSlotToTheNextWithoutLeavingAnythingBehind) {
+    UiScene s;
+    s.MakeCanvas(0);
+    SceneObject& popup = s.MakeCanvas(1);
+    UiScene::Element(popup, "old", {0.5f, 0.5f}, {10, 10});
+    ASSERT_EQ(s.Layout().CanvasCount(), 2u);
+    Destroy(popup);
+    s.engine.Frame();
+    ASSERT_EQ(s.Layout().CanvasCount(), 1u);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SceneObject& next = s.MakeCanvas(2);
+        UiScene::Element(next, "new", {0, 0}, {30, 20}, {15, 10});
+        s.engine.Frame();
+        ASSERT_EQ(s.Layout().CanvasCount(), 2u);
+        EXPECT_EQ(s.Find("old"), nullptr);
+        const UIElement* e = s.Find("new");
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(RectNear(e->screen, {0, 0, 30, 20}));
+        EXPECT_EQ(s.layout.Canvases().size(), 2u) << "each new canvas took a slot of its own";
+        Destroy(next);
+        s.engine.Frame();
+    }
+}
+
 // Clicks through the frame loop, as the game's pages receive them.
 class Dispatch : public ::testing::Test {
 protected:

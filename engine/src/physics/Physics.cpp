@@ -21,6 +21,8 @@ bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
 
 PhysicsScene::PhysicsScene() {
     world.Reserve(512, 1024);
+    m_bodies.reserve(512);
+    m_colliders.reserve(1024);
     queryBuffer.reserve(1024);  // an overlap can find every collider
 }
 
@@ -35,6 +37,7 @@ void PhysicsScene::RemoveAt(std::vector<T*>& list, T* item) {
 }
 
 void PhysicsScene::Register(RigidBody* body) {
+    if (body->m_sceneSlot < m_bodies.size() && m_bodies[body->m_sceneSlot] == body) return;
     body->m_sceneSlot = m_bodies.size();
     m_bodies.push_back(body);
 }
@@ -210,10 +213,10 @@ void RigidBody::OnCreate() {
     m_body = W().CreateBody(d);
     m_syncedPosition = d.position;
     m_syncedRotation = d.rotation;
-    Phys().Register(this);
 }
 
 void RigidBody::OnActivate() {
+    Phys().Register(this);
     W().SetBodyActive(m_body, true);
     // A pooled object comes back where its transform now is, not where it was parked.
     const Vector3 p = transform().Position();
@@ -224,7 +227,14 @@ void RigidBody::OnActivate() {
     m_syncedRotation = m_fromRotation = q;
 }
 
-void RigidBody::OnDeactivate() { W().SetBodyActive(m_body, false); }
+void RigidBody::OnDeactivate() {
+    W().SetBodyActive(m_body, false);
+    // Parked with its object, it and all its colliders are off and it is put where its
+    // transform is when it comes back, so the steps need not look at it meanwhile. Switched
+    // off alone, its live colliders still follow its transform; a kinematic one's moves while
+    // parked are dropped by the world yet count as synced, so it is followed as it always was.
+    if (!sceneObject().IsActiveInTree() && !W().IsKinematic(m_body)) Phys().Unregister(this);
+}
 
 void RigidBody::OnDestroyed() {
     Phys().Unregister(this);
@@ -260,6 +270,7 @@ void RigidBody::ApplyTorqueImpulse(const Vector3& torque) { W().ApplyTorqueImpul
 void RigidBody::SetKinematic(bool kinematic) {
     this->kinematic = kinematic;
     W().SetKinematic(m_body, kinematic);
+    if (kinematic && m_body) Phys().Register(this);
 }
 void RigidBody::SetGravityOn(bool gravity) {
     this->gravity = gravity;
@@ -321,6 +332,8 @@ void Collider::RefreshShape() {
 }
 
 void Collider::OnActivate() {
+    // Its body may be switched off and left out of the steps: the collider needs it followed.
+    if (RigidBody* b = m_body.Get(); b && b->handle()) Phys().Register(b);
     W().SetTrigger(m_collider, trigger);
     W().SetColliderActive(m_collider, true);
 }

@@ -19,6 +19,7 @@ public:
     /// One fixed step: push moved transforms, step the world, pull poses, send trigger contacts.
     void Step(float dt);
 
+    /// A body joins the steps as it or one of its colliders goes live; twice keeps one entry.
     void Register(RigidBody* body);
     void Unregister(RigidBody* body);
     void Register(Collider* collider);
@@ -47,6 +48,7 @@ private:
     template <class T>
     static void RemoveAt(std::vector<T*>& list, T* item);
 
+    // Bodies the steps look at: all but those parked with their objects (kinematic ones stay).
     std::vector<RigidBody*> m_bodies;
     std::vector<Collider*> m_colliders;
     std::vector<physics::TriggerPair> m_enters;

@@ -8,6 +8,7 @@ namespace engine::ui {
 namespace {
 
 constexpr int kMouse = -1;
+constexpr size_t kPointerRoom = 16;
 
 struct Handler {
     Button* button = nullptr;
@@ -47,6 +48,12 @@ void SetSliderFrom(Slider& slider, const UIElement& element, Vector2 position) {
 }
 
 }  // namespace
+
+// Room for every finger a screen reports and the mouse, so no frame allocates for them.
+PointerDispatch::PointerDispatch() {
+    m_presses.reserve(kPointerRoom);
+    m_over.reserve(kPointerRoom);
+}
 
 PointerDispatch::Press* PointerDispatch::Find(int pointer) {
     for (Press& p : m_presses)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/ui/UILayout.h"
 
 namespace engine::ui {
 
@@ -19,6 +20,9 @@ Vector2 Canvas::Size() const {
     const Backend& b = Engine::Current().backend();
     return Vector2(static_cast<float>(b.ScreenWidth()), static_cast<float>(b.ScreenHeight())) / ScaleFactor();
 }
+
+// Layouts keep a slot per canvas; a destroyed one's slot goes to the next new canvas.
+void Canvas::OnDestroyed() { UILayout::ForgetCanvas(this); }
 
 void UIRect::Stretch() {
     anchorLow = {0, 0};

@@ -98,22 +98,86 @@ bool StillValid(const CanvasLayout& layout, const Canvas& canvas, int screenWidt
 
 }  // namespace
 
+namespace {
+
+std::vector<UILayout*>& AllLayouts() {
+    static std::vector<UILayout*> layouts;
+    return layouts;
+}
+
+// Every object under the canvas, shown or not: an upper bound of its elements.
+size_t TreeSize(const Transform& t) {
+    size_t n = 0;
+    for (const Transform* child : t.children()) n += 1 + TreeSize(*child);
+    return n;
+}
+
+void MakeRoomForTree(CanvasLayout& layout, const Canvas& canvas) {
+    const size_t n = TreeSize(canvas.transform());
+    layout.elements.reserve(n);
+    layout.inputs.reserve(n);
+    layout.roomForVersion = canvas.transform().TreeVersion();
+}
+
+}  // namespace
+
+UILayout::UILayout() { AllLayouts().push_back(this); }
+UILayout::~UILayout() { std::erase(AllLayouts(), this); }
+
+void UILayout::ForgetCanvas(const Canvas* canvas) {
+    for (UILayout* layout : AllLayouts())
+        for (CanvasLayout& slot : layout->m_canvases)
+            if (slot.canvas == canvas) slot.canvas = nullptr;
+}
+
+size_t UILayout::SlotFor(const Canvas* canvas) const {
+    size_t at = m_count;
+    while (at < m_canvases.size() && m_canvases[at].canvas != canvas) ++at;
+    return at;
+}
+
+void UILayout::MakeRoom(Engine& engine) {
+    m_found.clear();
+    engine.FindAll(m_found, true);
+    m_canvases.reserve(m_canvases.size() + m_found.size());
+    for (Canvas* canvas : m_found) {
+        if (!IsRootCanvas(canvas->sceneObject())) continue;
+        size_t at = SlotFor(canvas);
+        if (at == m_canvases.size()) {
+            at = SlotFor(nullptr);
+            if (at == m_canvases.size()) m_canvases.emplace_back();
+            // Never valid as it stands (tree versions start at 1): laid out when it first shows.
+            CanvasLayout& slot = m_canvases[at];
+            slot.canvas = canvas;
+            slot.canvasInputs = {};
+            slot.elements.clear();
+            slot.inputs.clear();
+        }
+        MakeRoomForTree(m_canvases[at], *canvas);
+    }
+}
+
 void UILayout::Build(Engine& engine) {
     const int screenWidth = engine.backend().ScreenWidth(), screenHeight = engine.backend().ScreenHeight();
     m_count = 0;
     m_rebuilt = 0;
+    const void* scene = &engine.activeScene();
+    if (scene != m_roomForScene || engine.loadedScenes().size() != m_roomForSceneCount) {
+        m_roomForScene = scene;
+        m_roomForSceneCount = engine.loadedScenes().size();
+        MakeRoom(engine);
+    }
     for (Canvas* live : engine.Live<Canvas>()) {
         SceneObject* o = &live->sceneObject();
         if (o->IsDestroyPending()) continue;
         Canvas* canvas = FirstEnabled<Canvas>(*o);
         if (canvas != live || !IsRootCanvas(*o)) continue;
         // Slots before m_count are this frame's; the canvas's last layout, if kept, is after them.
-        size_t at = m_count;
-        while (at < m_canvases.size() && m_canvases[at].canvas != canvas) ++at;
+        size_t at = SlotFor(canvas);
         if (at == m_canvases.size()) {
-            // New to this layout: it takes the oldest spare slot, or a new one.
-            if (at > m_count) at = m_canvases.size() - 1;
-            else m_canvases.emplace_back();
+            // New to this layout: it takes a slot a destroyed canvas left, or a new one.
+            at = SlotFor(nullptr);
+            if (at == m_canvases.size()) m_canvases.emplace_back();
         }
         if (at != m_count) std::swap(m_canvases[at], m_canvases[m_count]);
         CanvasLayout& layout = m_canvases[m_count++];
@@ -138,6 +202,7 @@ void UILayout::Lay(CanvasLayout& layout, Canvas& canvas, int screenWidth, int sc
     layout.hitTestable = FirstEnabled<PointerTargets>(o) != nullptr;
     layout.elements.clear();
     layout.inputs.clear();
+    if (layout.roomForVersion != layout.canvasInputs.treeVersion) MakeRoomForTree(layout, canvas);
     float alpha = 1;
     bool interactable = true, blocks = true;
     const CanvasGroup* g = FirstEnabled<CanvasGroup>(o);

@@ -17,6 +17,7 @@ namespace engine::ui {
 
 class PointerDispatch {
 public:
+    PointerDispatch();
     /// Applies one frame of input to the controls of `layout`.
     void Process(const UILayout& layout, const InputFrame& input);
     /// Ends every press without a click (the dispatching component went away).

@@ -24,6 +24,9 @@ public:
     float ScaleFactor() const;
     /// The canvas rectangle in canvas pixels: the screen divided by the scale factor.
     Vector2 Size() const;
+
+protected:
+    void OnDestroyed() override;
 };
 
 /// Where a UI element sits inside its parent's rectangle (canvas pixels).

@@ -83,14 +83,24 @@ struct CanvasLayout {
     detail::CanvasInputs canvasInputs;
     detail::ElementInputs rootInputs;
     std::vector<detail::ElementInputs> inputs;  ///< one per element
+    /// The tree version for which the element lists last got room for the whole tree.
+    uint64_t roomForVersion = 0;
 };
 
 class UILayout {
 public:
+    UILayout();
+    ~UILayout();
+    UILayout(const UILayout&) = delete;
+    UILayout& operator=(const UILayout&) = delete;
+
     /// Lays out every live root canvas of the engine, in increasing sorting order, reusing the
     /// last layout of each canvas whose inputs did not change. Reuses its buffers, so a steady
-    /// frame does not allocate.
+    /// frame does not allocate. The first Build after a scene load makes room for every canvas
+    /// then present, shown or hidden, so pages and popups that appear later allocate nothing.
     void Build(Engine& engine);
+    /// Gives a destroyed canvas's slot, with its room, back for reuse (Canvas calls it).
+    static void ForgetCanvas(const Canvas* canvas);
     /// Canvases laid out afresh by the last Build (the rest were reused).
     size_t RebuiltCount() const { return m_rebuilt; }
     /// The canvases of the last Build, bottom first; only the first CanvasCount() are valid.
@@ -112,6 +122,8 @@ private:
         Vector2 k{1, 1}, t{0, 0};  // local to screen: p * k + t
     };
     void Lay(CanvasLayout& layout, Canvas& canvas, int screenWidth, int screenHeight);
+    void MakeRoom(Engine& engine);
+    size_t SlotFor(const Canvas* canvas) const;
     void Visit(CanvasLayout& layout, SceneObject& object, const Rect& parentLocal, const Frame& frame, float alpha,
                bool interactable, bool blocks, int parent);
 
@@ -120,6 +132,10 @@ private:
     std::vector<CanvasLayout> m_canvases;
     size_t m_count = 0;
     size_t m_rebuilt = 0;
+    // The scenes that room was last made for.
+    const void* m_roomForScene = nullptr;
+    size_t m_roomForSceneCount = 0;
+    std::vector<Canvas*> m_found;  // scratch of MakeRoom
 };
 
 }  // namespace engine::ui
