@@ -5,7 +5,8 @@
 // Each iteration is a fresh process (fork), so process-wide content starts empty as at a launch;
 // the data folder's generated-content cache is filled by one unmeasured run first, as after a
 // first launch. Headless at a fixed 60 Hz; with POMVANDER_BENCH_WINDOWED=1 on the desktop backend
-// (run it under Xvfb or SDL_VIDEODRIVER=offscreen), paced by the wall clock.
+// (run it under Xvfb or SDL_VIDEODRIVER=offscreen), each frame's work timed without the
+// backend's pacing sleep and then paced to 60 Hz here.
 //
 // The hold's frames are paced to 60 Hz in both backends, so work made ahead on other threads has the
 // time it has at a launch.
@@ -24,7 +25,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "bench/BenchFolders.h"
 #include "content/Ahead.h"
@@ -57,6 +60,28 @@ struct Result {
     double longestFrame = 0;   // seconds
     double uncoveredGameSeconds = -1;  // hold end to the first frame input passes the overlays
     double roundLongestFrame = 0;      // seconds, an Arcade round loaded from the menu
+    double roundMedianFrame = 0;       // seconds, the median of the same 60 frames
+};
+
+// The desktop backend with its own pacing switched off: it sleeps out the rest of a frame, a
+// whole period after a long one, and that sleep is not work. Measure() paces instead.
+class Unpaced final : public engine::Backend {
+public:
+    explicit Unpaced(std::unique_ptr<engine::Backend> inner) : m_inner(std::move(inner)) {}
+    const char* Name() const override { return m_inner->Name(); }
+    bool IsHeadless() const override { return false; }
+    int ScreenWidth() const override { return m_inner->ScreenWidth(); }
+    int ScreenHeight() const override { return m_inner->ScreenHeight(); }
+    bool PollEvents() override { return m_inner->PollEvents(); }
+    double TakeHeldSeconds() override { return m_inner->TakeHeldSeconds(); }
+    void Render(engine::Engine& engine) override { m_inner->Render(engine); }
+    void Present(int) override { m_inner->Present(0); }
+    bool ReadFramePixels(int& width, int& height, std::vector<uint8_t>& rgba) override {
+        return m_inner->ReadFramePixels(width, height, rgba);
+    }
+
+private:
+    std::unique_ptr<engine::Backend> m_inner;
 };
 
 engine::EngineConfig Config() {
@@ -67,13 +92,19 @@ engine::EngineConfig Config() {
     desktop.height = 720;
     desktop.title = "bench";
     std::string error;
-    config.backend = engine::CreateDesktopBackend(desktop, error);
-    if (!config.backend) {
+    auto backend = engine::CreateDesktopBackend(desktop, error);
+    if (!backend) {
         std::fprintf(stderr, "bench: %s\n", error.c_str());
         std::_Exit(3);
     }
+    config.backend = std::make_unique<Unpaced>(std::move(backend));
     config.fixedFrameDelta = 0;
     return config;
+}
+
+// Sleeps out the rest of a 60 Hz frame that took `work` seconds.
+void PaceRest(double work) {
+    if (work < kPeriod) std::this_thread::sleep_for(std::chrono::duration<double>(kPeriod - work));
 }
 
 // Runs frames until `ready` after the active scene stops being `holdScene`, then on until
@@ -89,13 +120,14 @@ Result Measure(engine::Engine& engine, const std::string& holdScene, Ready ready
         const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (holdEnd < 0) {
             if (engine::Scenes::Active().name() == holdScene) {
-                if (work < kPeriod) std::this_thread::sleep_for(std::chrono::duration<double>(kPeriod - work));
+                PaceRest(work);
                 continue;
             }
             // The switch happened at the start of this frame.
             holdEnd = engine::Time::GameSecondsExact() - engine::Time::Delta();
             result.frames = 0;
         }
+        if (Windowed()) PaceRest(work);
         const double since = engine::Time::GameSecondsExact() - holdEnd;
         if (!isReady) {
             ++result.frames;
@@ -129,12 +161,17 @@ Result RunGame(const std::string& data, bool ahead) {
     };
     Result result = Measure(engine, "LogoScene", menuTakesInput, [] { return PointerGate::SceneVisible(); });
     engine::Scenes::LoadScene("ArcadeModeScene");
-    for (int frame = 0; frame < 60; ++frame) {
+    double frames[60];
+    for (double& work : frames) {
         const auto start = std::chrono::steady_clock::now();
         engine.Frame();
-        const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.roundLongestFrame = std::max(result.roundLongestFrame, work);
+        if (Windowed()) PaceRest(work);
     }
+    // A steady frame of the round for scale: what every frame costs, load or not.
+    std::nth_element(frames, frames + 30, frames + 60);
+    result.roundMedianFrame = frames[30];
     return result;
 }
 
@@ -212,6 +249,7 @@ void BM_MenuReadyAfterLogo(benchmark::State& state) {
         state.counters["longest_frame_ms"] = game.longestFrame * 1e3;
         state.counters["uncovered_game_s"] = game.uncoveredGameSeconds;
         state.counters["arcade_longest_frame_ms"] = game.roundLongestFrame * 1e3;
+        state.counters["arcade_median_frame_ms"] = game.roundMedianFrame * 1e3;
         state.counters["bare_frames"] = bare.frames;
         state.counters["bare_paced_s"] = bare.pacedSeconds;
         state.counters["ratio_to_bare"] = game.pacedSeconds / bare.pacedSeconds;
