@@ -1,5 +1,5 @@
-// The desktop renderer's GPU side of a scene load (everything the scene can draw goes up in
-// its first frame, parked objects too) and the draw-list recording the bare GL benchmark replays.
+// The desktop renderer's GPU side of a scene load (what shows goes up in its first frame,
+// parked objects over the frames after) and the draw-list recording the bare GL benchmark replays.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,9 +88,13 @@ TEST_F(RenderUploads, AParkedObjectGoesUpWithItsSceneAndShowsLaterWithoutAnUploa
         parking = &shelf;
     });
     Scenes::LoadScene("Round");
-    engine->RunFrames(3);
-    // Both meshes and the parked one's texture, in the load frame.
-    EXPECT_GE(Uploads("at_load"), 3);
+    engine->RunFrames(1);
+    // The shown mesh in the load frame; the parked mesh and its texture in the frames after.
+    EXPECT_EQ(Uploads("at_load"), 1);
+    EXPECT_EQ(Uploads("after_load_frame"), 0);
+    engine->RunFrames(2);
+    EXPECT_EQ(Uploads("at_load"), 3);
+    EXPECT_EQ(Uploads("after_load_frame"), 2);
     EXPECT_EQ(Uploads("in_play"), 0);
 
     parking->SetActive(true);

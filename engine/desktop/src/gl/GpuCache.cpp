@@ -3,7 +3,11 @@
 #include "gl/VertexBuffer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
@@ -29,7 +33,140 @@ bool Stale(const Entry& e, const void* key, uint64_t version) {
     return owner.get() != key || e.version != version;
 }
 
+// A mesh as the GPU takes it. Indices that point past the vertices would read out of bounds on
+// the GPU: such a mesh keeps no indices, and `bad` says so.
+struct Packed {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    bool hasNormals = false, hasColors = false, hasUvs = false, bad = false;
+};
+
+void Pack(const engine::Mesh& mesh, Packed& out) {
+    const size_t n = mesh.positions.size();
+    out.vertices.resize(n);
+    out.hasNormals = mesh.normals.size() == n && n > 0;
+    out.hasColors = mesh.colors.size() == n && n > 0;
+    out.hasUvs = mesh.uvs.size() == n && n > 0;
+    for (size_t i = 0; i < n; ++i) {
+        Vertex& v = out.vertices[i];
+        std::memcpy(v.position, &mesh.positions[i].x, sizeof v.position);
+        if (out.hasNormals)
+            std::memcpy(v.normal, &mesh.normals[i].x, sizeof v.normal);
+        else
+            v.normal[0] = v.normal[1] = 0, v.normal[2] = -1;
+        const Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::White();
+        v.color[0] = ToByte(c.r), v.color[1] = ToByte(c.g), v.color[2] = ToByte(c.b), v.color[3] = ToByte(c.a);
+        const Vector2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2(0);
+        v.uv[0] = uv.x, v.uv[1] = uv.y;
+    }
+    out.bad = false;
+    const size_t whole = mesh.indices.size() / 3 * 3;
+    for (size_t i = 0; i < whole; ++i)
+        if (mesh.indices[i] >= n) {
+            out.bad = true;
+            break;
+        }
+    if (out.bad)
+        out.indices.clear();
+    else
+        out.indices.assign(mesh.indices.begin(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(whole));
+}
+
+// The packed vertices back as a mesh, for the simplifier; colours come back from their bytes.
+void Unpack(const Packed& in, engine::Mesh& out) {
+    const size_t n = in.vertices.size();
+    out.positions.resize(n);
+    out.normals.resize(in.hasNormals ? n : 0);
+    out.colors.resize(in.hasColors ? n : 0);
+    out.uvs.resize(in.hasUvs ? n : 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Vertex& v = in.vertices[i];
+        out.positions[i] = {v.position[0], v.position[1], v.position[2]};
+        if (in.hasNormals) out.normals[i] = {v.normal[0], v.normal[1], v.normal[2]};
+        if (in.hasColors) out.colors[i] = {v.color[0] / 255.0f, v.color[1] / 255.0f, v.color[2] / 255.0f, v.color[3] / 255.0f};
+        if (in.hasUvs) out.uvs[i] = {v.uv[0], v.uv[1]};
+    }
+    out.indices = in.indices;
+}
+
+void Send(const Packed& packed, GpuMesh& gpu, uint64_t serial) {
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.vertices.size() * sizeof(Vertex)), packed.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.indices.size() * sizeof(uint32_t)), packed.indices.data(),
+                 GL_STATIC_DRAW);
+    SetVertexLayout({{kPosition, 3, GL_FLOAT, offsetof(Vertex, position)},
+                     {kNormal, 3, GL_FLOAT, offsetof(Vertex, normal)},
+                     {kColor, 4, GL_UNSIGNED_BYTE, offsetof(Vertex, color)},
+                     {kUv, 2, GL_FLOAT, offsetof(Vertex, uv)}},
+                    sizeof(Vertex));
+    glBindVertexArray(0);
+    gpu.hasNormals = packed.hasNormals;
+    gpu.indexCount = static_cast<GLsizei>(packed.indices.size());
+    gpu.serial = serial;
+}
+
 }  // namespace
+
+// Makes coarse copies off the main thread: simplifying a scene's fruit and pieces takes tens of
+// milliseconds, which in the frame the scene appears is a visible stall. It touches no GL and
+// calls nothing of the engine; the main thread takes finished copies when it polls.
+struct GpuCache::Worker {
+    struct Job {
+        const engine::Mesh* key;
+        uint64_t serial;  // of the full mesh it was made from
+        Packed mesh;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> jobs, done;
+    int busy = 0;
+    bool stop = false;
+    std::thread thread;
+
+    Worker() : thread([this] { Run(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void Add(Job job) {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+    void Run() {
+        engine::Mesh full, coarse;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (stop) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            ++busy;
+            lock.unlock();
+            Unpack(job.mesh, full);
+            const bool made = SimplifyByClustering(full, kCoarseCells, coarse);
+            if (made) Pack(coarse, job.mesh);
+            lock.lock();
+            --busy;
+            if (made) done.push_back(std::move(job));
+            if (jobs.empty() && busy == 0) idle.notify_all();
+        }
+    }
+};
 
 GpuCache::GpuCache() {
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -49,6 +186,7 @@ const GpuTexture* GpuCache::FindTexture(GLuint name) const {
 }
 
 GpuCache::~GpuCache() {
+    m_worker.reset();
     for (auto& [key, e] : m_meshes) Free(e.gpu);
     for (auto& [key, e] : m_textures) glDeleteTextures(1, &e.gpu.id);
     glDeleteTextures(1, &m_white);
@@ -106,7 +244,10 @@ void GpuCache::Free(GpuMesh& gpu) {
 }
 
 void GpuCache::Upload(const engine::Mesh& mesh, GpuMeshLods& gpu) {
-    Upload(mesh, gpu.full);
+    Packed packed;
+    Pack(mesh, packed);
+    if (packed.bad) Log::Error("renderer: mesh \"" + mesh.name + "\" has indices past its vertices; not drawn");
+    Send(packed, gpu.full, m_nextSerial++);
     Vector3 lo{0}, hi{0};
     if (!mesh.positions.empty()) lo = hi = mesh.positions[0];
     for (const Vector3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
@@ -114,64 +255,76 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMeshLods& gpu) {
     gpu.radius = glm::length(hi - lo) * 0.5f;
     // Fruit come with thousands of triangles; seen small, a few hundred look the same and cost
     // a fraction of the vertex work, which is what a software rasteriser runs out of first.
-    engine::Mesh coarse;
-    if (mesh.indices.size() / 3 >= kCoarseFromTriangles && SimplifyByClustering(mesh, kCoarseCells, coarse))
-        Upload(coarse, gpu.coarse);
-    else
-        Free(gpu.coarse);
+    Free(gpu.coarse);
+    if (packed.indices.size() / 3 >= kCoarseFromTriangles) {
+        if (!m_worker) m_worker = std::make_unique<Worker>();
+        m_worker->Add({&mesh, gpu.full.serial, std::move(packed)});
+    }
 }
 
-void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
-    const size_t n = mesh.positions.size();
-    std::vector<Vertex> vertices(n);
-    gpu.hasNormals = mesh.normals.size() == n && n > 0;
-    for (size_t i = 0; i < n; ++i) {
-        Vertex& v = vertices[i];
-        std::memcpy(v.position, &mesh.positions[i].x, sizeof v.position);
-        if (gpu.hasNormals)
-            std::memcpy(v.normal, &mesh.normals[i].x, sizeof v.normal);
-        else
-            v.normal[0] = v.normal[1] = 0, v.normal[2] = -1;
-        const Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::White();
-        v.color[0] = ToByte(c.r), v.color[1] = ToByte(c.g), v.color[2] = ToByte(c.b), v.color[3] = ToByte(c.a);
-        const Vector2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2(0);
-        v.uv[0] = uv.x, v.uv[1] = uv.y;
+void GpuCache::TakeCoarseCopies() {
+    if (!m_worker) return;
+    std::deque<Worker::Job> done;
+    {
+        std::lock_guard lock(m_worker->mutex);
+        if (m_worker->done.empty()) return;
+        done.swap(m_worker->done);
     }
-    // Indices that point past the vertices would read out of bounds on the GPU: drop the mesh.
-    std::vector<uint32_t> indices;
-    indices.reserve(mesh.indices.size());
-    bool bad = false;
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        if (mesh.indices[i] >= n || mesh.indices[i + 1] >= n || mesh.indices[i + 2] >= n) {
-            bad = true;
-            break;
-        }
-        indices.insert(indices.end(), {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
+    for (Worker::Job& job : done) {
+        // The mesh may have gone, or changed and gone up again, while its copy was made.
+        const auto it = m_meshes.find(job.key);
+        if (it == m_meshes.end() || it->second.owner.expired() || it->second.gpu.full.serial != job.serial) continue;
+        Send(job.mesh, it->second.gpu.coarse, m_nextSerial++);
+        ++m_meshUploads;
     }
-    if (bad) {
-        Log::Error("renderer: mesh \"" + mesh.name + "\" has indices past its vertices; not drawn");
-        indices.clear();
-    }
+}
 
-    if (!gpu.vao) {
-        glGenVertexArrays(1, &gpu.vao);
-        glGenBuffers(1, &gpu.vbo);
-        glGenBuffers(1, &gpu.ibo);
+void GpuCache::Queue(const std::shared_ptr<engine::Mesh>& mesh) {
+    if (mesh) m_queuedMeshes.push_back(mesh);
+}
+
+void GpuCache::Queue(const std::shared_ptr<engine::Texture>& texture) {
+    if (texture) m_queuedTextures.push_back(texture);
+}
+
+void GpuCache::UploadQueued(double budgetSeconds) {
+    TakeCoarseCopies();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds; };
+    while (!m_queuedTextures.empty()) {
+        const auto texture = m_queuedTextures.front().lock();
+        m_queuedTextures.pop_front();
+        if (!texture) continue;
+        const long long before = m_textureUploads;
+        Texture(texture);
+        if (m_textureUploads != before && spent()) return;
     }
-    glBindVertexArray(gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    SetVertexLayout({{kPosition, 3, GL_FLOAT, offsetof(Vertex, position)},
-                     {kNormal, 3, GL_FLOAT, offsetof(Vertex, normal)},
-                     {kColor, 4, GL_UNSIGNED_BYTE, offsetof(Vertex, color)},
-                     {kUv, 2, GL_FLOAT, offsetof(Vertex, uv)}},
-                    sizeof(Vertex));
-    glBindVertexArray(0);
-    gpu.indexCount = static_cast<GLsizei>(indices.size());
-    gpu.serial = m_nextSerial++;
+    while (!m_queuedMeshes.empty()) {
+        const auto mesh = m_queuedMeshes.front().lock();
+        m_queuedMeshes.pop_front();
+        if (!mesh) continue;
+        const long long before = m_meshUploads;
+        Mesh(mesh);
+        if (m_meshUploads != before && spent()) return;
+    }
+}
+
+bool GpuCache::HasQueued() const {
+    if (!m_queuedMeshes.empty() || !m_queuedTextures.empty()) return true;
+    if (!m_worker) return false;
+    std::lock_guard lock(m_worker->mutex);
+    return !m_worker->jobs.empty() || m_worker->busy > 0 || !m_worker->done.empty();
+}
+
+void GpuCache::FinishQueued() {
+    UploadQueued(1e9);
+    if (!m_worker) return;
+    {
+        std::unique_lock lock(m_worker->mutex);
+        m_worker->idle.wait(lock, [this] { return m_worker->jobs.empty() && m_worker->busy == 0; });
+    }
+    TakeCoarseCopies();
 }
 
 void GpuCache::Upload(const engine::Texture& texture, GpuTexture& gpu) {

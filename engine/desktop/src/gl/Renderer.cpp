@@ -36,6 +36,8 @@ Color Lerp(const Color& a, const Color& b, float t) {
 constexpr int kTriangleBudget = 60000;
 // Only meshes smaller than this on screen (bounding radius, pixels) may go coarse.
 constexpr float kCoarseBelowPixels = 110;
+// Main-thread time a frame spends on what a scene load queued (parked objects, coarse copies).
+constexpr double kQueuedUploadSeconds = 0.002;
 
 void WarnOnce(const std::string& what) {
     static std::set<std::string> said;
@@ -150,7 +152,8 @@ bool Renderer::Init(std::string& error) {
         return nlohmann::json{{"in_play", u.inPlayMeshes + u.inPlayTextures},
                               {"in_play_meshes", u.inPlayMeshes},
                               {"in_play_textures", u.inPlayTextures},
-                              {"at_load", u.atLoad}};
+                              {"at_load", u.atLoad},
+                              {"after_load_frame", u.deferred}};
     });
     return CheckErrors("renderer set-up") || true;
 }
@@ -189,8 +192,10 @@ bool Renderer::SceneLoaded(Engine& engine) {
     return std::exchange(m_newestScene, newest) != newest;
 }
 
-// Everything a loaded scene can draw goes up now, the inactive objects too: pooled effects wait
-// parked and would otherwise upload (and simplify their dense meshes) on the frame they appear.
+// Everything a loaded scene can draw goes up with it, the inactive objects too: pooled effects
+// wait parked and would otherwise upload on the frame they appear. What shows now goes up now;
+// the parked rest is queued and goes up over the next frames within a budget, so that the load
+// frame does not carry it all.
 void Renderer::Prepare(Engine& engine) {
     m_allMeshRenderers.clear(), m_allSprites.clear(), m_allParticles.clear(), m_allTrails.clear();
     m_allImages.clear(), m_allRawImages.clear();
@@ -203,26 +208,44 @@ void Renderer::Prepare(Engine& engine) {
         object->GetAll(m_allImages);
         object->GetAll(m_allRawImages);
     }
-    const auto texture = [this](const MaterialPtr& material) {
-        if (material) m_cache->Texture(material->MainTex());
+    const auto texture = [this](const TexturePtr& texture, bool now) {
+        if (now)
+            m_cache->Texture(texture);
+        else
+            m_cache->Queue(texture);
+    };
+    const auto materialTexture = [&](const MaterialPtr& material, bool now) {
+        if (material) texture(material->MainTex(), now);
     };
     for (const MeshRenderer* r : m_allMeshRenderers) {
-        if (r->mesh) m_cache->Mesh(r->mesh);
-        texture(r->material);
+        if (r->mesh) {
+            if (r->IsLive())
+                m_cache->Mesh(r->mesh);
+            else
+                m_cache->Queue(r->mesh);
+        }
+        materialTexture(r->material, r->IsLive());
     }
-    for (const Sprite* s : m_allSprites) m_cache->Texture(s->sprite);
-    for (const ParticleSystem* p : m_allParticles) texture(p->material);
-    for (const TrailRenderer* t : m_allTrails) texture(t->material);
-    for (const ui::Image* i : m_allImages) m_cache->Texture(i->sprite);
-    for (const ui::RawImage* i : m_allRawImages) m_cache->Texture(i->texture);
+    for (const Sprite* s : m_allSprites) texture(s->sprite, s->IsLive());
+    for (const ParticleSystem* p : m_allParticles) materialTexture(p->material, p->IsLive());
+    for (const TrailRenderer* t : m_allTrails) materialTexture(t->material, t->IsLive());
+    for (const ui::Image* i : m_allImages) texture(i->sprite, i->IsLive());
+    for (const ui::RawImage* i : m_allRawImages) texture(i->texture, i->IsLive());
 }
 
 void Renderer::Render(Engine& engine, int width, int height) {
     m_stats = RenderStats{};
     width = std::max(1, width), height = std::max(1, height);
     m_frame.Resize(width, height, true);
-    const long long meshUploads = m_cache->MeshUploads(), textureUploads = m_cache->TextureUploads();
     const bool loadFrame = SceneLoaded(engine);
+    if (!loadFrame) {
+        const long long before = m_cache->MeshUploads() + m_cache->TextureUploads();
+        m_cache->UploadQueued(kQueuedUploadSeconds);
+        const long long sent = m_cache->MeshUploads() + m_cache->TextureUploads() - before;
+        m_uploads.atLoad += sent;
+        m_uploads.deferred += sent;
+    }
+    const long long meshUploads = m_cache->MeshUploads(), textureUploads = m_cache->TextureUploads();
     if (loadFrame) Prepare(engine);
     m_recording = m_recorder && m_recorder->BeginFrame(engine.clock().frame, width, height);
     Gather(engine);

@@ -36,9 +36,10 @@ struct RenderStats {
     int fullScreenBlended = 0;  ///< blended draws that cover the whole view (tints, fades, overlays)
 };
 
-/// Meshes and textures sent to the GPU: in the frame a scene loaded, and in any other frame.
+/// Meshes and textures sent to the GPU: for a scene load (in its frame, or queued by it and sent
+/// over the frames after: `deferred`, coarse copies included), and on first sight in play.
 struct UploadCounts {
-    long long atLoad = 0, inPlayMeshes = 0, inPlayTextures = 0;
+    long long atLoad = 0, deferred = 0, inPlayMeshes = 0, inPlayTextures = 0;
 };
 
 /// Full-screen blended draws per frame over the run, for the report.
@@ -70,6 +71,7 @@ public:
     const RenderStats& stats() const { return m_stats; }
     const PassCounts& passes() const { return m_passes; }
     const UploadCounts& uploads() const { return m_uploads; }
+    GpuCache& cache() { return *m_cache; }
     TextAtlas& textAtlas() { return m_ui->atlas(); }
     const ui::UILayout& uiLayout() const { return m_layout; }
 
