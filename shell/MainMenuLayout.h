@@ -4,6 +4,7 @@
 // smaller on the narrowest views, so that every mode can be seen and cut from a 9:21 portrait to
 // a 21:9 landscape. The fruit bob and turn slowly about their places, so that they read as things
 // to cut.
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
@@ -11,6 +12,10 @@
 #include "engine/Ref.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UILayout.h"
+
+namespace engine {
+class Camera;
+}
 
 class MainMenuLayout : public engine::Component {
 public:
@@ -31,6 +36,12 @@ public:
     /// when not set): it takes the first clear spot round the edges, smaller when none is.
     engine::Ref<engine::ui::UIRect> keepClear;
     engine::Vector2 keepClearSize{240, 180};  // canvas pixels, at scale 1
+    /// Canvas pixels from the bottom-left and bottom-right corners that the page's corner controls
+    /// take, and the screen pixels an ad banner may lift them by: the labels and the kept-clear
+    /// element stay out of both corners at their highest.
+    engine::Vector2 bottomLeftTaken{0, 0};
+    engine::Vector2 bottomRightTaken{0, 0};
+    float bannerRoom = 0;
 
     /// Places fruit and labels for the current screen.
     void Arrange();
@@ -47,6 +58,13 @@ protected:
 
 private:
     void Bob();
+    void PlaceChoices(const std::vector<engine::Vector3>& places, const engine::Camera& camera);
+    /// Screen pixels by which the labels of the choices in `which` (a bit per choice) run into the
+    /// bottom corners: how far they must move in from the left (x) and from the right (y).
+    engine::Vector2 CornerOverlap(std::uint32_t which = ~0u) const;
+    static float LabelScale(const Choice& c);      // the label canvas's scale factor
+    static engine::Vector2 LabelHalfWidths(const Choice& c);  // screen pixels: the label, its description
+    bool LabelsApart(float spacingPixels) const;
     void PlaceKeepClear();
     engine::ui::Rect m_keptClear;
     bool m_keepClearPlaced = false;

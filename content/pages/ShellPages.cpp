@@ -26,6 +26,9 @@ constexpr engine::Color kOffShade{0.05f, 0.03f, 0.06f, 0.6f};
 constexpr engine::Color kOffStrike{0.95f, 0.25f, 0.2f, 1};
 constexpr engine::Color kCaptionColor{1, 0.86f, 0.55f, 1};
 constexpr engine::Vector2 kHomeButtonSize{250, 64};
+// Centres from the bottom-left corner, the more-games button over the rate button.
+constexpr engine::Vector2 kRateButtonPlace{150, 54};
+constexpr engine::Vector2 kMoreGamesButtonPlace{150, 128};
 // Opaque, unlike the dialogs' panel: the round's game-over words lie right behind it.
 constexpr engine::Color kPauseBoxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 1};
 
@@ -103,6 +106,8 @@ UIPause& BuildPausePage(engine::SceneObject& handler) {
     return pausePage;
 }
 
+engine::Vector2 HomeBottomLeftButtons() { return kMoreGamesButtonPlace + 0.5f * kHomeButtonSize; }
+
 UIHome& BuildHomePage(engine::SceneObject& handler) {
     // Around the edges of the menu: the fruit and their labels keep the middle, the background
     // selector the bottom-right corner.
@@ -121,9 +126,9 @@ UIHome& BuildHomePage(engine::SceneObject& handler) {
     // One over the other in the bottom-left corner: side by side in the middle they ran into the
     // background selector on narrow screens.
     // Both ride above the ad banner while it shows.
-    ads::KeepClearOfBannerOn(cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0, 0}, {150, 54}, kButtonColor));
+    ads::KeepClearOfBannerOn(cornerButton("RateButton", theLocalizer::Text("HOME_RATE"), {0, 0}, kRateButtonPlace, kButtonColor));
     ads::KeepClearOfBannerOn(
-        cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0, 0}, {150, 128}, kButtonColor));
+        cornerButton("MoreGamesButton", theLocalizer::Text("HOME_MORE_GAMES"), {0, 0}, kMoreGamesButtonPlace, kButtonColor));
 
     // Under the sound switch, above the menu fruit and well clear of the ad banner at the bottom.
     AddPromotionMarker(page, {150, 165});

@@ -16,5 +16,7 @@ UIHud& BuildHudPage(engine::SceneObject& handler);
 UIPause& BuildPausePage(engine::SceneObject& handler);
 /// Around the menu's edges: the sound switch and quitting at the top, rate and more games below.
 UIHome& BuildHomePage(engine::SceneObject& handler);
+/// Canvas pixels the home page's rate and more-games buttons take from the bottom-left corner.
+engine::Vector2 HomeBottomLeftButtons();
 
 }  // namespace content::pages

@@ -109,6 +109,7 @@ engine::MeshPtr Quad(float width, float height) {
 constexpr float kSelectorButtonSize = 56;
 constexpr float kSelectorMargin = 22;
 constexpr float kSelectorGap = 14;
+constexpr float kCaptionHeight = 26;
 constexpr engine::Color kSelectorButtonColor{0.2f, 0.16f, 0.12f, 0.8f};
 constexpr engine::Color kSelectorCaptionColor{1, 0.93f, 0.8f, 0.85f};
 
@@ -218,12 +219,16 @@ engine::SceneObject& AddDojoSelector(engine::Scene& scene) {
 
     auto& caption = kit::Element(canvasObject, "Caption",
                                  FromBottomRight({kSelectorMargin, kSelectorMargin + kSelectorButtonSize + 4},
-                                                 {2 * kSelectorButtonSize + kSelectorGap, 26}));
+                                                 {2 * kSelectorButtonSize + kSelectorGap, kCaptionHeight}));
     kit::AddText(caption, "ARENA", 20, {.color = kSelectorCaptionColor});
 
     if (!engine::FindFirst<engine::ui::EventSystem>(true))
         scene.CreateObject("EventSystem").Add<engine::ui::EventSystem>();
     return canvasObject;
+}
+
+engine::Vector2 DojoSelectorCorner() {
+    return {kSelectorMargin + 2 * kSelectorButtonSize + kSelectorGap, kSelectorMargin + kSelectorButtonSize + 4 + kCaptionHeight};
 }
 
 }  // namespace content

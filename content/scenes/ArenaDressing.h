@@ -1,6 +1,8 @@
 #pragma once
 // What dresses an arena scene beyond its round: the background the player chose, tilting with
 // the device; the camera's response to bomb hits; the menu's background selector.
+#include "engine/Math.h"
+
 namespace engine {
 class Scene;
 class SceneObject;
@@ -34,5 +36,7 @@ void AddImpactFeedback(engine::SceneObject& camera);
 /// Two small buttons in the bottom-right corner that step through the backgrounds
 /// (UIDojoSelector), with an event system when the scene has none yet.
 engine::SceneObject& AddDojoSelector(engine::Scene& scene);
+/// Canvas pixels the selector and its caption take from the bottom-right corner.
+engine::Vector2 DojoSelectorCorner();
 
 }  // namespace content

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/ads/KeepClearOfBanner.h"
+#include "content/pages/ShellPages.h"
 #include "content/scenes/ArenaDressing.h"
 #include "content/scenes/SceneKit.h"
 #include "content/scenes/SceneParts.h"
@@ -47,6 +48,8 @@ constexpr float kMenuFruitScale = 1.6f;
 /// The label sits this far below its fruit, world units.
 constexpr float kLabelDrop = 9;
 constexpr float kMenuMusicVolume = 0.45f;
+/// Screen pixels of the tallest phone banner, which lifts the corner buttons above it.
+constexpr float kTallestBanner = 90;
 
 }  // namespace
 
@@ -97,6 +100,9 @@ void BuildMainMenuScene(engine::Scene& scene) {
     layout.rowSpacing = kChoices[1].position.x - kChoices[0].position.x;
     layout.rowY = kChoices[0].position.y;
     layout.labelDrop = kLabelDrop;
+    layout.bottomLeftTaken = pages::HomeBottomLeftButtons();
+    layout.bottomRightTaken = DojoSelectorCorner();
+    layout.bannerRoom = kTallestBanner;
     for (const MenuChoice& choice : kChoices) {
         auto& fruit = scene.CreateObject(std::string("MenuFruit/") + choice.label);
         fruit.transform().SetPosition(choice.position);

@@ -10,6 +10,7 @@
 
 #include "ShellWorld.h"
 #include "content/Content.h"
+#include "content/ads/KeepClearOfBanner.h"
 #include "content/pages/PromotionPages.h"
 #include "engine/Backend.h"
 #include "engine/SceneObject.h"
@@ -93,6 +94,60 @@ TEST(MainMenuLayout, EveryModeIsOnScreenAndApartAtEveryShape) {
                 const bool apartSideways = std::abs(p.label.x - q.label.x) > p.labelHalfWidth + q.labelHalfWidth;
                 const bool apartUpDown = std::abs(p.label.y - q.label.y) > 40 * layout.FruitScale();
                 EXPECT_TRUE(apartSideways || apartUpDown) << "labels " << i << " and " << j << " run together";
+            }
+        }
+    }
+}
+
+// The labels and their descriptions stay off the home page's corner buttons and the background
+// selector, as the tallest ad banner lifts them, at every shape.
+TEST(MainMenuLayout, LabelsKeepClearOfTheLiftedCornerButtons) {
+    ProcessState state;
+    engine::Engine engine;
+    content::RegisterContent();
+    engine::Scenes::LoadScene("MainMenuScene");
+    engine.RunSeconds(1.5);  // the corner buttons have slid in
+    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
+    MainMenuLayout& layout = *engine::FindFirst<MainMenuLayout>();
+    ASSERT_GT(layout.bannerRoom, 0);
+    const Size sizes[] = {{1280, 720}, {720, 1280}, {540, 1260}, {1680, 720}, {480, 320}, {640, 720}, {1024, 768}};
+    for (const Size s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        screen.SetScreenSize(s.width, s.height);
+        engine.Frame();
+        engine.Frame();
+        // Every control in the bottom corners, raised by the banner.
+        std::vector<engine::ui::Rect> corners;
+        for (const char* name : {"RateButton", "MoreGamesButton", "PreviousBackground", "NextBackground", "Caption"}) {
+            bool found = false;
+            for (const engine::ui::UIRect* rect : engine::FindAll<engine::ui::UIRect>()) {
+                engine::ui::Rect box;
+                engine::Vector2 pivot;
+                if (rect->sceneObject().name() != name || !engine::ui::PlaceOnScreen(rect->sceneObject(), box, pivot)) continue;
+                // From where the page put it, whatever banner shows now.
+                const auto* lifted = rect->sceneObject().Get<content::ads::KeepClearOfBanner>();
+                const float k = box.height / rect->size.y;
+                box.y += layout.bannerRoom - (lifted ? lifted->Lift() * k : 0);
+                corners.push_back(box);
+                found = true;
+            }
+            EXPECT_TRUE(found) << name;
+        }
+        for (const MainMenuLayout::Choice& c : layout.choices) {
+            for (const engine::Transform* line : {&c.label->transform(), c.label->transform().FindChild("Description")}) {
+                ASSERT_NE(line, nullptr);
+                const auto& words = *line->sceneObject().Get<engine::ui::Text>();
+                engine::ui::Rect box;
+                engine::Vector2 centre;
+                ASSERT_TRUE(engine::ui::PlaceOnScreen(line->sceneObject(), box, centre));
+                const float k = box.height / line->sceneObject().Get<engine::ui::UIRect>()->size.y;
+                const float half = 0.5f * 0.7f * static_cast<float>(words.fontSize * words.text.size()) * k;
+                const float halfHigh = 0.5f * static_cast<float>(words.fontSize) * k;
+                for (const engine::ui::Rect& r : corners) {
+                    const bool apart = centre.x + half <= r.x || centre.x - half >= r.x + r.width || centre.y + halfHigh <= r.y ||
+                                       centre.y - halfHigh >= r.y + r.height;
+                    EXPECT_TRUE(apart) << words.text << " runs into a corner control at x " << r.x << " y " << r.y;
+                }
             }
         }
     }
