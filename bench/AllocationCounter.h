@@ -17,7 +17,8 @@ namespace bench {
 inline std::atomic<long long> g_allocations{0};
 inline long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
-inline constexpr int kTraceSlots = 64;
+// Enough for every allocation of a badly pooled round; static, so recording never allocates.
+inline constexpr int kTraceSlots = 8192;
 inline constexpr int kTraceDepth = 24;
 struct AllocationTrace {
     std::size_t size = 0;
@@ -54,6 +55,7 @@ inline void RecordTrace(std::size_t size) {
 inline void PrintTraces() {
     const int count = TraceCount();
     std::fprintf(stderr, "%d traced allocation(s)\n", count);
+    if (count > kTraceSlots) std::fprintf(stderr, "only the first %d kept\n", kTraceSlots);
     for (int i = 0; i < count && i < kTraceSlots; ++i) {
         std::fprintf(stderr, "--- allocation %d: %zu bytes\n", i, g_traces[i].size);
         std::fflush(stderr);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "bench/BenchFolders.h"
@@ -19,8 +20,11 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/Templates.h"
+#include "game/CutEffectPool.h"
 #include "game/GameController.h"
 #include "game/GameTypes.h"
+#include "game/ObjectPoolScript.h"
 #include "game/RoundStats.h"
 #include "services/ZvAdsHandler.h"
 
@@ -35,6 +39,32 @@ bool Tracing() {
     return on;
 }
 
+// POMVANDER_POOL_PEAKS=1: print, after each whole round, how many copies each pool made and the
+// most it had out at once, to size what the scenes warm.
+bool PrintingPeaks() {
+    static const bool on = std::getenv("POMVANDER_POOL_PEAKS") != nullptr;
+    return on;
+}
+
+// Copies made by the cut-effect and launcher pools so far; more at a round's end than after
+// its load means a pool was not warm enough and grew in play.
+long long PooledCopies() {
+    long long copies = 0;
+    if (const CutEffectPool* effects = CutEffectPool::Instance.Get())
+        for (const CutEffectPool::Usage& u : effects->Usages()) copies += u.copies;
+    for (const ObjectPoolScript* pool : engine::FindAll<ObjectPoolScript>(true))
+        copies += static_cast<long long>(pool->pooledObjects.size());
+    return copies;
+}
+
+void PrintPeaks(const std::string& round) {
+    if (const CutEffectPool* effects = CutEffectPool::Instance.Get())
+        for (const CutEffectPool::Usage& u : effects->Usages())
+            std::fprintf(stderr, "peak %s %s copies=%d peak=%d\n", round.c_str(), u.effect->name.c_str(), u.copies, u.peak);
+    for (const ObjectPoolScript* pool : engine::FindAll<ObjectPoolScript>(true))
+        std::fprintf(stderr, "peak %s %s copies=%zu peak=%d\n", round.c_str(),
+                     pool->pooledObject ? pool->pooledObject->name.c_str() : "?", pool->pooledObjects.size(), pool->MostInUse());
+}
 
 void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
     const std::string folder = bench::PrivateFolder("round");
@@ -145,7 +175,9 @@ void BM_WholeRound(benchmark::State& state, RoundCase round) {
         long long allocatingFrames = 0, allocations = 0, measured = 0;
         int endedAt = -1;
         double total = 0;
+        long long copiesAtLoad = 0;
         for (int frame = 0; frame < kMaxRoundFrames; ++frame) {
+            if (frame == 2) copiesAtLoad = PooledCopies();
             if (frame == round.seekBombsFrom)
                 if (auto* player = engine::FindFirst<content::Autoplayer>()) player->seeksBombs = true;
             const long long before = bench::Allocations();
@@ -179,6 +211,8 @@ void BM_WholeRound(benchmark::State& state, RoundCase round) {
         state.counters["freeze"] = powerups(ObjectType::FreezeBanana);
         state.counters["double_score"] = powerups(ObjectType::TwoTimesScoreBanana);
         state.counters["ended"] = endedAt >= kWarmUpFrames ? 1 : 0;
+        state.counters["copies_made_in_play"] = static_cast<double>(PooledCopies() - copiesAtLoad);
+        if (PrintingPeaks()) PrintPeaks(mode + "/" + std::to_string(round.seed));
     }
     if (Tracing()) bench::PrintTraces();
     engine::Preferences::Close();
@@ -189,7 +223,21 @@ void BM_WholeRound(benchmark::State& state, RoundCase round) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const RoundCase& round : kRoundCases)
+    // POMVANDER_ROUND_SEEDS=N plays seeds 1..N of each mode instead of 1..3.
+    std::vector<RoundCase> rounds(std::begin(kRoundCases), std::end(kRoundCases));
+    if (const char* seeds = std::getenv("POMVANDER_ROUND_SEEDS")) {
+        const int count = std::atoi(seeds);
+        if (count > 0) {
+            std::vector<RoundCase> more;
+            for (const char* mode : {"Classic", "Arcade", "Relax"}) {
+                const RoundCase& like = *std::find_if(rounds.begin(), rounds.end(),
+                                                      [&](const RoundCase& r) { return std::string(r.mode) == mode; });
+                for (int seed = 1; seed <= count; ++seed) more.push_back({like.mode, static_cast<uint64_t>(seed), like.seekBombsFrom});
+            }
+            rounds = std::move(more);
+        }
+    }
+    for (const RoundCase& round : rounds)
         benchmark::RegisterBenchmark(("BM_WholeRound/" + std::string(round.mode) + "/seed:" + std::to_string(round.seed)).c_str(),
                                      BM_WholeRound, round)
             ->UseManualTime()

@@ -69,6 +69,9 @@ PooledEffect* CutEffectPool::Make(Shelf& shelf) {
     root.SetActive(false);
     pooled.Park();
     engine::Random::Stream() = drawn;
+    // Every copy woke with the same given-back draws, so all would park wearing one look; the
+    // renderer makes ready only what parked copies wear, so they take turns through the looks.
+    if (auto* fade = root.Get<SplatterFade>()) fade->WearLook(m_looksShown++);
     shelf.copies.emplace_back(&pooled);
     return &pooled;
 }
@@ -95,19 +98,35 @@ int CutEffectPool::Size(const engine::Template& effect) const {
     return 0;
 }
 
+int CutEffectPool::Peak(const engine::Template& effect) const {
+    for (const Shelf& s : m_shelves)
+        if (s.effect == &effect) return s.peak;
+    return 0;
+}
+
+std::vector<CutEffectPool::Usage> CutEffectPool::Usages() const {
+    std::vector<Usage> usages;
+    for (const Shelf& s : m_shelves) usages.push_back(Usage{s.effect, static_cast<int>(s.copies.size()), s.peak});
+    return usages;
+}
+
 engine::SceneObject& CutEffectPool::Spawn(const engine::Template& effect, const engine::Vector3& position,
                                           const engine::Quaternion& rotation) {
     CutEffectPool* pool = Instance.Get();
     if (!pool || !pool->IsLive()) return engine::Instantiate(effect, position, rotation);
     Shelf& shelf = pool->ShelfOf(effect);
     PooledEffect* copy = nullptr;
+    int busy = 0;
     for (auto& slot : shelf.copies) {
         PooledEffect* c = slot.Get();
-        if (c && c->m_free && !c->sceneObject().IsDestroyPending()) {
-            copy = c;
-            break;
+        if (!c) continue;
+        if (c->m_free && !c->sceneObject().IsDestroyPending()) {
+            if (!copy) copy = c;
+        } else {
+            ++busy;
         }
     }
+    shelf.peak = std::max(shelf.peak, busy + 1);
     if (!copy) copy = pool->Make(shelf);
     copy->Restore();
     copy->m_free = false;

@@ -43,6 +43,15 @@ public:
 
     /// Copies made so far of that template, busy or free.
     int Size(const engine::Template& effect) const;
+    /// The most copies of that template busy at once so far: what its warm count must cover.
+    int Peak(const engine::Template& effect) const;
+
+    struct Usage {
+        const engine::Template* effect;
+        int copies, peak;
+    };
+    /// Every template the pool keeps, in the order first asked for.
+    std::vector<Usage> Usages() const;
 
 protected:
     void OnCreate() override;
@@ -52,11 +61,13 @@ private:
     struct Shelf {
         const engine::Template* effect = nullptr;
         std::vector<engine::Ref<PooledEffect>> copies;
+        int peak = 0;
     };
     Shelf& ShelfOf(const engine::Template& effect);
     PooledEffect* Make(Shelf& shelf);
     engine::Ref<engine::SceneObject> m_parking;  // inactive parent that keeps new copies from waking
     std::vector<Shelf> m_shelves;
+    size_t m_looksShown = 0;
 };
 
 /// Wakes an inactive effect once without playing its particles and puts it back to sleep, so

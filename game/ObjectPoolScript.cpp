@@ -1,5 +1,7 @@
 #include "game/ObjectPoolScript.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -21,18 +23,29 @@ engine::SceneObject* ObjectPoolScript::MakeInstance() {
 }
 
 engine::SceneObject* ObjectPoolScript::GetPooledObject() {
+    engine::SceneObject* found = nullptr;
+    int32_t inUse = 1;
     for (auto& slot : pooledObjects) {
         engine::SceneObject* instance = slot.Get();
+        if (found) {
+            inUse += instance && !instance->IsDestroyPending() && instance->IsActiveInTree();
+            continue;
+        }
         // An instance on its way out would vanish at the end of this frame: treat it as gone.
         if (!instance || instance->IsDestroyPending()) {
-            instance = MakeInstance();
-            slot.Reset(instance);
-            return instance;
+            found = MakeInstance();
+            slot.Reset(found);
+        } else if (!instance->IsActiveInTree()) {
+            found = instance;
+        } else {
+            ++inUse;
         }
-        if (!instance->IsActiveInTree()) return instance;
     }
-    if (!willGrow) return nullptr;
-    engine::SceneObject* instance = MakeInstance();
-    if (instance) pooledObjects.emplace_back(instance);
-    return instance;
+    if (!found) {
+        if (!willGrow) return nullptr;
+        found = MakeInstance();
+        if (found) pooledObjects.emplace_back(found);
+    }
+    if (found) m_mostInUse = std::max(m_mostInUse, inUse);
+    return found;
 }

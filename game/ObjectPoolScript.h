@@ -22,10 +22,14 @@ public:
     /// A free instance (inactive), a grown one, or null when all are busy and the pool may
     /// not grow, or when it has no template.
     engine::SceneObject* GetPooledObject();
+    /// The most instances out at once so far, counting the one just handed out: what
+    /// pooledAmount must cover for the pool never to grow.
+    int32_t MostInUse() const { return m_mostInUse; }
 
 protected:
     void OnFirstFrame() override;
 
 private:
     engine::SceneObject* MakeInstance();
+    int32_t m_mostInUse = 0;
 };

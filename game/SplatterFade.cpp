@@ -15,6 +15,12 @@ void SplatterFade::OnActivate() {
     if (engine::Random::Range(0, 2) == 1) quad->transform().Rotate({0, 0, 180});
 }
 
+void SplatterFade::WearLook(size_t i) {
+    if (shapes.empty()) return;
+    if (engine::MeshRenderer* quad = sceneObject().GetInChildren<engine::MeshRenderer>(true))
+        quad->material = shapes[i % shapes.size()];
+}
+
 void SplatterFade::Begin() {
     if (m_begun) return;
     m_begun = true;

@@ -25,6 +25,8 @@ public:
     /// Starts the hold and fade; a pooled copy runs it again on each reuse.
     void Begin();
     void Rearm() { m_begun = false; }
+    /// Shows the i-th silhouette (wrapping) until the next pick; for a parked copy.
+    void WearLook(size_t i);
 
 protected:
     void OnActivate() override;

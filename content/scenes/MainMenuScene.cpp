@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "content/ads/KeepClearOfBanner.h"
 #include "content/pages/ShellPages.h"
@@ -16,6 +17,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
+#include "game/CutEffectPool.h"
 #include "game/DestroyFruit.h"
 #include "game/Tags.h"
 #include "shell/KrGameManager.h"
@@ -103,6 +105,7 @@ void BuildMainMenuScene(engine::Scene& scene) {
     layout.bottomLeftTaken = pages::HomeBottomLeftButtons();
     layout.bottomRightTaken = DojoSelectorCorner();
     layout.bannerRoom = kTallestBanner;
+    std::vector<const DestroyFruit*> cuts;
     for (const MenuChoice& choice : kChoices) {
         auto& fruit = scene.CreateObject(std::string("MenuFruit/") + choice.label);
         fruit.transform().SetPosition(choice.position);
@@ -110,6 +113,7 @@ void BuildMainMenuScene(engine::Scene& scene) {
         FillFruit(fruit, choice.fruit, false);
         auto& cut = *fruit.Get<DestroyFruit>();
         cut.m_sceneToLoad = choice.scene;
+        cuts.push_back(&cut);
         auto& collider = fruit.Add<engine::CapsuleCollider>();
         const float radius = FruitColliderRadius(choice.fruit);
         collider.radius = radius;
@@ -124,6 +128,18 @@ void BuildMainMenuScene(engine::Scene& scene) {
         auto& about = kit::Element(label->sceneObject(), "Description", {.anchor = {0.5f, 0}, .offset = {0, -10}, .size = {360, 30}});
         kit::AddText(about, choice.description, 20);
         layout.choices.push_back({fruit, label->sceneObject().Get<engine::ui::UIRect>(), radius * kMenuFruitScale});
+    }
+    // One of each effect a menu fruit's cut shows, made at load, so that nothing the cut shows
+    // is drawn for the first time in play.
+    auto& effects = scene.CreateObject("MenuCutEffects").Add<CutEffectPool>();
+    for (const DestroyFruit* cut : cuts) {
+        const engine::Template* shown[] = {cut->fruitExplosionParticleSystem, cut->gibsForVerticalCuts,
+                                           cut->gibsForHorizontalCuts,         cut->gibsFor1DiagonalCuts,
+                                           cut->gibsForDiagonalCuts,          cut->sliceForVerticalCuts,
+                                           cut->sliceForHorizontalCuts,       cut->sliceFor1DiagonalCuts,
+                                           cut->sliceForDiagonalCuts};
+        for (const engine::Template* t : shown)
+            if (t) effects.warm.push_back({t, 1});
     }
 
     // Until the first cut ever, a ghost stroke shows how to choose a mode.

@@ -111,6 +111,9 @@ const ModeSceneValues kClassic{
     .twoTimesScoreBananaPowerUpCount = 0,
     .sideLauncherSalvoAmount = 0,
     .goTextDelay = 1.0f,
+    .warmFruit = 5,
+    .warmBombs = 4,
+    .warmEffects = {.fruitPieces = 4, .fruitSlice = 4, .fruitBurst = 5, .gameOverBomb = 2},
 };
 
 const ModeSceneValues kArcade{
@@ -130,6 +133,9 @@ const ModeSceneValues kArcade{
     .twoTimesScoreBananaPowerUpCount = 1,
     .sideLauncherSalvoAmount = 4,
     .goTextDelay = GameController::kLeadInSeconds,
+    .warmFruit = 8,  // a frenzy's side salvos
+    .warmBombs = 5,
+    .warmEffects = {.fruitPieces = 5, .fruitSlice = 5, .fruitBurst = 6, .minusTenBomb = 6, .bananaBurst = 2},
 };
 
 const ModeSceneValues kRelax{
@@ -149,6 +155,9 @@ const ModeSceneValues kRelax{
     .twoTimesScoreBananaPowerUpCount = 0,
     .sideLauncherSalvoAmount = 0,
     .goTextDelay = GameController::kLeadInSeconds,
+    .warmFruit = 5,
+    .warmBombs = 4,
+    .warmEffects = {.fruitPieces = 5, .fruitSlice = 6, .fruitBurst = 6},
 };
 
 // The clock, the HUD and the effects look the same in every mode.
@@ -478,7 +487,7 @@ void BuildEffects(engine::Scene& scene, engine::SceneObject& twoTimesText) {
 
 // [SECTION] Launchers
 
-void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::AudioClipPtr thud) {
+void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, const ModeSceneValues& values, engine::AudioClipPtr thud) {
     auto launcher = [&](const LauncherValues& v, std::string_view tag) {
         auto& o = scene.CreateObject(std::string(tag == Tags::bottomFruitLaunchers ? "BottomLauncher" : "SideLauncher"),
                                      std::string(tag));
@@ -501,13 +510,13 @@ void BuildLaunchers(engine::Scene& scene, const ArenaValues& arena, engine::Audi
         p.willGrow = true;
     };
     auto& fruitPools = scene.CreateObject("FruitPools", std::string(Tags::FruitPools));
-    for (const std::string& name : FruitTemplateNames()) pool(fruitPools, name, arena.fruitPoolSize);
+    for (const std::string& name : FruitTemplateNames()) pool(fruitPools, name, std::max(arena.fruitPoolSize, values.warmFruit));
     // In ObjectType order: the launchers index these pools by kind.
     auto& otherPools = scene.CreateObject("OtherPools", std::string(Tags::OtherPools));
     for (int kind = 0; kind < kObjectTypeCount; ++kind) {
         const auto type = static_cast<ObjectType>(kind);
         const bool bomb = type == ObjectType::MinusTenBomb || type == ObjectType::GameOverBomb;
-        pool(otherPools, OtherTemplateName(type), bomb ? arena.bombPoolSize : arena.bananaPoolSize);
+        pool(otherPools, OtherTemplateName(type), bomb ? std::max(arena.bombPoolSize, values.warmBombs) : arena.bananaPoolSize);
     }
 }
 
@@ -575,7 +584,7 @@ void BuildModeScene(engine::Scene& scene, const ModeSceneValues& values) {
     const Hud hud = BuildHud(scene, values);
     BuildComboCanvas(scene);
     BuildEffects(scene, *hud.twoTimes);
-    BuildLaunchers(scene, arena, SwipeClips().empty() ? nullptr : SwipeClips().front());
+    BuildLaunchers(scene, arena, values, SwipeClips().empty() ? nullptr : SwipeClips().front());
 
     auto& boundaryObject = scene.CreateObject("DojoBoundary");
     boundaryObject.SetLayer(Layers::kBoundary);
@@ -645,7 +654,7 @@ engine::SceneObject& AddRound(engine::Scene& scene, const ModeSceneValues& value
     controller.waitForMenuAtEnd = values.waitForMenuAtEnd;
 
     auto& effects = round.Add<CutEffectPool>();
-    for (const auto& [name, count] : CutEffectWarmCounts())
+    for (const auto& [name, count] : CutEffectWarmCounts(values.warmEffects))
         if (const engine::Template* t = engine::Templates::Find(name)) effects.warm.push_back({t, count});
     return round;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/templates/GameplayTemplates.h"
 #include "engine/Math.h"
 #include "game/GameTypes.h"
 
@@ -51,6 +52,11 @@ struct ModeSceneValues {
     int sideLauncherSalvoAmount;
     // Round-start texts: when the start word shrinks away.
     float goTextDelay;
+    // What the pools make at load (fruit and bombs per kind, at least the arena's pool sizes),
+    // so that a round never makes a copy in play: the most out at once over 25 autoplayed
+    // rounds going for bombs (bench_round with POMVANDER_POOL_PEAKS=1), plus one.
+    int warmFruit, warmBombs;
+    CutEffectWarmth warmEffects;
 };
 
 /// How the round clock looks and when it flashes, alike in every mode.

@@ -386,23 +386,34 @@ constexpr std::array<OtherKind, kObjectTypeCount> kOthers{{
 
 bool IsBomb(ObjectType type) { return type == ObjectType::MinusTenBomb || type == ObjectType::GameOverBomb; }
 
+// What a fruit's cut spawns, by orientation.
+struct FruitEffects {
+    const engine::Template* burst = nullptr;
+    std::array<const engine::Template*, procedural::kCutOrientationCount> pieces{}, slices{};
+};
+
+void FillFruitWith(engine::SceneObject& root, FruitKind kind, bool inGameScene, const FruitEffects& effects);
+
 void RegisterFruit(FruitKind kind) {
     const auto& look = procedural::GetFruitLook(kind);
+    FruitEffects effects;
     for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
-        engine::Templates::Register(FruitPiecesTemplateName(kind, o), [kind, o](engine::SceneObject& root) {
+        const auto i = static_cast<size_t>(o);
+        effects.pieces[i] = &engine::Templates::Register(FruitPiecesTemplateName(kind, o), [kind, o](engine::SceneObject& root) {
             const ThrownAssets& assets = FruitAssets(kind);
             BuildPieces(root, assets.pieces[static_cast<size_t>(o)], assets.material);
         });
-        engine::Templates::Register(FruitSliceTemplateName(kind, o),
-                                    [kind, o](engine::SceneObject& root) { BuildSplatter(root, kind, o); });
+        effects.slices[i] = &engine::Templates::Register(FruitSliceTemplateName(kind, o),
+                                                         [kind, o](engine::SceneObject& root) { BuildSplatter(root, kind, o); });
     }
     const BurstLook burst{look.juice, 24, 8, 22, 0.5f, 1.3f, 0.5f * kFruitRadius, 2, false, ParticleTexture()};
-    engine::Templates::Register(FruitBurstTemplateName(kind), [burst, material = BurstMaterial(burst)](engine::SceneObject& root) {
-        BuildBurst(root, burst, material);
-    });
-    engine::Templates::Register(FruitTemplateName(kind), [kind](engine::SceneObject& root) {
+    effects.burst = &engine::Templates::Register(
+        FruitBurstTemplateName(kind),
+        [burst, material = BurstMaterial(burst)](engine::SceneObject& root) { BuildBurst(root, burst, material); });
+    // The effects are found here once, not by name for every fruit a pool makes in play.
+    engine::Templates::Register(FruitTemplateName(kind), [kind, effects](engine::SceneObject& root) {
         AddThrownBody(root, FruitColliderRadius(kind));
-        FillFruit(root, kind, true);
+        FillFruitWith(root, kind, true, effects);
     });
 }
 
@@ -484,23 +495,23 @@ std::string OtherTemplateName(ObjectType type) {
     return {};
 }
 
-std::vector<std::pair<std::string, int>> CutEffectWarmCounts() {
-    // About what an autoplayed round keeps on screen at once; a busier one grows the pools.
+std::vector<std::pair<std::string, int>> CutEffectWarmCounts(const CutEffectWarmth& warmth) {
     std::vector<std::pair<std::string, int>> counts;
     for (const auto& look : procedural::FruitLooks()) {
         for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
-            counts.emplace_back(FruitPiecesTemplateName(look.kind, o), 4);
-            counts.emplace_back(FruitSliceTemplateName(look.kind, o), 4);
+            counts.emplace_back(FruitPiecesTemplateName(look.kind, o), warmth.fruitPieces);
+            counts.emplace_back(FruitSliceTemplateName(look.kind, o), warmth.fruitSlice);
         }
-        counts.emplace_back(FruitBurstTemplateName(look.kind), 6);
+        counts.emplace_back(FruitBurstTemplateName(look.kind), warmth.fruitBurst);
     }
     for (const OtherKind& kind : kOthers) {
         const std::string name = kind.name;
         if (IsBomb(kind.type)) {
-            counts.emplace_back(name + "/Explosion", 1);
-            counts.emplace_back(name + "/Debris", 1);
+            const int count = kind.type == ObjectType::MinusTenBomb ? warmth.minusTenBomb : warmth.gameOverBomb;
+            counts.emplace_back(name + "/Explosion", count);
+            counts.emplace_back(name + "/Debris", count);
         } else {
-            counts.emplace_back(name + "/Burst", 1);
+            counts.emplace_back(name + "/Burst", warmth.bananaBurst);
         }
     }
     return counts;
@@ -559,22 +570,36 @@ engine::TexturePtr BladeTrailTexture() {
     return trail;
 }
 
-void FillFruit(engine::SceneObject& root, FruitKind kind, bool inGameScene) {
+namespace {
+
+void FillFruitWith(engine::SceneObject& root, FruitKind kind, bool inGameScene, const FruitEffects& effects) {
     root.SetTag(std::string(Tags::fruitTag));
     root.SetLayer(Layers::kSliceable);
     AddLook(root, FruitAssets(kind));
     auto& cut = root.Add<DestroyFruit>();
     cut.inGameScene = inGameScene;
-    cut.fruitExplosionParticleSystem = engine::Templates::Find(FruitBurstTemplateName(kind));
+    cut.fruitExplosionParticleSystem = effects.burst;
     cut.splatSounds = SplatClips();
     const engine::Template** gibs[] = {&cut.gibsForVerticalCuts, &cut.gibsForHorizontalCuts, &cut.gibsFor1DiagonalCuts,
                                        &cut.gibsForDiagonalCuts};
     const engine::Template** slices[] = {&cut.sliceForVerticalCuts, &cut.sliceForHorizontalCuts, &cut.sliceFor1DiagonalCuts,
                                          &cut.sliceForDiagonalCuts};
-    for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
-        *gibs[o] = engine::Templates::Find(FruitPiecesTemplateName(kind, o));
-        *slices[o] = engine::Templates::Find(FruitSliceTemplateName(kind, o));
+    for (size_t o = 0; o < effects.pieces.size(); ++o) {
+        *gibs[o] = effects.pieces[o];
+        *slices[o] = effects.slices[o];
     }
+}
+
+}  // namespace
+
+void FillFruit(engine::SceneObject& root, FruitKind kind, bool inGameScene) {
+    FruitEffects effects;
+    effects.burst = engine::Templates::Find(FruitBurstTemplateName(kind));
+    for (int o = 0; o < procedural::kCutOrientationCount; ++o) {
+        effects.pieces[static_cast<size_t>(o)] = engine::Templates::Find(FruitPiecesTemplateName(kind, o));
+        effects.slices[static_cast<size_t>(o)] = engine::Templates::Find(FruitSliceTemplateName(kind, o));
+    }
+    FillFruitWith(root, kind, inGameScene, effects);
 }
 
 void RegisterGameplayTemplates() {

@@ -47,8 +47,14 @@ std::string FruitTemplateName(procedural::FruitKind kind);
 std::string FruitPiecesTemplateName(procedural::FruitKind kind, int orientation);
 std::string FruitSliceTemplateName(procedural::FruitKind kind, int orientation);
 std::string FruitBurstTemplateName(procedural::FruitKind kind);
-/// Every cut effect (pieces, splatters, bursts, bomb debris) with how many a mode scene keeps made.
-std::vector<std::pair<std::string, int>> CutEffectWarmCounts();
+/// How many copies of each cut effect a scene makes at load: per fruit kind and cut orientation
+/// for pieces and splatters, per fruit kind for bursts, per bomb for its debris and explosion.
+struct CutEffectWarmth {
+    int fruitPieces = 0, fruitSlice = 0, fruitBurst = 0;
+    int minusTenBomb = 0, gameOverBomb = 0, bananaBurst = 0;
+};
+/// Every cut effect (pieces, splatters, bursts, bomb debris) with how many to keep made.
+std::vector<std::pair<std::string, int>> CutEffectWarmCounts(const CutEffectWarmth& warmth);
 
 /// Gives `root` a fruit's look and cut behaviour: mesh, DestroyFruit with its piece sets,
 /// splatter, burst and splat sounds. The caller adds the body and collider (the round's

@@ -103,7 +103,8 @@ TEST_P(EachModeScene, HoldsWhatTheRoundLooksUp) {
     EXPECT_GE(fruitPools.size(), 6u);
     for (auto* pool : fruitPools) {
         ASSERT_NE(pool->pooledObject, nullptr);
-        EXPECT_EQ(pool->pooledObjects.size(), static_cast<size_t>(content::Arena().fruitPoolSize));
+        EXPECT_EQ(pool->pooledObjects.size(),
+                  static_cast<size_t>(std::max(content::Arena().fruitPoolSize, content::ModeValues(ModeOf(scene)).warmFruit)));
     }
     const auto otherPools = Pools(Tags::OtherPools);
     ASSERT_EQ(otherPools.size(), static_cast<size_t>(kObjectTypeCount));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/render/Renderers.h"
 #include "game/CutEffectPool.h"
 #include "game/GameTypes.h"
+#include "game/SplatterFade.h"
 #include "tests/support/SliceWorld.h"
 
 using engine::Vector3;
@@ -160,6 +162,47 @@ TEST(CutEffectPool, GrowsWhenEveryCopyIsBusyAndReusesFreedOnes) {
     EXPECT_EQ(&CutEffectPool::Spawn(effect, {3, 0, 0}, engine::kIdentityRotation), b);
     EXPECT_EQ(pool.Size(effect), 3);
     EXPECT_EQ(b->transform().Position(), Vector3(3, 0, 0));
+}
+
+// The renderer makes ready at load only what parked copies wear. Warming wakes every copy with
+// the same given-back draws, so without taking turns they would all park in one silhouette and
+// the others would be first drawn in play.
+TEST(CutEffectPool, WarmedSplattersWearEveryLookBetweenThem) {
+    SliceWorld world;
+    content::RegisterGameplayTemplates();
+    const std::string name = content::FruitSliceTemplateName(content::procedural::FruitKind::Apple, 0);
+    LivePool(name, content::kSplatterShapes);
+    world.engine.Frame();
+    std::set<engine::Material*> worn, looks;
+    const auto parked = engine::FindAll<SplatterFade>(true);
+    ASSERT_EQ(parked.size(), static_cast<size_t>(content::kSplatterShapes));
+    for (const SplatterFade* copy : parked) {
+        EXPECT_FALSE(copy->sceneObject().IsActiveInTree());
+        for (const auto& shape : copy->shapes) looks.insert(shape.get());
+        worn.insert(copy->sceneObject().GetInChildren<engine::MeshRenderer>(true)->material.get());
+    }
+    EXPECT_EQ(looks.size(), static_cast<size_t>(content::kSplatterShapes));
+    EXPECT_EQ(worn, looks);
+}
+
+// The peak counts copies out at once, not spawns: what a scene's warm count has to cover.
+TEST(CutEffectPool, PeakIsTheMostCopiesOutAtOnce) {
+    SliceWorld world;
+    content::RegisterGameplayTemplates();
+    const std::string name = content::FruitBurstTemplateName(content::procedural::FruitKind::Apple);
+    const engine::Template& effect = *engine::Templates::Find(name);
+    CutEffectPool& pool = LivePool(name, 1);
+    world.engine.Frame();
+    for (int i = 0; i < 3; ++i) {
+        CutEffectPool::Remove(CutEffectPool::Spawn(effect, Vector3(0), engine::kIdentityRotation), 0);
+        world.engine.Frame();
+    }
+    EXPECT_EQ(pool.Peak(effect), 1);
+    EXPECT_EQ(pool.Size(effect), 1);
+    CutEffectPool::Spawn(effect, Vector3(0), engine::kIdentityRotation);
+    CutEffectPool::Spawn(effect, Vector3(0), engine::kIdentityRotation);
+    EXPECT_EQ(pool.Peak(effect), 2);
+    EXPECT_EQ(pool.Size(effect), 2);
 }
 
 // Outside a mode scene there is no pool: a spawn is an instantiation and a removal destroys.
