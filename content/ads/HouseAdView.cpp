@@ -26,11 +26,6 @@ engine::TexturePtr BannerTexture() {
     static const engine::TexturePtr texture = ToTexture(MakeBannerArt(), "house_ad_banner");
     return texture;
 }
-engine::TexturePtr PosterTexture(bool rewarded) {
-    static const engine::TexturePtr interstitial = ToTexture(MakePosterArt(false), "house_ad_interstitial");
-    static const engine::TexturePtr reward = ToTexture(MakePosterArt(true), "house_ad_rewarded");
-    return rewarded ? reward : interstitial;
-}
 
 // Texts are set in place: a headline is longer than a string holds without the heap.
 void SetWords(ui::Text& text, std::string_view words) {
@@ -161,6 +156,12 @@ void HouseAdView::ShowPoster() {
         m_countdownShown = left;
         m_countdownText->SetText(rewarded ? "REWARD IN " + std::to_string(std::max(left, 0)) : std::to_string(std::max(left, 1)));
     }
+}
+
+engine::TexturePtr PosterTexture(bool rewarded) {
+    static const engine::TexturePtr interstitial = ToTexture(MakePosterArt(false), "house_ad_interstitial");
+    static const engine::TexturePtr reward = ToTexture(MakePosterArt(true), "house_ad_rewarded");
+    return rewarded ? reward : interstitial;
 }
 
 void RegisterHouseAdView() {

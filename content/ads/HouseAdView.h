@@ -36,5 +36,7 @@ private:
 
 /// Gives the ads facade's object this view when the facade is created.
 void RegisterHouseAdView();
+/// The house poster (green, or gold for rewarded videos), painted once a process.
+engine::TexturePtr PosterTexture(bool rewarded);
 
 }  // namespace content::ads

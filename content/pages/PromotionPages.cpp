@@ -1,5 +1,8 @@
 #include "content/pages/PromotionPages.h"
 
+#include <algorithm>
+
+#include "content/ads/HouseAdView.h"
 #include "content/pages/PageParts.h"
 #include "content/scenes/SceneKit.h"
 #include "core/theLocalizer.h"
@@ -18,6 +21,7 @@ namespace {
 
 constexpr engine::Color kTileFrameColor{0.08f, 0.06f, 0.1f, 0.9f};
 constexpr engine::Vector2 kCloseSize{40, 40};
+constexpr engine::Vector2 kPosterShape{512, 288};  // the house poster's pixels
 
 }  // namespace
 
@@ -35,6 +39,21 @@ UIZvCrossPromotionBanner& BuildCrossPromotionBannerPage(engine::SceneObject& han
 
     engine::SceneObject& tile = Panel(*markers[0], "CrossPomotionButton", kPromotionTileSize, {0, 0}, kTileFrameColor);
     tile.Add<ui::Button>();
+    // Under the video: while none plays (the list not in yet, or every app installed) the tile
+    // is the maker's card, and a tap opens the maker's store page.
+    const engine::Vector2 inside{kPromotionTileSize.x - 8, kPromotionTileSize.y - 8};
+    engine::SceneObject& card = kit::Element(tile, "MakerCard", {.size = inside});
+    auto& poster = card.Add<ui::RawImage>();
+    poster.texture = ads::PosterTexture(false);
+    // The middle of the wide poster, at the tile's shape.
+    const float shown = std::min(1.0f, inside.x / inside.y * kPosterShape.y / kPosterShape.x);
+    poster.uvRect = {0.5f - 0.5f * shown, 0, shown, 1};
+    poster.receivesPointer = false;
+    Label(card, "MakerCardWords", theLocalizer::Text("HOME_MORE_GAMES"), {kPromotionTileSize.x - 16, 44},
+          {0, -kPromotionTileSize.y / 2 + 30}, 26, true)
+        .sceneObject()
+        .Get<ui::Text>()
+        ->receivesPointer = false;
     engine::SceneObject& video = kit::Element(tile, "VideoImage", {.size = {kPromotionTileSize.x - 8, kPromotionTileSize.y - 8}});
     auto& image = video.Add<ui::RawImage>();
     image.SetEnabled(false);
