@@ -119,6 +119,25 @@ TEST_F(RenderUploads, AParkedObjectGoesUpWithItsSceneAndShowsLaterWithoutAnUploa
     EXPECT_EQ(Uploads("in_play"), 1);
 }
 
+// The frames after the first try each program's draw states off the screen: nothing of that
+// may reach the frame or count as an upload in play.
+TEST_F(RenderUploads, WarmUpFramesLeaveTheFrameAndTheCountsAlone) {
+    Scenes::AddToBuildList("Plain", [](Scene& s) {
+        SceneObject& o = s.CreateObject("Main Camera", "MainCamera");
+        o.Add<engine::Camera>().backgroundColor = Color{1, 0, 0, 1};
+    });
+    Scenes::LoadScene("Plain");
+    engine->RunFrames(40);
+    EXPECT_EQ(Uploads("in_play"), 0);
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadFramePixels(engine->backend(), width, height, rgba));
+    size_t notRed = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i] != 255 || rgba[i + 1] != 0 || rgba[i + 2] != 0) ++notRed;
+    EXPECT_EQ(notRed, 0u) << "of " << width << "x" << height;
+}
+
 struct Recording {
     std::map<uint32_t, drawlist::MeshInfo> meshes;
     std::map<uint32_t, drawlist::TextureInfo> textures;

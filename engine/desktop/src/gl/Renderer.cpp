@@ -89,6 +89,7 @@ Renderer::~Renderer() {
     m_frame.Free();
     m_scene.Free();
     m_effect.Free();
+    m_warm.Free();
     m_dynamic.reset();
     glDeleteVertexArrays(1, &m_fullScreenVao);
     glDeleteBuffers(1, &m_fullScreenVbo);
@@ -159,6 +160,59 @@ bool Renderer::Init(std::string& error) {
 }
 
 // [SECTION] Frame
+
+// A software driver builds machine code for each program and draw state at its first draw,
+// several milliseconds each: left to the first frame of a scene, that is a stall the player
+// sees. So the frames after the first draw each program once with each kind of texture
+// (white, nearest, smooth with mip levels clamped or repeating) into a small target of the
+// frame's formats, one step a frame, while the logo holds still.
+namespace {
+constexpr int kWarmTextureKinds = 4;
+constexpr int kWarmPrograms = 5;
+constexpr int kWarmSteps = kWarmPrograms * kWarmTextureKinds;
+}  // namespace
+
+void Renderer::WarmUp(int step) {
+    if (!m_warmMesh) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = "warm-up";
+        mesh->positions = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {0, 1, 0.5f}};
+        mesh->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+        mesh->colors = {Color::White(), Color::White(), Color::White()};
+        mesh->uvs = {{0, 0}, {1, 0}, {0.5f, 1}};
+        mesh->indices = {0, 1, 2};
+        m_warmMesh = std::move(mesh);
+        for (int k = 1; k < kWarmTextureKinds; ++k) {
+            auto t = std::make_shared<Texture>();
+            t->name = "warm-up";
+            t->width = t->height = 2;
+            t->rgba.assign(16, 255);
+            t->smooth = k >= 2;
+            t->repeat = k == 3;
+            m_warmTextures[k] = std::move(t);
+        }
+        m_warm.Resize(4, 4, true);
+    }
+    const SceneProgram* programs[kWarmPrograms] = {&m_shaders.lit, &m_shaders.unlit, &m_shaders.unlitTransparent, &m_shaders.additive,
+                                                   &m_shaders.sprite};
+    const SceneProgram& program = *programs[step / kWarmTextureKinds];
+    Material material(std::string{});
+    material.SetMainTex(m_warmTextures[step % kWarmTextureKinds]);  // the first kind is null: white
+    const GpuMeshLods& lods = m_cache->Mesh(m_warmMesh);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_warm.fbo);
+    glViewport(0, 0, m_warm.width, m_warm.height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_currentProgram = nullptr;
+    UseProgram(program, material, Matrix4(1), Matrix4(1), true);
+    glBindVertexArray(lods.full.vao);
+    glDrawElements(GL_TRIANGLES, lods.full.indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    m_currentProgram = nullptr;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
 
 void Renderer::Gather(Engine& engine) {
     m_cameras.clear();
@@ -238,6 +292,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
     width = std::max(1, width), height = std::max(1, height);
     m_frame.Resize(width, height, true);
     const bool loadFrame = SceneLoaded(engine);
+    if (m_haveFrame && !loadFrame && m_warmStep < kWarmSteps) WarmUp(m_warmStep++);
     if (!loadFrame) {
         const long long before = m_cache->MeshUploads() + m_cache->TextureUploads();
         m_cache->UploadQueued(kQueuedUploadSeconds);

@@ -104,6 +104,7 @@ private:
         float uv[2];
     };
 
+    void WarmUp(int step);
     void Gather(Engine& engine);
     bool SceneLoaded(Engine& engine);
     void Prepare(Engine& engine);
@@ -177,6 +178,11 @@ private:
     int m_newestScene = -1;  // handle of the newest loaded scene the GPU side was prepared for
     Matrix4 m_viewProjection{1};
     int m_frameSweep = 0;
+    // Draw states tried once in the frames after the first, off the screen (see WarmUp).
+    int m_warmStep = 0;
+    Target m_warm;
+    MeshPtr m_warmMesh;
+    TexturePtr m_warmTextures[4];
 };
 
 }  // namespace engine::gl
