@@ -34,6 +34,26 @@ struct Placed {
     float labelHalfWidth;    // screen pixels, of the words themselves
 };
 
+// The menu in a headless engine, resized live from shape to shape.
+struct MenuAtShapes {
+    ProcessState state;
+    engine::Engine engine;
+    explicit MenuAtShapes(double settleSeconds) {
+        content::RegisterContent();
+        engine::Scenes::LoadScene("MainMenuScene");
+        engine.RunSeconds(settleSeconds);
+    }
+    MainMenuLayout& Layout() { return *engine::FindFirst<MainMenuLayout>(); }
+    void Resize(Size s) {
+        static_cast<engine::HeadlessBackend&>(engine.backend()).SetScreenSize(s.width, s.height);
+        engine.Frame();
+        engine.Frame();
+    }
+};
+
+// 9:21 portrait to 21:9 landscape, the small and the near-square ones among them.
+constexpr Size kShapes[] = {{1280, 720}, {720, 1280}, {540, 1260}, {1680, 720}, {480, 320}, {640, 720}, {1024, 768}};
+
 }  // namespace
 
 TEST(MainMenuLayout, EveryModeIsOnScreenAndApartAtEveryShape) {
@@ -102,20 +122,12 @@ TEST(MainMenuLayout, EveryModeIsOnScreenAndApartAtEveryShape) {
 // The labels and their descriptions stay off the home page's corner buttons and the background
 // selector, as the tallest ad banner lifts them, at every shape.
 TEST(MainMenuLayout, LabelsKeepClearOfTheLiftedCornerButtons) {
-    ProcessState state;
-    engine::Engine engine;
-    content::RegisterContent();
-    engine::Scenes::LoadScene("MainMenuScene");
-    engine.RunSeconds(1.5);  // the corner buttons have slid in
-    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
-    MainMenuLayout& layout = *engine::FindFirst<MainMenuLayout>();
+    MenuAtShapes menu(1.5);  // the corner buttons have slid in
+    MainMenuLayout& layout = menu.Layout();
     ASSERT_GT(layout.bannerRoom, 0);
-    const Size sizes[] = {{1280, 720}, {720, 1280}, {540, 1260}, {1680, 720}, {480, 320}, {640, 720}, {1024, 768}};
-    for (const Size s : sizes) {
+    for (const Size s : kShapes) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-        screen.SetScreenSize(s.width, s.height);
-        engine.Frame();
-        engine.Frame();
+        menu.Resize(s);
         // Every control in the bottom corners, raised by the banner.
         std::vector<engine::ui::Rect> corners;
         for (const char* name : {"RateButton", "MoreGamesButton", "PreviousBackground", "NextBackground", "Caption"}) {
@@ -191,24 +203,16 @@ TEST(MainMenuLayout, FruitBobAndTurnAboutTheirPlaces) {
 // The home page's promotion tile sits clear of every menu fruit and of the menu's words at every
 // shape, so it neither hides a mode nor takes the strokes meant for one.
 TEST(MainMenuLayout, PromotionTileKeepsClearOfTheFruitAtEveryShape) {
-    ProcessState state;
-    engine::Engine engine;
-    content::RegisterContent();
-    engine::Scenes::LoadScene("MainMenuScene");
-    engine.RunSeconds(0.5);
-    auto& screen = static_cast<engine::HeadlessBackend&>(engine.backend());
-    MainMenuLayout& layout = *engine::FindFirst<MainMenuLayout>();
+    MenuAtShapes menu(0.5);
+    MainMenuLayout& layout = menu.Layout();
     auto* marker = engine::FindFirst<Zv::ZvCPVideoMarker>();
     ASSERT_NE(marker, nullptr);
     const auto* canvas = marker->transform().parent()->sceneObject().Get<engine::ui::Canvas>();
     ASSERT_NE(canvas, nullptr);
 
-    const Size sizes[] = {{1280, 720}, {720, 1280}, {540, 1260}, {1680, 720}, {480, 320}, {640, 720}, {1024, 768}};
-    for (const Size s : sizes) {
+    for (const Size s : kShapes) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-        screen.SetScreenSize(s.width, s.height);
-        engine.Frame();
-        engine.Frame();
+        menu.Resize(s);
         engine::ui::Rect at;
         engine::Vector2 centre;
         ASSERT_TRUE(engine::ui::PlaceOnScreen(marker->sceneObject(), at, centre));
