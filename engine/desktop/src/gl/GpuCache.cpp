@@ -126,7 +126,9 @@ struct GpuCache::Worker {
     };
     std::mutex mutex;
     std::condition_variable wake, idle;
-    std::deque<Job> jobs, done;
+    std::deque<Job> jobs;
+    std::vector<Job> done;
+    std::vector<Job> taken;  // the main thread's side of `done`, swapped so both keep their room
     int busy = 0;
     bool stop = false;
     std::thread thread;
@@ -264,7 +266,7 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMeshLods& gpu) {
 
 void GpuCache::TakeCoarseCopies() {
     if (!m_worker) return;
-    std::deque<Worker::Job> done;
+    std::vector<Worker::Job>& done = m_worker->taken;
     {
         std::lock_guard lock(m_worker->mutex);
         if (m_worker->done.empty()) return;
@@ -277,6 +279,7 @@ void GpuCache::TakeCoarseCopies() {
         Send(job.mesh, it->second.gpu.coarse, m_nextSerial++);
         ++m_meshUploads;
     }
+    done.clear();
 }
 
 void GpuCache::Queue(const std::shared_ptr<engine::Mesh>& mesh) {
