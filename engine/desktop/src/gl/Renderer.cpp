@@ -164,12 +164,13 @@ bool Renderer::Init(std::string& error) {
 // A software driver builds machine code for each program and draw state at its first draw,
 // several milliseconds each: left to the first frame of a scene, that is a stall the player
 // sees. So the frames after the first draw each program once with each kind of texture
-// (white, nearest, smooth with mip levels clamped or repeating) into a small target of the
-// frame's formats, one step a frame, while the logo holds still.
+// (white, nearest, smooth with mip levels clamped or repeating; the UI also with its glyph
+// atlas) into a small target of the frame's formats, one step a frame, while the logo holds still.
 namespace {
 constexpr int kWarmTextureKinds = 4;
 constexpr int kWarmPrograms = 5;
-constexpr int kWarmSteps = kWarmPrograms * kWarmTextureKinds;
+constexpr int kWarmSceneSteps = kWarmPrograms * kWarmTextureKinds;
+constexpr int kWarmSteps = kWarmSceneSteps + kWarmTextureKinds + 1;
 }  // namespace
 
 void Renderer::WarmUp(int step) {
@@ -193,14 +194,27 @@ void Renderer::WarmUp(int step) {
         }
         m_warm.Resize(4, 4, true);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_warm.fbo);
+    glViewport(0, 0, m_warm.width, m_warm.height);
+    if (step >= kWarmSceneSteps) {
+        // As the overlays draw.
+        const int kind = step - kWarmSceneSteps;
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        m_ui->WarmUp(m_shaders.ui, kind < kWarmTextureKinds ? m_cache->Texture(m_warmTextures[kind]) : m_ui->atlasTexture());
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        return;
+    }
     const SceneProgram* programs[kWarmPrograms] = {&m_shaders.lit, &m_shaders.unlit, &m_shaders.unlitTransparent, &m_shaders.additive,
                                                    &m_shaders.sprite};
     const SceneProgram& program = *programs[step / kWarmTextureKinds];
     Material material(std::string{});
     material.SetMainTex(m_warmTextures[step % kWarmTextureKinds]);  // the first kind is null: white
     const GpuMeshLods& lods = m_cache->Mesh(m_warmMesh);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_warm.fbo);
-    glViewport(0, 0, m_warm.width, m_warm.height);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

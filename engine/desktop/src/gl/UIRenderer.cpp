@@ -38,6 +38,11 @@ UIRenderer::UIRenderer(GpuCache& cache, QuadIndices& indices) : m_cache(cache), 
 
 UIRenderer::~UIRenderer() { glDeleteTextures(1, &m_atlasTexture); }
 
+void UIRenderer::WarmUp(const ScreenProgram& program, GLuint texture) {
+    m_batch.Add(texture, 0, 0, 2, 2, 0, 0, 1, 1, Color::White());
+    m_batch.Draw(program, 4, 4);
+}
+
 void UIRenderer::UploadAtlas() {
     if (!m_atlas.Dirty()) return;
     glBindTexture(GL_TEXTURE_2D, m_atlasTexture);

@@ -21,6 +21,8 @@ public:
     void SetRecorder(DrawListRecorder* recorder) { m_batch.SetRecorder(recorder); }
     /// Draws every canvas of `layout` into the bound target; returns the draw calls made.
     int Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height);
+    /// One small quad with `texture` into the bound target, so the driver builds that draw state now.
+    void WarmUp(const ScreenProgram& program, GLuint texture);
     /// Elements of the last Draw that covered the whole screen (each a full-screen blended fill).
     int FullScreenDraws() const { return m_fullScreen; }
 
