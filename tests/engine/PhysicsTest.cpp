@@ -335,6 +335,9 @@ TEST_F(PhysicsTest, ReusedSlotsLeaveOldHandlesInvalidAndNewOnesUntouched) {
 // Using a handle that names nothing is a programming error: the test build stops at the call,
 // instead of the old silent false that let a destroyed body be "moved" unnoticed.
 TEST_F(PhysicsTest, StaleOrEmptyHandlesStopTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "a release build logs misuse once and goes on";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const BodyHandle body = world.CreateBody({});
     const ColliderHandle collider = Static(Shape::Sphere(1), {0, 0, 0});

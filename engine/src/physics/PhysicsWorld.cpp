@@ -794,23 +794,24 @@ void PhysicsWorld::Impl::MarkPending(uint32_t i) {
     m_pending.push_back(i);
 }
 
-void PhysicsWorld::Impl::IntegrateLinear(Motion& m, uint32_t n, const Vector3& g, float dt) {
-    LinearKernel(n, m.px.data(), m.py.data(), m.pz.data(), m.vx.data(), m.vy.data(), m.vz.data(), m.moving.data(),
-                 m.gravityScale.data(), m.linearDamping.data(), g.x * dt, g.y * dt, g.z * dt, dt);
+void PhysicsWorld::Impl::IntegrateLinear(Motion& m, uint32_t first, uint32_t n, const Vector3& g, float dt) {
+    const uint32_t f = first;
+    LinearKernel(n, m.px.data() + f, m.py.data() + f, m.pz.data() + f, m.vx.data() + f, m.vy.data() + f, m.vz.data() + f,
+                 m.moving.data() + f, m.gravityScale.data() + f, m.linearDamping.data() + f, g.x * dt, g.y * dt, g.z * dt, dt);
 }
 
-void PhysicsWorld::Impl::IntegrateAngular(Motion& m, uint32_t n, float dt) {
-    float* qw = m.qw.data();
-    float* qx = m.qx.data();
-    float* qy = m.qy.data();
-    float* qz = m.qz.data();
-    float* wx = m.wx.data();
-    float* wy = m.wy.data();
-    float* wz = m.wz.data();
-    const float* exact = m.exact.data();
-    const float* maxSpeedSquared = m.maxSpeedSquared.data();
-    const float* maxSpeed = m.maxSpeed.data();
-    AngularKernel(n, qw, qx, qy, qz, wx, wy, wz, m.moving.data(), m.angularDamping.data(), maxSpeedSquared, m.exact.data(), dt);
+void PhysicsWorld::Impl::IntegrateAngular(Motion& m, uint32_t first, uint32_t n, float dt) {
+    float* qw = m.qw.data() + first;
+    float* qx = m.qx.data() + first;
+    float* qy = m.qy.data() + first;
+    float* qz = m.qz.data() + first;
+    float* wx = m.wx.data() + first;
+    float* wy = m.wy.data() + first;
+    float* wz = m.wz.data() + first;
+    float* exact = m.exact.data() + first;
+    const float* maxSpeedSquared = m.maxSpeedSquared.data() + first;
+    const float* maxSpeed = m.maxSpeed.data() + first;
+    AngularKernel(n, qw, qx, qy, qz, wx, wy, wz, m.moving.data() + first, m.angularDamping.data() + first, maxSpeedSquared, exact, dt);
     for (uint32_t i = 0; i < n; ++i) {
         if (exact[i] == 0) continue;
         Vector3 w(wx[i], wy[i], wz[i]);
@@ -838,9 +839,21 @@ void PhysicsWorld::Impl::Step(float dt) {
         if (b.force != Vector3(0)) StoreVelocity(i, VelocityOf(i) + b.force * (b.inverseMass * dt));
         if (b.torque != Vector3(0)) StoreAngularVelocity(i, AngularVelocityOf(i) + WorldInverseInertia(i) * b.torque * dt);
     }
+    // Bodies that cannot move would come out of the kernels unchanged (pooled copies parked in
+    // their hundreds): only the runs of moving ones go in.
     const auto n = static_cast<uint32_t>(m_bodies.size());
-    IntegrateLinear(m_motion, n, m_gravity, dt);
-    IntegrateAngular(m_motion, n, dt);
+    const float* moving = m_motion.moving.data();
+    for (uint32_t first = 0; first < n;) {
+        if (moving[first] == 0) {
+            ++first;
+            continue;
+        }
+        uint32_t end = first + 1;
+        while (end < n && moving[end] != 0) ++end;
+        IntegrateLinear(m_motion, first, end - first, m_gravity, dt);
+        IntegrateAngular(m_motion, first, end - first, dt);
+        first = end;
+    }
     for (uint32_t i : m_pending) {
         Body& b = m_bodies[i];
         if (b.alive && b.active) {

@@ -221,8 +221,9 @@ public:
     void StoreAngularVelocity(uint32_t i, const Vector3& w);
     void UpdateCoefficients(uint32_t body);   // after a flag, drag or limit changed
     void MarkPending(uint32_t body);
-    static void IntegrateLinear(Motion& motion, uint32_t count, const Vector3& gravity, float dt);
-    static void IntegrateAngular(Motion& motion, uint32_t count, float dt);
+    /// Bodies [first, first + count).
+    static void IntegrateLinear(Motion& motion, uint32_t first, uint32_t count, const Vector3& gravity, float dt);
+    static void IntegrateAngular(Motion& motion, uint32_t first, uint32_t count, float dt);
     void FindContacts();
     void UpdateBroad(uint32_t index);
     void SortBroadPhase();
