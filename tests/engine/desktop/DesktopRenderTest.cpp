@@ -156,6 +156,28 @@ TEST_F(DesktopRender, UnlitMeshOverBackgroundAndTextOverIt) {
 
 static bool Reddish(const Pixel& p) { return p.r > 128 && p.g < 60 && p.b < 60; }
 
+// A UI image turned about its pivot draws along its turn: a thin bar at 45 degrees covers the
+// diagonal through its centre and leaves the row it would lie along unturned.
+TEST_F(DesktopRender, TurnedImageDrawsAlongItsTurn) {
+    AddCamera({0, 0, 1, 1});
+    SceneObject& canvasObject = CreateObject("Canvas");
+    canvasObject.Add<ui::Canvas>().referenceSize = {320, 180};
+    SceneObject& bar = CreateObject("Bar", &canvasObject.transform());
+    auto& rect = bar.Add<ui::UIRect>();
+    rect.anchorLow = rect.anchorHigh = {0.5f, 0.5f};
+    rect.size = {160, 8};
+    bar.Add<ui::Image>().color = {1, 0, 0, 1};
+    bar.transform().SetLocalEulerAngles({0, 0, 45});
+
+    Frame();
+    Save("turned_image.png");
+    EXPECT_TRUE(Reddish(At(160, 90))) << "the centre stays";
+    EXPECT_TRUE(Reddish(At(160 + 40, 90 + 40))) << "up the diagonal";
+    EXPECT_TRUE(Reddish(At(160 - 40, 90 - 40))) << "down the diagonal";
+    EXPECT_FALSE(Reddish(At(160 + 40, 90))) << "along the unturned row";
+    EXPECT_FALSE(Reddish(At(160 - 40, 90 + 40))) << "the other diagonal";
+}
+
 TEST_F(DesktopRender, SquareStaysSquareWhateverTheWindowShape) {
     for (const auto& [w, h] : {std::pair{320, 180}, std::pair{480, 120}, std::pair{150, 300}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));

@@ -1,5 +1,7 @@
 #include "gl/QuadBatch.h"
 
+#include <cmath>
+
 #include <vector>
 
 #include "gl/DrawListRecorder.h"
@@ -56,6 +58,18 @@ void QuadBatch::Add(GLuint texture, float x0, float y0, float x1, float y1, floa
     m_vertices.push_back({x1, y0, {rgba[0], rgba[1], rgba[2], rgba[3]}, u1, v0});
     m_vertices.push_back({x1, y1, {rgba[0], rgba[1], rgba[2], rgba[3]}, u1, v1});
     m_vertices.push_back({x0, y1, {rgba[0], rgba[1], rgba[2], rgba[3]}, u0, v1});
+}
+
+void QuadBatch::AddTurned(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                          const Color& color, Vector2 centre, float radians) {
+    const size_t first = m_vertices.size();
+    Add(texture, x0, y0, x1, y1, u0, v0, u1, v1, color);
+    const float c = std::cos(radians), s = std::sin(radians);
+    for (size_t i = first; i < m_vertices.size(); ++i) {
+        const float dx = m_vertices[i].x - centre.x, dy = m_vertices[i].y - centre.y;
+        m_vertices[i].x = centre.x + c * dx - s * dy;
+        m_vertices[i].y = centre.y + s * dx + c * dy;
+    }
 }
 
 int QuadBatch::Draw(const ScreenProgram& program, int targetWidth, int targetHeight) {

@@ -38,6 +38,9 @@ public:
 
     /// Corners in pixels from the bottom-left of the target; uv (u0, v0) at (x0, y0).
     void Add(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Color& color);
+    /// The same quad turned by `radians` (counter-clockwise) about `centre`.
+    void AddTurned(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                   const Color& color, Vector2 centre, float radians);
     size_t QuadCount() const { return m_vertices.size() / 4; }
     /// Uploads and draws everything added since the last Draw, then empties the batch. Returns draw calls.
     int Draw(const ScreenProgram& program, int targetWidth, int targetHeight);

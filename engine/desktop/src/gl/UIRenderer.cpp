@@ -57,9 +57,20 @@ void UIRenderer::AddImage(const ui::UIElement& e, const ui::Image& image, const 
     ui::Rect r = e.screen;
     const bool filled = image.type == ui::Image::Type::Filled;
     const float fill = filled ? std::clamp(image.fill, 0.0f, 1.0f) : 1.0f;
+    // An element's own turn (the menu's sweeping stroke hint, say), about its pivot.
+    const float turn = e.object ? glm::radians(e.object->transform().LocalEulerAngles().z) : 0.0f;
+    auto put = [&](GLuint texture, float u0, float v0, float u1, float v1) {
+        if (turn == 0) {
+            m_batch.Add(texture, r.x, r.y, r.x + r.width * fill, r.y + r.height, u0, v0, u1, v1, tint);
+            return;
+        }
+        const ui::UIRect* rect = e.object->Get<ui::UIRect>();
+        const Vector2 pivot = rect ? rect->pivot : Vector2(0.5f);
+        const Vector2 centre{e.screen.x + e.screen.width * pivot.x, e.screen.y + e.screen.height * pivot.y};
+        m_batch.AddTurned(texture, r.x, r.y, r.x + r.width * fill, r.y + r.height, u0, v0, u1, v1, tint, centre, turn);
+    };
     if (!image.sprite) {
-        m_batch.Add(m_atlasTexture, r.x, r.y, r.x + r.width * fill, r.y + r.height, TextAtlas::kWhiteU, TextAtlas::kWhiteV,
-                    TextAtlas::kWhiteU, TextAtlas::kWhiteV, tint);
+        put(m_atlasTexture, TextAtlas::kWhiteU, TextAtlas::kWhiteV, TextAtlas::kWhiteU, TextAtlas::kWhiteV);
         return;
     }
     if (image.keepAspect && image.sprite->width > 0 && image.sprite->height > 0 && r.width > 0 && r.height > 0) {
@@ -78,7 +89,7 @@ void UIRenderer::AddImage(const ui::UIElement& e, const ui::Image& image, const 
         AddSlicedImage(r, image, e.scale, tint);
         return;
     }
-    m_batch.Add(m_cache.Texture(image.sprite), r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, tint);
+    put(m_cache.Texture(image.sprite), 0, 0, fill, 1);
 }
 
 void UIRenderer::AddSlicedImage(const ui::Rect& r, const ui::Image& image, float scale, const Color& tint) {
