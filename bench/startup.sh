@@ -1,9 +1,9 @@
 #!/bin/sh
 # Process start to first frame of the desktop game, as the backend logs it on its first swap
 # (10 ms steps), and the wall time of the whole `pomvander --frames 1` run with its exit; median
-# of 9 runs under one Xvfb. A first run warms Mesa's shader cache and is not counted. The same
-# runs of bench/bare/first_frame (an SDL2 + GLES window with the game's attributes, one cleared
-# frame) give the floor, and the ratio of the two first-frame medians is printed.
+# of 9 runs under one Xvfb. A first run warms Mesa's shader cache and is not counted. Runs of
+# bench/bare/first_frame (an SDL2 + GLES window with the game's attributes, one cleared frame),
+# each after one of the game's, give the floor, and the ratio of the two first-frame medians is printed.
 # Without a scene the game starts as a player's launch does, with the logo.
 # Usage: bench/startup.sh [build folder] [scene]
 set -eu
@@ -16,18 +16,17 @@ export ALSOFT_DRIVERS=null
 if [ -n "$scene" ]; then set -- --scene "$scene"; else set --; fi
 label=${scene:-launch}
 "$build/pomvander" --frames 1 "$@" >/dev/null 2>&1
+"$build/bench/bare_first_frame" >/dev/null 2>&1
+# Game and bare runs take turns, so a change in the machine's load reaches both alike.
 firsts=""
 times=""
+bare=""
 for i in 1 2 3 4 5 6 7 8 9; do
     start=$(date +%s%N)
     first=$("$build/pomvander" --frames 1 "$@" 2>&1 | sed -n 's/.*first frame shown \([0-9]*\) ms.*/\1/p')
     end=$(date +%s%N)
     firsts="$firsts $first"
     times="$times $(( (end - start) / 1000000 ))"
-done
-bare=""
-"$build/bench/bare_first_frame" >/dev/null 2>&1
-for i in 1 2 3 4 5 6 7 8 9; do
     bare="$bare $("$build/bench/bare_first_frame" 2>&1 | sed -n 's/.*first frame shown \([0-9]*\) ms.*/\1/p')"
 done
 median() { echo "$1" | tr ' ' '\n' | grep . | sort -n | sed -n 5p; }
