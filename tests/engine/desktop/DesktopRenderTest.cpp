@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/AppPause.h"
+#include "HiddenWindow.h"
 #include "desktop/DesktopBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
@@ -34,15 +35,8 @@ protected:
 
     void Open(int w, int h, bool pauseWhenInactive = false) {
         engine.reset();
-        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        DesktopOptions options;
-        options.width = w;
-        options.height = h;
-        options.hidden = true;
-        options.audio = false;
-        options.pauseWhenInactive = pauseWhenInactive;
         std::string error;
-        auto backend = CreateDesktopBackend(options, error);
+        auto backend = desktoptest::OpenHiddenWindow(w, h, error, pauseWhenInactive);
         if (!backend) GTEST_SKIP() << "no GL context: " << error;
         EngineConfig config;
         config.backend = std::move(backend);

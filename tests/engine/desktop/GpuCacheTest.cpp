@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "HiddenWindow.h"
 #include "desktop/DesktopBackend.h"
 #include "gl/GpuCache.h"
 
@@ -41,15 +42,8 @@ TexturePtr Pixel() {
 class GpuCacheWork : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        DesktopOptions options;
-        options.width = 64;
-        options.height = 64;
-        options.hidden = true;
-        options.audio = false;
-        options.pauseWhenInactive = false;
         std::string error;
-        backend = CreateDesktopBackend(options, error);  // its context stays current
+        backend = desktoptest::OpenHiddenWindow(64, 64, error);  // its context stays current
         if (!backend) GTEST_SKIP() << "no GL context: " << error;
         cache = std::make_unique<GpuCache>();
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "HiddenWindow.h"
 #include "desktop/DesktopBackend.h"
 #include "engine/Engine.h"
 #include "engine/Report.h"
@@ -38,15 +39,8 @@ TexturePtr Checker() {
 class RenderUploads : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        DesktopOptions options;
-        options.width = 160;
-        options.height = 90;
-        options.hidden = true;
-        options.audio = false;
-        options.pauseWhenInactive = false;
         std::string error;
-        auto backend = CreateDesktopBackend(options, error);
+        auto backend = desktoptest::OpenHiddenWindow(160, 90, error);
         if (!backend) GTEST_SKIP() << "no GL context: " << error;
         EngineConfig config;
         config.backend = std::move(backend);
