@@ -49,7 +49,10 @@ void WarnOnce(const std::string& what) {
 // [SECTION] Setup
 
 void Renderer::Target::Resize(int w, int h, bool withDepth) {
-    if (fbo && width == w && height == h) return;
+    if (fbo && width == w && height == h) {
+        if (withDepth && !depth) AttachDepth();
+        return;
+    }
     Free();
     width = w, height = h;
     glGenFramebuffers(1, &fbo);
@@ -62,14 +65,19 @@ void Renderer::Target::Resize(int w, int h, bool withDepth) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    if (withDepth) {
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (withDepth) AttachDepth();
+    else if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("renderer: frame target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+}
+
+void Renderer::Target::AttachDepth() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("renderer: frame target " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
 }
 
 void Renderer::Target::Free() {
@@ -304,8 +312,8 @@ void Renderer::Prepare(Engine& engine) {
 void Renderer::Render(Engine& engine, int width, int height) {
     m_stats = RenderStats{};
     width = std::max(1, width), height = std::max(1, height);
-    m_frame.Resize(width, height, true);
     const bool loadFrame = SceneLoaded(engine);
+    if (m_haveFrame) m_shaders.BuildDeferred();
     if (m_haveFrame && !loadFrame && m_warmStep < kWarmSteps) WarmUp(m_warmStep++);
     if (!loadFrame) {
         const long long before = m_cache->MeshUploads() + m_cache->TextureUploads();
@@ -318,6 +326,12 @@ void Renderer::Render(Engine& engine, int width, int height) {
     if (loadFrame) Prepare(engine);
     m_recording = m_recorder && m_recorder->BeginFrame(engine.clock().frame, width, height);
     Gather(engine);
+    // A first frame of UI alone (the logo) needs neither the scene programs nor a depth buffer:
+    // both come with the next frame, or now when something 3D shows.
+    const bool draws3D = !m_meshRenderers.empty() || !m_sprites.empty() || !m_particles.empty() || !m_trails.empty() ||
+                         !m_allEffects.empty() || m_haveFrame;
+    if (draws3D) m_shaders.BuildDeferred();
+    m_frame.Resize(width, height, draws3D);
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_frame.fbo);
     glViewport(0, 0, width, height);

@@ -79,7 +79,9 @@ private:
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
+        /// Keeps the target when its size is unchanged; adds a depth buffer when asked and missing.
         void Resize(int w, int h, bool withDepth);
+        void AttachDepth();
         void Free();
     };
     struct MeshItem {

@@ -140,13 +140,13 @@ void LocateScreen(ScreenProgram& p) {
 }  // namespace
 
 bool Shaders::Build() {
-    auto scene = std::make_shared<ShaderProgram>();
     auto screen = std::make_shared<ShaderProgram>();
-    auto aberration = std::make_shared<ShaderProgram>();
-    bool ok = scene->Build("Scene", kSceneVertex, kSceneFragment);
-    ok = screen->Build("Screen", kScreenVertex, kScreenFragment) && ok;
-    ok = aberration->Build("ChromaticAberration", kScreenVertex, kAberrationFragment) && ok;
-    if (!ok) return false;
+    if (!screen->Build("Screen", kScreenVertex, kScreenFragment)) return false;
+    ui.program = blit.program = screen;
+    LocateScreen(ui);
+    LocateScreen(blit);
+    // Unbuilt until BuildDeferred: id 0, so a draw before it shows nothing rather than crash.
+    auto scene = std::make_shared<ShaderProgram>();
     struct Kind {
         SceneProgram& program;
         BlendMode blend;
@@ -159,13 +159,29 @@ bool Shaders::Build() {
         k.program.blend = k.blend;
         k.program.lit = k.lit;
         k.program.twoSided = k.twoSided;
-        LocateScene(k.program);
     }
-    ui.program = blit.program = screen;
+    chromaticAberration.program = std::make_shared<ShaderProgram>();
+    return true;
+}
+
+bool Shaders::BuildDeferred() {
+    if (m_deferred != Deferred::NotYet) return m_deferred == Deferred::Built;
+    m_deferred = Deferred::Failed;
+    auto scene = std::make_shared<ShaderProgram>();
+    auto aberration = std::make_shared<ShaderProgram>();
+    bool ok = scene->Build("Scene", kSceneVertex, kSceneFragment);
+    ok = aberration->Build("ChromaticAberration", kScreenVertex, kAberrationFragment) && ok;
+    if (!ok) {
+        Log::Error("renderer: the scene shaders do not build on this driver (see the log above); the 3D view stays empty");
+        return false;
+    }
+    for (SceneProgram* p : {&lit, &unlit, &unlitTransparent, &additive, &sprite}) {
+        p->program = scene;
+        LocateScene(*p);
+    }
     chromaticAberration.program = aberration;
-    LocateScreen(ui);
-    LocateScreen(blit);
     LocateScreen(chromaticAberration);
+    m_deferred = Deferred::Built;
     return true;
 }
 

@@ -30,8 +30,12 @@ struct ScreenProgram {
 
 class Shaders {
 public:
-    /// Builds every program; false (with log lines) when one fails.
+    /// Builds the screen program, all a first frame of UI needs; false (with log lines) when it fails.
     bool Build();
+    /// Builds the scene and effect programs once (later calls return at once): a software driver
+    /// takes milliseconds for them, which the first frame does not wait for when it draws only UI.
+    /// False (logged once) when they fail; the scene kinds then draw nothing.
+    bool BuildDeferred();
 
     /// The program for a material's shader name; unknown names get "Unlit" and one log line each.
     const SceneProgram& ForMaterial(std::string_view shaderName);
@@ -42,6 +46,10 @@ public:
     /// Full-screen textured quad at a depth (camera copy, fade overlay).
     ScreenProgram blit;
     ScreenProgram chromaticAberration;
+
+private:
+    enum class Deferred { NotYet, Built, Failed };
+    Deferred m_deferred = Deferred::NotYet;
 };
 
 }  // namespace engine::gl
