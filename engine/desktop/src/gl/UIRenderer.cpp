@@ -58,7 +58,12 @@ void UIRenderer::AddImage(const ui::UIElement& e, const ui::Image& image, const 
     const bool filled = image.type == ui::Image::Type::Filled;
     const float fill = filled ? std::clamp(image.fill, 0.0f, 1.0f) : 1.0f;
     // An element's own turn (the menu's sweeping stroke hint, say), about its pivot.
-    const float turn = e.object ? glm::radians(e.object->transform().LocalEulerAngles().z) : 0.0f;
+    float turn = 0;
+    if (e.object) {
+        // Nearly every element is unturned: the angles are worked out only for one that is.
+        const Quaternion& q = e.object->transform().LocalRotation();
+        if (q.x != 0 || q.y != 0 || q.z != 0) turn = glm::radians(e.object->transform().LocalEulerAngles().z);
+    }
     auto put = [&](GLuint texture, float u0, float v0, float u1, float v1) {
         if (turn == 0) {
             m_batch.Add(texture, r.x, r.y, r.x + r.width * fill, r.y + r.height, u0, v0, u1, v1, tint);
