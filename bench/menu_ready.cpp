@@ -30,13 +30,13 @@
 #include <vector>
 
 #include "bench/BenchFolders.h"
+#include "bench/BenchGame.h"
 #include "content/Ahead.h"
 #include "content/Content.h"
 #include "desktop/DesktopBackend.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Scenes.h"
 #include "engine/SceneObject.h"
@@ -150,8 +150,7 @@ Result RunGame(const std::string& data, bool ahead) {
     content::ConfigureGeneratedContent(data, !Windowed());
     content::SetMakingAhead(ahead);
     engine::Engine engine(Config());
-    engine::Random::Seed(7);
-    content::RegisterContent(content::GameOptions{.seed = 7});
+    bench::StartGame(content::GameOptions{.seed = 7});
     engine::Scenes::LoadScene("LogoScene");
     const auto menuTakesInput = [] {
         const QelTouchSlicer* slicer = QelTouchSlicer::currentSlicer.Get();

@@ -17,9 +17,9 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/BenchFolders.h"
+#include "bench/BenchGame.h"
 #include "content/Content.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Report.h"
 #include "content/procedural/FruitMeshes.h"
 #include "content/scenes/SceneKit.h"
@@ -516,8 +516,7 @@ void BM_ArcadeRoundFrame(benchmark::State& state) {
         config.backend = std::move(backend);
         config.fixedFrameDelta = 1.0 / 60.0;
         Engine engine(std::move(config));
-        Random::Seed(7);
-        content::RegisterContent(content::GameOptions{.autoplay = true, .autoplayMode = "Arcade", .seed = 7});
+        bench::StartGame(content::GameOptions{.autoplay = true, .autoplayMode = "Arcade", .seed = 7});
         Scenes::LoadScene("ArcadeModeScene");
         // The game asks for 60 Hz pacing as it starts; the frame's own time is what is wanted.
         const auto frame = [&engine] {

@@ -12,13 +12,13 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/BenchFolders.h"
+#include "bench/BenchGame.h"
 #include "content/Content.h"
 #include "content/autoplay/Autoplayer.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Templates.h"
 #include "game/CutEffectPool.h"
@@ -73,8 +73,7 @@ void BM_ArcadeRoundWithAutoplay(benchmark::State& state) {
     for (auto _ : state) {
         bench::StartWithEmptyData(data);
         engine::Engine engine;
-        engine::Random::Seed(7);
-        content::RegisterContent(content::GameOptions{.autoplay = true, .autoplayMode = "Arcade", .seed = 7});
+        bench::StartGame(content::GameOptions{.autoplay = true, .autoplayMode = "Arcade", .seed = 7});
         engine::Scenes::LoadScene("ArcadeModeScene");
         double total = 0, busiest = 0;
         long long allocatingFrames = 0, allocations = 0;
@@ -117,8 +116,7 @@ void BM_MainMenuWithServices(benchmark::State& state) {
     for (auto _ : state) {
         bench::StartWithEmptyData(data);
         engine::Engine engine;
-        engine::Random::Seed(7);
-        content::RegisterContent(content::GameOptions{.seed = 7});
+        bench::StartGame(content::GameOptions{.seed = 7});
         engine::Scenes::LoadScene("MainMenuScene");
         constexpr int kSettle = 10 * 60, kMeasured = 30 * 60;
         long long allocatingFrames = 0, allocations = 0;
@@ -169,8 +167,7 @@ void BM_WholeRound(benchmark::State& state, RoundCase round) {
     for (auto _ : state) {
         bench::StartWithEmptyData(data);
         engine::Engine engine;
-        engine::Random::Seed(round.seed);
-        content::RegisterContent(content::GameOptions{.autoplay = true, .autoplayMode = mode, .seed = round.seed});
+        bench::StartGame(content::GameOptions{.autoplay = true, .autoplayMode = mode, .seed = round.seed});
         engine::Scenes::LoadScene(mode + "ModeScene");
         long long allocatingFrames = 0, allocations = 0, measured = 0;
         int endedAt = -1;

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "bench/BenchFolders.h"
+#include "bench/BenchGame.h"
 #include "content/Content.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
-#include "engine/Random.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ void BM_LongestSceneLoadFrame(benchmark::State& state) {
     for (auto _ : state) {
         bench::StartWithEmptyData(data);
         engine::Engine engine;
-        engine::Random::Seed(7);
-        content::RegisterContent(content::GameOptions{.seed = 7});
+        bench::StartGame(content::GameOptions{.seed = 7});
         engine::Scenes::LoadScene("MainMenuScene");
         const double menu = LongestFrame(engine, 60);
         engine::Scenes::LoadScene("ArcadeModeScene");

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "content/Content.h"
 #include "content/templates/GameplayTemplates.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
-#include "engine/Random.h"
 #include "engine/Templates.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -139,8 +139,7 @@ void BM_WorstLoadArcade(benchmark::State& state) {
     long long frames = 0;
     {
         engine::Engine engine;
-        engine::Random::Seed(7);
-        content::RegisterContent(content::GameOptions{.seed = 7});
+        bench::StartGame(content::GameOptions{.seed = 7});
         engine::Scenes::LoadScene("ArcadeModeScene");
         engine.RunFrames(4 * 60);  // past the lead-in: the round runs
         Load load;
