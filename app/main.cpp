@@ -163,6 +163,11 @@ int main(int argc, char** argv) {
         engine.Frame();
         playTime += PlayTimeOfFrame();
     }
+    // The window opens while the first frame's logic runs, so it may fail only now.
+    if (const std::string_view failure = engine.backend().Failure(); !failure.empty()) {
+        std::fprintf(stderr, "pomvander: %.*s\n", static_cast<int>(failure.size()), failure.data());
+        return 1;
+    }
 
     int status = 0;
     std::string error;

@@ -116,3 +116,15 @@ TEST(HostileRun, WindowLargerThanTheScreenIsLimitedToIt) {
     EXPECT_LE(width, 1280);
     EXPECT_LE(height, 720);
 }
+
+// The window opens while the first scene starts; a display that is named but not there is
+// found out only then, and the run must still fail with the reason rather than end as if played.
+TEST(HostileRun, DisplayThatIsNotThereFailsWithTheReason) {
+    const std::string report = testing::TempDir() + "no-display-report.json";
+    fs::remove(report);
+    const RunResult run = Shell("ALSOFT_DRIVERS=null DISPLAY=:987 WAYLAND_DISPLAY= SDL_VIDEODRIVER= $BIN --frames 30 --report " + report);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("pomvander: cannot open a window"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("first frame shown"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(report)) << "a run that never had its window reports nothing";
+}

@@ -68,100 +68,44 @@ double MillisecondsSinceProcessStart() {
     return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - static_cast<double>(start) / ticks) * 1000.0;
 }
 
-class DesktopBackend final : public Backend {
-public:
-    ~DesktopBackend() override;
-    bool Open(const DesktopOptions& options, std::string& error);
-
-    const char* Name() const override { return "desktop"; }
-    bool IsHeadless() const override { return false; }
-    int ScreenWidth() const override { return m_drawableWidth; }
-    int ScreenHeight() const override { return m_drawableHeight; }
-    bool PollEvents() override;
-    double TakeHeldSeconds() override;
-    void Render(Engine& engine) override;
-    void Present(int targetFrameRate) override;
-
-    bool ReadFramePixels(int& width, int& height, std::vector<uint8_t>& rgba) override {
-        return m_renderer && m_renderer->ReadPixels(width, height, rgba);
-    }
-    gl::Renderer& renderer() { return *m_renderer; }
-
-private:
-    bool Handle(const SDL_Event& e);
-    void HandleWindow(const SDL_WindowEvent& e);
-    void SetInactive(bool inactive);
-    void UpdateSizes();
-    void ToggleFullscreen();
-    Vector2 FromWindowPoint(int x, int y) const;
-    int FingerIndex(SDL_FingerID id, bool add);
-    void ReleaseFinger(SDL_FingerID id);
-    void OpenAccelerometer();
-    void Pace(int targetFrameRate);
-
-    DesktopOptions m_options;
-    SDL_Window* m_window = nullptr;
-    SDL_GLContext m_context = nullptr;
-    SDL_Sensor* m_accelerometer = nullptr;
-    std::unique_ptr<gl::Renderer> m_renderer;
-    bool m_audioInstalled = false;
-    int m_windowWidth = 0, m_windowHeight = 0;
-    int m_drawableWidth = 1, m_drawableHeight = 1;
-    bool m_fullscreen = false;
-    bool m_vsync = false;
-    int m_refreshRate = 0;
-    bool m_minimised = false, m_unfocused = false, m_inactive = false;
-    bool m_exposed = false;  // the window system asked for the picture again
-    bool m_cursorShown = true;
-    double m_heldSeconds = 0;  // spent waiting in the background since the engine last asked
-    std::vector<std::pair<SDL_FingerID, int>> m_fingers;
-    Clock::time_point m_deadline{};
-    bool m_shownFirstFrame = false;
+// What opening the window makes. Filled on the thread that opens it, where nothing else of the
+// game is touched; the backend takes it over on the main thread.
+struct OpenedWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_Sensor* accelerometer = nullptr;
+    std::unique_ptr<gl::Renderer> renderer;
+    bool vsync = false;
+    int refreshRate = 0;
+    std::string error;  // empty when the window is ready to draw
 };
 
-// [SECTION] Window
-
-DesktopBackend::~DesktopBackend() {
-    if (m_audioInstalled) AudioDevice::Install(nullptr);  // back to the silent device before OpenAL goes
-    ShareSheet::SetClipboard(nullptr);
-    m_renderer.reset();
-    if (m_accelerometer) SDL_SensorClose(m_accelerometer);
-    if (m_context) SDL_GL_DeleteContext(m_context);
-    if (m_window) SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
+SDL_Sensor* OpenAccelerometer() {
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return nullptr;
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        if (SDL_Sensor* sensor = SDL_SensorOpen(i)) {
+            Log::Info(std::string("desktop: accelerometer ") + SDL_SensorGetName(sensor));
+            return sensor;
+        }
+    }
+    return nullptr;
 }
 
-bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
-    m_options = options;
-    const std::string howToRunText = "run " + options.programName + " in a desktop session, or with --headless";
-    const char* howToRun = howToRunText.c_str();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-#if defined(__linux__) && !defined(__ANDROID__)
-    // Said before SDL tries Wayland and X11 in turn and they print their own complaints.
-    if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); " + std::string(howToRun);
-        return false;
-    }
-#endif
-    // Opening the sound device takes as long as a small part of the window's opening and has
-    // nothing to do with it: both go at once. Declared before the thread, so that a return
-    // on the way joins the thread before the results go.
-    std::unique_ptr<AudioDevice> audioDevice;
-    std::string audioError;
-    std::jthread audioOpening;
-    if (options.audio) audioOpening = std::jthread([&] { audioDevice = al::CreateOpenALDevice(audioError); });
-    // Without a session bus, D-Bus would start dbus-launch through PATH to make one: the game starts no programs.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+// SDL, the GL context and the renderer's programs (the renderer itself is made on the main
+// thread: its UI layout joins the engine's list); the context is left current on no thread.
+// Whatever was made before a failure stays in `out` for the backend to free.
+void OpenWindow(const DesktopOptions& options, const std::string& howToRun, const char* askedDriver, OpenedWindow& out) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window: no display (") + SDL_GetError() + "); " + howToRun;
-        return false;
+        out.error = std::string("cannot open a window: no display (") + SDL_GetError() + "); " + howToRun;
+        return;
     }
     // With no display SDL falls back to drawing off screen; that is only wanted when asked for
     // (tests and benchmarks set SDL_VIDEODRIVER=offscreen).
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-        error = std::string("cannot open a window: no display (SDL found only its ") + driver + " driver); " + howToRun;
-        return false;
+    if ((driver == "offscreen" || driver == "dummy") && !(askedDriver && driver == askedDriver)) {
+        out.error = std::string("cannot open a window: no display (SDL found only its ") + driver + " driver); " + howToRun;
+        return;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -196,48 +140,200 @@ bool DesktopBackend::Open(const DesktopOptions& options, std::string& error) {
         width = display.w;
         height = display.h;
     }
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (!m_window) {
-        error = std::string("cannot open a window (") + SDL_GetError() + "); " + howToRun;
+    out.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!out.window) {
+        out.error = std::string("cannot open a window (") + SDL_GetError() + "); " + howToRun;
+        return;
+    }
+    out.context = SDL_GL_CreateContext(out.window);
+    if (!out.context) {
+        out.error = std::string("cannot make an OpenGL ES 3.0 context (") + SDL_GetError() + "); " + howToRun;
+        return;
+    }
+    SDL_GL_MakeCurrent(out.window, out.context);
+    PinGlDriver();
+    // GLX under Xvfb refuses swap intervals; the pacing sleeps instead.
+    out.vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(out.window)), &mode) == 0) out.refreshRate = mode.refresh_rate;
+
+    std::string reason;
+    if (!out.renderer->Init(reason)) {
+        out.error = "cannot draw: " + reason + "; " + howToRun;
+    } else {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(out.window, &w, &h);
+        Log::Info(std::string("desktop: ") + driver + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(w) + "x" + std::to_string(h) +
+                  (out.vsync ? ", vsync" : ""));
+        out.accelerometer = OpenAccelerometer();
+    }
+    SDL_GL_MakeCurrent(out.window, nullptr);
+}
+
+class DesktopBackend final : public Backend {
+public:
+    ~DesktopBackend() override;
+    /// Checks what can be checked at once and starts opening the window, on its own thread
+    /// when `inBackground` (the game meanwhile starts its first scene), else here.
+    bool Start(const DesktopOptions& options, bool inBackground, std::string& error);
+    /// Waits for the window and takes it over on this thread; false with the reason when it
+    /// could not open.
+    bool Finish(std::string& error);
+
+    const char* Name() const override { return "desktop"; }
+    bool IsHeadless() const override { return false; }
+    int ScreenWidth() const override { return m_drawableWidth; }
+    int ScreenHeight() const override { return m_drawableHeight; }
+    bool PollEvents() override;
+    double TakeHeldSeconds() override;
+    void Render(Engine& engine) override;
+    void Present(int targetFrameRate) override;
+    std::string_view Failure() const override { return m_failure; }
+
+    bool ReadFramePixels(int& width, int& height, std::vector<uint8_t>& rgba) override {
+        return m_renderer && m_renderer->ReadPixels(width, height, rgba);
+    }
+    gl::Renderer& renderer() { return *m_renderer; }
+
+private:
+    bool Handle(const SDL_Event& e);
+    void HandleWindow(const SDL_WindowEvent& e);
+    void SetInactive(bool inactive);
+    void UpdateSizes();
+    void ToggleFullscreen();
+    Vector2 FromWindowPoint(int x, int y) const;
+    int FingerIndex(SDL_FingerID id, bool add);
+    void ReleaseFinger(SDL_FingerID id);
+    void InstallAudio();
+    void Pace(int targetFrameRate);
+
+    DesktopOptions m_options;
+    std::string m_howToRun;
+    enum class Stage { Closed, Opening, Open, Failed };
+    Stage m_stage = Stage::Closed;
+    // An SDL thread rather than a std::thread: SDL frees what it keeps per thread only for its own.
+    SDL_Thread* m_opening = nullptr;  // fills m_opened
+    const char* m_askedDriver = nullptr;
+    OpenedWindow m_opened;  // taken over by Finish
+    std::string m_failure;
+    std::jthread m_audioOpening;  // fills m_audioDevice and m_audioError
+    std::unique_ptr<AudioDevice> m_audioDevice;
+    std::string m_audioError;
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    SDL_Sensor* m_accelerometer = nullptr;
+    std::unique_ptr<gl::Renderer> m_renderer;
+    bool m_audioInstalled = false;
+    int m_windowWidth = 0, m_windowHeight = 0;
+    int m_drawableWidth = 1, m_drawableHeight = 1;
+    bool m_fullscreen = false;
+    bool m_vsync = false;
+    int m_refreshRate = 0;
+    bool m_minimised = false, m_unfocused = false, m_inactive = false;
+    bool m_exposed = false;  // the window system asked for the picture again
+    bool m_cursorShown = true;
+    double m_heldSeconds = 0;  // spent waiting in the background since the engine last asked
+    std::vector<std::pair<SDL_FingerID, int>> m_fingers;
+    Clock::time_point m_deadline{};
+    bool m_shownFirstFrame = false;
+};
+
+// [SECTION] Window
+
+DesktopBackend::~DesktopBackend() {
+    // A window still opening is waited for, so that what it made can be freed.
+    std::string ignored;
+    if (m_stage == Stage::Opening) Finish(ignored);
+    if (m_audioInstalled) AudioDevice::Install(nullptr);  // back to the silent device before OpenAL goes
+    if (m_audioOpening.joinable()) m_audioOpening.join();
+    m_audioDevice.reset();
+    ShareSheet::SetClipboard(nullptr);
+    if (m_renderer && m_context) SDL_GL_MakeCurrent(m_window, m_context);
+    m_renderer.reset();
+    if (m_accelerometer) SDL_SensorClose(m_accelerometer);
+    if (m_context) SDL_GL_DeleteContext(m_context);
+    if (m_window) SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
+}
+
+bool DesktopBackend::Start(const DesktopOptions& options, bool inBackground, std::string& error) {
+    m_options = options;
+    m_howToRun = "run " + options.programName + " in a desktop session, or with --headless";
+    // Until the window says otherwise, the screen is the size asked for.
+    m_drawableWidth = m_windowWidth = std::max(1, options.width);
+    m_drawableHeight = m_windowHeight = std::max(1, options.height);
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Said before SDL tries Wayland and X11 in turn and they print their own complaints.
+    if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); " + m_howToRun;
         return false;
     }
+#endif
+    // Without a session bus, D-Bus would start dbus-launch through PATH to make one: the game
+    // starts no programs. Set here, before any other thread reads the environment.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // Nothing in the game takes typed text, so X's input method needs no compose sequences:
+    // reading the locale's table (half a megabyte, a character at a time) was the largest part
+    // of SDL's start on X11. A table the user names stays theirs.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Opening the sound device has nothing to do with the window: both go at once.
+    if (options.audio) m_audioOpening = std::jthread([this] { m_audioDevice = al::CreateOpenALDevice(m_audioError); });
     m_fullscreen = options.fullscreen;
-    m_context = SDL_GL_CreateContext(m_window);
-    if (!m_context) {
-        error = std::string("cannot make an OpenGL ES 3.0 context (") + SDL_GetError() + "); " + howToRun;
+    m_stage = Stage::Opening;
+    m_askedDriver = asked;
+    m_opened.renderer = std::make_unique<gl::Renderer>();
+    const auto open = [](void* backend) {
+        auto& self = *static_cast<DesktopBackend*>(backend);
+        OpenWindow(self.m_options, self.m_howToRun, self.m_askedDriver, self.m_opened);
+        return 0;
+    };
+    if (inBackground) m_opening = SDL_CreateThread(open, "window", this);
+    if (!m_opening) open(this);  // in the foreground, or no thread to be had
+    return inBackground || Finish(error);
+}
+
+bool DesktopBackend::Finish(std::string& error) {
+    if (m_stage != Stage::Opening) {
+        error = m_failure;
+        return m_stage == Stage::Open;
+    }
+    const Clock::time_point waitFrom = Clock::now();
+    if (m_opening) SDL_WaitThread(std::exchange(m_opening, nullptr), nullptr);
+    m_window = std::exchange(m_opened.window, nullptr);
+    m_context = std::exchange(m_opened.context, nullptr);
+    m_accelerometer = std::exchange(m_opened.accelerometer, nullptr);
+    m_renderer = std::move(m_opened.renderer);
+    m_vsync = m_opened.vsync;
+    m_refreshRate = m_opened.refreshRate;
+    if (!m_opened.error.empty()) {
+        m_stage = Stage::Failed;
+        error = m_failure = m_opened.error;
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    PinGlDriver();
-    // GLX under Xvfb refuses swap intervals; the pacing sleeps instead.
-    m_vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(m_window)), &mode) == 0) m_refreshRate = mode.refresh_rate;
-    UpdateSizes();
-
-    m_renderer = std::make_unique<gl::Renderer>();
-    std::string reason;
-    if (!m_renderer->Init(reason)) {
-        error = "cannot draw: " + reason + "; " + howToRun;
-        return false;
-    }
-    OpenAccelerometer();
+    m_stage = Stage::Open;
+    InstallAudio();
     // The share stand-in leaves text and link where the user can paste them.
     ShareSheet::SetClipboard([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
-    if (options.audio) {
-        audioOpening.join();
-        if (audioDevice) {
-            AudioDevice::Install(std::move(audioDevice));
-            m_audioInstalled = true;
-        } else {
-            Log::Warning("sound: " + audioError + "; the game runs silent");
-        }
-    }
-    Log::Info(std::string("desktop: ") + SDL_GetCurrentVideoDriver() + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(m_drawableWidth) + "x" +
-              std::to_string(m_drawableHeight) + (m_vsync ? ", vsync" : ""));
+    UpdateSizes();
+    m_heldSeconds += std::chrono::duration<double>(Clock::now() - waitFrom).count();
     return true;
+}
+
+// Sound starts with the first picture: anything played before it waits, paused.
+void DesktopBackend::InstallAudio() {
+    if (!m_audioOpening.joinable()) return;
+    m_audioOpening.join();
+    if (m_audioDevice) {
+        AudioDevice::Install(std::move(m_audioDevice));
+        m_audioInstalled = true;
+        if (!m_shownFirstFrame) AudioDevice::Current().SetPaused(true);
+    } else {
+        Log::Warning("sound: " + m_audioError + "; the game runs silent");
+    }
 }
 
 void DesktopBackend::UpdateSizes() {
@@ -258,19 +354,9 @@ void DesktopBackend::ToggleFullscreen() {
     UpdateSizes();
 }
 
-void DesktopBackend::OpenAccelerometer() {
-    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
-    for (int i = 0; i < SDL_NumSensors(); ++i) {
-        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
-        m_accelerometer = SDL_SensorOpen(i);
-        if (m_accelerometer) {
-            Log::Info(std::string("desktop: accelerometer ") + SDL_SensorGetName(m_accelerometer));
-            return;
-        }
-    }
-}
-
 void DesktopBackend::Render(Engine& engine) {
+    std::string error;
+    if (m_stage != Stage::Open && !Finish(error)) return;
     UpdateSizes();
     m_renderer->Render(engine, m_drawableWidth, m_drawableHeight);
 }
@@ -378,6 +464,12 @@ bool DesktopBackend::Handle(const SDL_Event& e) {
 }
 
 bool DesktopBackend::PollEvents() {
+    if (m_stage == Stage::Failed) return false;
+    // The first frame's logic runs while the window opens; only its sound is needed now.
+    if (m_stage == Stage::Opening) {
+        InstallAudio();
+        return true;
+    }
     SDL_Event e;
     if (Cursor::Visible() != m_cursorShown) {
         m_cursorShown = Cursor::Visible();
@@ -404,10 +496,12 @@ double DesktopBackend::TakeHeldSeconds() { return std::exchange(m_heldSeconds, 0
 // [SECTION] Pacing
 
 void DesktopBackend::Present(int targetFrameRate) {
+    if (m_stage != Stage::Open) return;
     m_renderer->Present(m_drawableWidth, m_drawableHeight);
     SDL_GL_SwapWindow(m_window);
     if (!m_shownFirstFrame) {
         m_shownFirstFrame = true;
+        if (m_audioInstalled) AudioDevice::Current().SetPaused(m_inactive || Audio::Paused());
         // Straight to stderr: the game switches its log off while it loads, and start-up time
         // is still wanted from a release run.
         std::fprintf(stderr, "desktop: first frame shown %d ms after the process started\n",
@@ -434,12 +528,18 @@ void DesktopBackend::Pace(int targetFrameRate) {
 
 std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std::string& error) {
     auto backend = std::make_unique<DesktopBackend>();
-    if (!backend->Open(options, error)) return nullptr;
+    if (!backend->Start(options, false, error)) return nullptr;
+    return backend;
+}
+
+std::unique_ptr<Backend> StartDesktopBackend(const DesktopOptions& options, std::string& error) {
+    auto backend = std::make_unique<DesktopBackend>();
+    if (!backend->Start(options, true, error)) return nullptr;
     return backend;
 }
 
 extern "C" __attribute__((visibility("default"))) Backend* pomvander_desktop_backend(const DesktopOptions* options, std::string* error) {
-    return CreateDesktopBackend(*options, *error).release();
+    return StartDesktopBackend(*options, *error).release();
 }
 
 // [SECTION] Screenshots

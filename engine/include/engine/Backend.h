@@ -2,6 +2,7 @@
 // What a platform backend gives the engine: a screen, events, drawing and pacing.
 // Headless: fixed screen, no drawing. Desktop: an SDL2 window with OpenGL ES 3.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/Screen.h"
@@ -32,6 +33,9 @@ public:
         (void)width, (void)height, (void)rgba;
         return false;
     }
+    /// Why the backend cannot go on (a window that opened in the background failed); empty
+    /// while it can. A failed backend asks to quit at its next PollEvents.
+    virtual std::string_view Failure() const { return {}; }
 };
 
 class HeadlessBackend : public Backend {

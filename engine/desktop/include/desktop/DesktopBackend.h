@@ -34,9 +34,15 @@ struct DesktopOptions {
 /// Opens the window. Null with a one-line `error` when there is no display or no usable GL.
 std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std::string& error);
 
-/// The same from the desktop module (libpomvander_desktop.so), for programs that load the backend
-/// only when they open a window: the module's one entry point, and its type. The caller owns the
-/// backend it returns.
+/// Starts opening the window on a thread of its own and returns at once, so that the first
+/// frame's logic runs meanwhile: its first Render waits for the window. Null with `error` only
+/// for what shows at once (no display at all); a later failure is the backend's Failure().
+/// Sound is installed at the first PollEvents and starts with the first picture.
+std::unique_ptr<Backend> StartDesktopBackend(const DesktopOptions& options, std::string& error);
+
+/// StartDesktopBackend from the desktop module (libpomvander_desktop.so), for programs that load
+/// the backend only when they open a window: the module's one entry point, and its type. The
+/// caller owns the backend it returns.
 inline constexpr const char* kDesktopEntry = "pomvander_desktop_backend";
 using DesktopEntry = Backend* (*)(const DesktopOptions* options, std::string* error);
 

@@ -150,6 +150,14 @@ bool Renderer::Init(std::string& error) {
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     SetVertexLayout({{kPosition, 2, GL_FLOAT, 0}, {kUv, 2, GL_FLOAT, 2 * sizeof(float)}}, 4 * sizeof(float));
     glBindVertexArray(0);
+    return CheckErrors("renderer set-up") || true;
+}
+
+// [SECTION] Frame
+
+// On the first frame, not in Init: the window may open on another thread while the game
+// fills its report.
+void Renderer::PublishReport() {
     Report::SetSection("render.passes", [this] {
         const PassCounts& p = m_passes;
         return nlohmann::json{{"full_screen_blended_last", p.last},
@@ -164,10 +172,8 @@ bool Renderer::Init(std::string& error) {
                               {"at_load", u.atLoad},
                               {"after_load_frame", u.deferred}};
     });
-    return CheckErrors("renderer set-up") || true;
 }
 
-// [SECTION] Frame
 
 // A software driver builds machine code for each program and draw state at its first draw,
 // several milliseconds each: left to the first frame of a scene, that is a stall the player
@@ -311,6 +317,7 @@ void Renderer::Prepare(Engine& engine) {
 
 void Renderer::Render(Engine& engine, int width, int height) {
     m_stats = RenderStats{};
+    if (!m_haveFrame) PublishReport();
     width = std::max(1, width), height = std::max(1, height);
     const bool loadFrame = SceneLoaded(engine);
     if (m_haveFrame) m_shaders.BuildDeferred();

@@ -107,6 +107,7 @@ private:
     };
 
     void WarmUp(int step);
+    void PublishReport();
     void Gather(Engine& engine);
     bool SceneLoaded(Engine& engine);
     void Prepare(Engine& engine);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 #include "engine/Log.h"
@@ -91,7 +92,10 @@ int BitmapScale(int pixelSize) { return std::max(1, static_cast<int>(std::lround
 
 }  // namespace
 
-TextAtlas::TextAtlas() : m_pixels(static_cast<size_t>(kSize) * kSize, 0) { Reset(); }
+TextAtlas::TextAtlas() : m_pixels(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(kSize) * kSize, 1))) {
+    if (!m_pixels) throw std::bad_alloc();
+    Reset();
+}
 TextAtlas::~TextAtlas() = default;
 
 void TextAtlas::LoadFonts(const std::string& regularPath, const std::string& boldPath) {
@@ -156,9 +160,10 @@ void TextAtlas::UseBitmapFont() {
 void TextAtlas::Reset() {
     m_glyphs.clear();
     m_metrics.clear();
-    std::fill(m_pixels.begin(), m_pixels.end(), 0);
+    // Glyphs lie on the shelves filled so far; the rows below them were never written.
+    std::fill_n(m_pixels.get(), static_cast<size_t>(std::min(kSize, m_shelfY + m_shelfHeight)) * kSize, uint8_t{0});
     constexpr int white = 4;
-    for (int y = 0; y < white; ++y) std::fill_n(&m_pixels[static_cast<size_t>(y) * kSize], white, uint8_t{255});
+    for (int y = 0; y < white; ++y) std::fill_n(m_pixels.get() + static_cast<size_t>(y) * kSize, white, uint8_t{255});
     m_shelfX = white + kPadding;
     m_shelfY = 0;
     m_shelfHeight = white + kPadding;
@@ -270,7 +275,7 @@ Glyph TextAtlas::Rasterise(uint32_t codepoint, int pixelSize, bool bold) {
         // FreeType's slot was not touched by Reset, and the bitmap font's buffer is ours.
     }
     for (int row = 0; row < g.height; ++row)
-        std::memcpy(&m_pixels[static_cast<size_t>(g.y + row) * kSize + static_cast<size_t>(g.x)], source + row * pitch,
+        std::memcpy(m_pixels.get() + static_cast<size_t>(g.y + row) * kSize + static_cast<size_t>(g.x), source + row * pitch,
                     static_cast<size_t>(g.width));
     m_dirtyTop = std::min(m_dirtyTop, g.y);
     // With the padding row below: a stretched glyph's filtering reads into it.

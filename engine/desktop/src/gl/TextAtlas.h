@@ -3,6 +3,7 @@
 // the layout of a text into glyph quads. Nothing here touches GL: the UI renderer uploads
 // the dirty rows, and tests lay out text without a context.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +63,7 @@ public:
     static constexpr float kWhiteU = 2.0f / kSize, kWhiteV = 2.0f / kSize;
 
     /// Coverage, one byte per pixel, row 0 at the top.
-    const uint8_t* Pixels() const { return m_pixels.data(); }
+    const uint8_t* Pixels() const { return m_pixels.get(); }
     /// Rows [dirtyTop, dirtyBottom) changed since the last ClearDirty.
     bool Dirty() const { return m_dirtyTop < m_dirtyBottom; }
     int DirtyTop() const { return m_dirtyTop; }
@@ -82,7 +83,12 @@ private:
     std::string m_regularPath;
     std::unordered_map<uint64_t, Glyph> m_glyphs;
     std::unordered_map<uint32_t, LineMetrics> m_metrics;
-    std::vector<uint8_t> m_pixels;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // From calloc: the pages of an atlas this large stay untouched, and cost nothing, until a
+    // glyph lands on them.
+    std::unique_ptr<uint8_t[], Free> m_pixels;
     int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
     int m_dirtyTop = 0, m_dirtyBottom = kSize;
     int m_generation = 0;
