@@ -159,6 +159,7 @@ void OpenWindow(const DesktopOptions& options, const std::string& howToRun, cons
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(out.window)), &mode) == 0) out.refreshRate = mode.refresh_rate;
 
     std::string reason;
+    out.renderer->DrawFirstFrameStraightToWindow(options.firstFrameStraightToWindow);
     if (!out.renderer->Init(reason)) {
         out.error = "cannot draw: " + reason + "; " + howToRun;
     } else {

@@ -33,10 +33,10 @@ class DesktopRender : public ::testing::Test {
 protected:
     void SetUp() override { Open(320, 180); }
 
-    void Open(int w, int h, bool pauseWhenInactive = false) {
+    void Open(int w, int h, bool pauseWhenInactive = false, bool firstFrameStraight = false) {
         engine.reset();
         std::string error;
-        auto backend = desktoptest::OpenHiddenWindow(w, h, error, pauseWhenInactive);
+        auto backend = desktoptest::OpenHiddenWindow(w, h, error, pauseWhenInactive, firstFrameStraight);
         if (!backend) GTEST_SKIP() << "no GL context: " << error;
         EngineConfig config;
         config.backend = std::move(backend);
@@ -383,6 +383,57 @@ TEST_F(DesktopRender, FadeOverlayCoversSceneAndUiAndScreenshotIsThatFrame) {
     ASSERT_NE(png, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(png, png + w * h * 4), rgba);
     stbi_image_free(png);
+}
+
+// Reads the frame at its end, before it is shown: a first frame drawn straight into the window
+// can be read only then.
+class EndOfFrameReader : public Component {
+public:
+    std::vector<uint8_t> rgba;
+    bool read = false;
+    void OnCreate() override {
+        StartRoutine([](EndOfFrameReader& self) -> Routine {
+            co_await Wait::EndOfFrame();
+            int w = 0, h = 0;
+            self.read = ReadFramePixels(Engine::Current().backend(), w, h, self.rgba);
+        }(*this));
+    }
+};
+
+// A launch's first frame of UI alone goes straight into the window, not through the frame
+// target: it must show just what the target would have, and not claim to be readable once shown.
+TEST_F(DesktopRender, FirstFrameStraightIntoTheWindowShowsWhatTheFrameTargetWould) {
+    const auto build = [this] {
+        AddCamera({0, 0.5f, 0, 1});
+        SceneObject& canvasObject = CreateObject("Canvas");
+        canvasObject.Add<ui::Canvas>().referenceSize = {320, 180};
+        SceneObject& panel = CreateObject("Panel", &canvasObject.transform());
+        panel.Add<ui::UIRect>().size = {120, 60};
+        panel.Add<ui::Image>().color = {1, 0, 0, 0.5f};
+        SceneObject& label = CreateObject("Label", &canvasObject.transform());
+        label.Add<ui::UIRect>().size = {300, 40};
+        label.Add<ui::Text>().text = "VENNOR";
+        return &CreateObject("reader").Add<EndOfFrameReader>();
+    };
+    std::vector<uint8_t> throughTarget;
+    for (const bool straight : {false, true}) {
+        Open(320, 180, false, straight);
+        if (!engine) return;
+        EndOfFrameReader* reader = build();
+        engine->Frame();
+        ASSERT_TRUE(reader->read) << (straight ? "straight" : "through the target");
+        int w = 0, h = 0;
+        std::vector<uint8_t> afterwards;
+        EXPECT_EQ(ReadFramePixels(engine->backend(), w, h, afterwards), !straight) << "once shown, only the target can be read";
+        if (!straight) {
+            throughTarget = reader->rgba;
+            continue;
+        }
+        EXPECT_EQ(reader->rgba, throughTarget) << "straight into the window looks the same";
+        engine->Frame();
+        EXPECT_TRUE(ReadFramePixels(engine->backend(), w, h, afterwards)) << "later frames go through the target";
+        EXPECT_EQ(afterwards, throughTarget);
+    }
 }
 
 // Platform events as SDL delivers them, through the backend into the frame's input.

@@ -11,7 +11,7 @@
 namespace desktoptest {
 
 inline std::unique_ptr<engine::Backend> OpenHiddenWindow(int width, int height, std::string& error,
-                                                         bool pauseWhenInactive = false) {
+                                                         bool pauseWhenInactive = false, bool firstFrameStraight = false) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine::DesktopOptions options;
     options.width = width;
@@ -19,6 +19,7 @@ inline std::unique_ptr<engine::Backend> OpenHiddenWindow(int width, int height, 
     options.hidden = true;
     options.audio = false;
     options.pauseWhenInactive = pauseWhenInactive;
+    options.firstFrameStraightToWindow = firstFrameStraight;
     return engine::CreateDesktopBackend(options, error);
 }
 

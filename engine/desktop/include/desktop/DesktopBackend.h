@@ -29,6 +29,9 @@ struct DesktopOptions {
     bool hidden = false;
     /// Open an OpenAL device; without one (or when it fails) sound is silent but keeps time.
     bool audio = true;
+    /// A first frame of UI alone skips the frame target and goes straight into the window, as a
+    /// launch wants; that frame cannot be read back once shown.
+    bool firstFrameStraightToWindow = false;
 };
 
 /// Opens the window. Null with a one-line `error` when there is no display or no usable GL.

@@ -338,9 +338,16 @@ void Renderer::Render(Engine& engine, int width, int height) {
     const bool draws3D = !m_meshRenderers.empty() || !m_sprites.empty() || !m_particles.empty() || !m_trails.empty() ||
                          !m_allEffects.empty() || m_haveFrame;
     if (draws3D) m_shaders.BuildDeferred();
-    m_frame.Resize(width, height, draws3D);
+    m_frameInWindow = m_firstFrameStraight && !m_haveFrame && !draws3D && !m_recording;
+    m_presented = false;
+    if (m_frameInWindow) {
+        m_window.width = width, m_window.height = height;
+    } else {
+        m_frame.Resize(width, height, draws3D);
+    }
+    const Target& target = m_frameInWindow ? m_window : m_frame;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frame.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
     if (m_cameras.empty()) {
         glClearColor(0, 0, 0, 1);
@@ -352,7 +359,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
         for (const auto& [object, effect] : m_allEffects)
             if (object == &camera.sceneObject()) m_effects.push_back(effect);
         if (m_effects.empty()) {
-            DrawCamera(camera, m_frame, i == 0);
+            DrawCamera(camera, target, i == 0);
         } else {
             m_scene.Resize(width, height, true);
             DrawCamera(camera, m_scene, true);
@@ -362,7 +369,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
     }
 
     // Overlays: UI canvases, then the immediate-mode textures over everything.
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frame.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -399,6 +406,8 @@ void Renderer::Render(Engine& engine, int width, int height) {
 
 void Renderer::Present(int windowWidth, int windowHeight) {
     if (!m_haveFrame) return;
+    m_presented = true;
+    if (m_frameInWindow) return;  // already there
     // A textured quad rather than glBlitFramebuffer: Mesa builds its blit shaders on first use,
     // which costs a third of the start-up budget, while this program is already in use.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -415,11 +424,13 @@ void Renderer::Present(int windowWidth, int windowHeight) {
 }
 
 bool Renderer::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
-    if (!m_haveFrame) return false;
-    width = m_frame.width, height = m_frame.height;
+    // After the swap a window's back buffer holds nothing defined.
+    if (!m_haveFrame || (m_frameInWindow && m_presented)) return false;
+    const Target& source = m_frameInWindow ? m_window : m_frame;
+    width = source.width, height = source.height;
     const size_t row = static_cast<size_t>(width) * 4;
     rgba.resize(row * static_cast<size_t>(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -65,8 +65,13 @@ public:
     void Render(Engine& engine, int width, int height);
     /// Copies the last frame to the default framebuffer (the window's back buffer).
     void Present(int windowWidth, int windowHeight);
-    /// The last frame, RGBA with row 0 at the top. False before the first frame.
+    /// The last frame, RGBA with row 0 at the top. False before the first frame, and for a
+    /// first frame drawn straight into the window once it is presented.
     bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
+    /// A first frame of UI alone goes straight into the window's back buffer, without the frame
+    /// target and its copy: a launch shows its first picture sooner. Off by default, for it
+    /// cannot be read back once shown.
+    void DrawFirstFrameStraightToWindow(bool straight) { m_firstFrameStraight = straight; }
 
     const RenderStats& stats() const { return m_stats; }
     const PassCounts& passes() const { return m_passes; }
@@ -144,6 +149,10 @@ private:
     std::unique_ptr<UIRenderer> m_ui;
     ui::UILayout m_layout;
     Target m_frame, m_scene, m_effect;
+    Target m_window;  // the default framebuffer: nothing of its own to free
+    bool m_firstFrameStraight = false;
+    bool m_frameInWindow = false;   // the last frame was drawn straight into m_window
+    bool m_presented = false;       // and has been presented since
     std::unique_ptr<StreamingVertices> m_dynamic;
     GLuint m_fullScreenVao = 0, m_fullScreenVbo = 0;
     bool m_haveFrame = false;
