@@ -68,6 +68,7 @@ std::unique_ptr<engine::Backend> MakeBackend(const app::Options& options, std::s
     desktop.programName = "pomvander";
     // The screenshot at exit reads the last frame after it was shown.
     desktop.firstFrameStraightToWindow = options.screenshot.empty();
+    desktop.programFolder = engine::App::DataFolder() + "/programs";
     // The window's libraries (SDL2, GL, OpenAL, fonts) come with the desktop module, so a headless
     // run never maps them.
     auto create = reinterpret_cast<engine::DesktopEntry>(engine::Modules::Entry("desktop", engine::kDesktopEntry, error));

@@ -160,6 +160,7 @@ void OpenWindow(const DesktopOptions& options, const std::string& howToRun, cons
 
     std::string reason;
     out.renderer->DrawFirstFrameStraightToWindow(options.firstFrameStraightToWindow);
+    out.renderer->KeepProgramsIn(options.programFolder);
     if (!out.renderer->Init(reason)) {
         out.error = "cannot draw: " + reason + "; " + howToRun;
     } else {

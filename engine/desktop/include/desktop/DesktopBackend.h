@@ -32,6 +32,9 @@ struct DesktopOptions {
     /// A first frame of UI alone skips the frame target and goes straight into the window, as a
     /// launch wants; that frame cannot be read back once shown.
     bool firstFrameStraightToWindow = false;
+    /// The driver's linked programs are kept here between runs, so a later start need not
+    /// compile them; empty: compiled every run.
+    std::string programFolder;
 };
 
 /// Opens the window. Null with a one-line `error` when there is no display or no usable GL.

@@ -72,6 +72,8 @@ public:
     /// target and its copy: a launch shows its first picture sooner. Off by default, for it
     /// cannot be read back once shown.
     void DrawFirstFrameStraightToWindow(bool straight) { m_firstFrameStraight = straight; }
+    /// Linked programs are kept in `folder` for the next run; before Init.
+    void KeepProgramsIn(std::string folder) { m_shaders.KeepProgramsIn(std::move(folder)); }
 
     const RenderStats& stats() const { return m_stats; }
     const PassCounts& passes() const { return m_passes; }

@@ -57,9 +57,18 @@ ShaderProgram::~ShaderProgram() {
     if (m_program) glDeleteProgram(m_program);
 }
 
-bool ShaderProgram::Build(std::string_view name, const char* vertexSource, const char* fragmentSource) {
+bool ShaderProgram::Build(std::string_view name, const char* vertexSource, const char* fragmentSource, const ProgramCache& cache) {
     if (m_program) glDeleteProgram(m_program);
     m_program = 0;
+    const std::string sources = cache.Keeps() ? std::string(vertexSource) + '\0' + fragmentSource : std::string();
+    if (cache.Keeps()) {
+        const GLuint kept = glCreateProgram();
+        if (cache.Load(name, sources, kept)) {
+            m_program = kept;
+            return true;
+        }
+        glDeleteProgram(kept);
+    }
     const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
     const GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
     if (!vs || !fs) {
@@ -74,6 +83,7 @@ bool ShaderProgram::Build(std::string_view name, const char* vertexSource, const
     glBindAttribLocation(program, kNormal, "aNormal");
     glBindAttribLocation(program, kColor, "aColor");
     glBindAttribLocation(program, kUv, "aUv");
+    if (cache.Keeps()) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -85,6 +95,7 @@ bool ShaderProgram::Build(std::string_view name, const char* vertexSource, const
         return false;
     }
     m_program = program;
+    cache.Store(name, sources, program);
     return true;
 }
 

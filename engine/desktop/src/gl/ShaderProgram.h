@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gl/Gl.h"
+#include "gl/ProgramCache.h"
 
 namespace engine::gl {
 
@@ -17,8 +18,9 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    /// Compiles and links; on failure logs the driver's message and leaves the program invalid.
-    bool Build(std::string_view name, const char* vertexSource, const char* fragmentSource);
+    /// Compiles and links, or loads what `cache` kept from an earlier run (and keeps what it had
+    /// to link); on failure logs the driver's message and leaves the program invalid.
+    bool Build(std::string_view name, const char* vertexSource, const char* fragmentSource, const ProgramCache& cache = ProgramCache());
     bool valid() const { return m_program != 0; }
     GLuint id() const { return m_program; }
     /// -1 when the program has no such active uniform.

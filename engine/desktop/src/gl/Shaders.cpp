@@ -141,7 +141,7 @@ void LocateScreen(ScreenProgram& p) {
 
 bool Shaders::Build() {
     auto screen = std::make_shared<ShaderProgram>();
-    if (!screen->Build("Screen", kScreenVertex, kScreenFragment)) return false;
+    if (!screen->Build("Screen", kScreenVertex, kScreenFragment, m_kept)) return false;
     ui.program = blit.program = screen;
     LocateScreen(ui);
     LocateScreen(blit);
@@ -169,8 +169,8 @@ bool Shaders::BuildDeferred() {
     m_deferred = Deferred::Failed;
     auto scene = std::make_shared<ShaderProgram>();
     auto aberration = std::make_shared<ShaderProgram>();
-    bool ok = scene->Build("Scene", kSceneVertex, kSceneFragment);
-    ok = aberration->Build("ChromaticAberration", kScreenVertex, kAberrationFragment) && ok;
+    bool ok = scene->Build("Scene", kSceneVertex, kSceneFragment, m_kept);
+    ok = aberration->Build("ChromaticAberration", kScreenVertex, kAberrationFragment, m_kept) && ok;
     if (!ok) {
         Log::Error("renderer: the scene shaders do not build on this driver (see the log above); the 3D view stays empty");
         return false;

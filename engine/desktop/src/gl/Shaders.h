@@ -2,6 +2,7 @@
 // The renderer's programs and their uniform locations. Every scene shader shares one vertex
 // layout (see ShaderProgram.h) and one uniform set, so a material switch is a program switch.
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "gl/ShaderProgram.h"
@@ -30,6 +31,8 @@ struct ScreenProgram {
 
 class Shaders {
 public:
+    /// Programs linked once are kept in `folder` for later runs (see ProgramCache).
+    void KeepProgramsIn(std::string folder) { m_kept = ProgramCache(std::move(folder)); }
     /// Builds the screen program, all a first frame of UI needs; false (with log lines) when it fails.
     bool Build();
     /// Builds the scene and effect programs once (later calls return at once): a software driver
@@ -50,6 +53,7 @@ public:
 private:
     enum class Deferred { NotYet, Built, Failed };
     Deferred m_deferred = Deferred::NotYet;
+    ProgramCache m_kept;
 };
 
 }  // namespace engine::gl
