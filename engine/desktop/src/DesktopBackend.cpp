@@ -200,6 +200,8 @@ public:
     gl::Renderer& renderer() { return *m_renderer; }
 
 private:
+    /// Waits for the opening thread and keeps what it made; false when it failed.
+    bool TakeOpened();
     bool Handle(const SDL_Event& e);
     void HandleWindow(const SDL_WindowEvent& e);
     void SetInactive(bool inactive);
@@ -246,8 +248,7 @@ private:
 
 DesktopBackend::~DesktopBackend() {
     // A window still opening is waited for, so that what it made can be freed.
-    std::string ignored;
-    if (m_stage == Stage::Opening) Finish(ignored);
+    if (m_stage == Stage::Opening) TakeOpened();
     if (m_audioInstalled) AudioDevice::Install(nullptr);  // back to the silent device before OpenAL goes
     if (m_audioOpening.joinable()) m_audioOpening.join();
     m_audioDevice.reset();
@@ -297,12 +298,7 @@ bool DesktopBackend::Start(const DesktopOptions& options, bool inBackground, std
     return inBackground || Finish(error);
 }
 
-bool DesktopBackend::Finish(std::string& error) {
-    if (m_stage != Stage::Opening) {
-        error = m_failure;
-        return m_stage == Stage::Open;
-    }
-    const Clock::time_point waitFrom = Clock::now();
+bool DesktopBackend::TakeOpened() {
     if (m_opening) SDL_WaitThread(std::exchange(m_opening, nullptr), nullptr);
     m_window = std::exchange(m_opened.window, nullptr);
     m_context = std::exchange(m_opened.context, nullptr);
@@ -310,13 +306,22 @@ bool DesktopBackend::Finish(std::string& error) {
     m_renderer = std::move(m_opened.renderer);
     m_vsync = m_opened.vsync;
     m_refreshRate = m_opened.refreshRate;
-    if (!m_opened.error.empty()) {
-        m_stage = Stage::Failed;
-        error = m_failure = m_opened.error;
+    m_failure = std::move(m_opened.error);
+    m_stage = m_failure.empty() ? Stage::Open : Stage::Failed;
+    return m_stage == Stage::Open;
+}
+
+bool DesktopBackend::Finish(std::string& error) {
+    if (m_stage != Stage::Opening) {
+        error = m_failure;
+        return m_stage == Stage::Open;
+    }
+    const Clock::time_point waitFrom = Clock::now();
+    if (!TakeOpened()) {
+        error = m_failure;
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    m_stage = Stage::Open;
     InstallAudio();
     // The share stand-in leaves text and link where the user can paste them.
     ShareSheet::SetClipboard([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
