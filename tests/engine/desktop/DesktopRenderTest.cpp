@@ -542,3 +542,20 @@ TEST(HeadlessScreenshot, IsIgnoredWithALogLine) {
 }
 
 }  // namespace
+
+// A window opening in the background may outlive the game's wish for it (a quit before the first
+// frame): dropping the backend waits for the thread and frees what it made, under the sanitizers too.
+TEST(DesktopBackendOpen, ABackendDroppedWhileItsWindowOpensFreesIt) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    DesktopOptions options;
+    options.width = 160, options.height = 120;
+    options.hidden = true;
+    options.audio = false;
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        auto backend = StartDesktopBackend(options, error);
+        ASSERT_NE(backend, nullptr) << error;
+        EXPECT_EQ(backend->ScreenWidth(), 160) << "the asked size until the window says otherwise";
+        EXPECT_TRUE(backend->Failure().empty());
+    }
+}
