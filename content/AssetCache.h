@@ -21,7 +21,7 @@
 namespace content::cache {
 
 /// Bump whenever a generator's output changes: older entries are then rebuilt.
-inline constexpr uint32_t kGeneratorVersion = 4;
+inline constexpr uint32_t kGeneratorVersion = 5;
 
 /// Where entries go, usually <data folder>/generated; set on the main thread before any worker
 /// asks. Empty (the default, so tests generate afresh): nothing is cached.

@@ -496,7 +496,7 @@ void AppendSeeds(MeshData& half, const CapMesh& cap, const CapLook& look, const 
 void AppendCap(MeshData& half, const CapMesh& cap, const Vector3& outward, bool reverse) {
     const auto base = static_cast<uint32_t>(half.positions.size());
     half.positions.insert(half.positions.end(), cap.positions.begin(), cap.positions.end());
-    half.colors.insert(half.colors.end(), cap.colors.begin(), cap.colors.end());
+    for (Color c : cap.colors) half.colors.push_back({c.r, c.g, c.b, kCutFaceAlpha});
     half.uvs.insert(half.uvs.end(), cap.uvs.begin(), cap.uvs.end());
     half.normals.insert(half.normals.end(), cap.positions.size(), outward);
     for (size_t i = 0; i + 2 < cap.triangles.size(); i += 3) {

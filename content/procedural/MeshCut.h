@@ -25,6 +25,10 @@ struct CapLook {
     Vector2 seedSize{0.05f, 0.03f};  // length (pointing at the centre) and width
 };
 
+/// Vertex alpha of a cut face (seeds aside): the renderer lights a surface of alpha 0 as flesh
+/// that light passes through, so the face shows its colour whichever way the half turns.
+inline constexpr float kCutFaceAlpha = 0;
+
 /// How far seeds stand out of a cut face.
 inline constexpr float kSeedRelief = 0.004f;
 

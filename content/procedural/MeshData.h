@@ -24,7 +24,7 @@ using engine::Vector3;
 struct MeshData {
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;  // unit length, smooth unless a part is flat
-    std::vector<Color> colors;     // vertex colours, linear 0..1, alpha 1
+    std::vector<Color> colors;     // vertex colours, linear 0..1; alpha 1, or kCutFaceAlpha on cut faces
     std::vector<Vector2> uvs;      // 0..1; spherical on fruit, planar on cut faces
     std::vector<uint32_t> indices;
 

@@ -262,12 +262,20 @@ TEST(MeshCutTest, CapOfASphereIsAFleshColouredDiscFacingAwayFromItsHalf) {
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = half->indices[t + k];
                 EXPECT_TRUE(Near(half->colors[v], kFlesh));
+                EXPECT_EQ(half->colors[v].a, kCutFaceAlpha) << "the renderer lights the cut as flesh";
                 EXPECT_NEAR(glm::dot(half->normals[v], n), facing, 1e-5f);
             }
             const Vector3& a = half->positions[half->indices[t]];
             const Vector3& b = half->positions[half->indices[t + 1]];
             const Vector3& c = half->positions[half->indices[t + 2]];
             EXPECT_GT(facing * glm::dot(OutwardNormal(a, b, c), n), 0);
+        }
+        std::set<uint32_t> capVertices;
+        for (size_t t : cap) capVertices.insert({half->indices[t], half->indices[t + 1], half->indices[t + 2]});
+        for (uint32_t v = 0; v < half->colors.size(); ++v) {
+            if (!capVertices.count(v)) {
+                ASSERT_EQ(half->colors[v].a, 1) << "the skin stays plainly lit";
+            }
         }
     }
 }

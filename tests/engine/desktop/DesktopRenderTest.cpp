@@ -234,6 +234,48 @@ TEST_F(DesktopRender, LitMeshFacesTheLightAndFadesIntoFog) {
     rs = saved;
 }
 
+// Two squares of one colour facing the camera: skin (vertex alpha 1) on the right, cut flesh
+// (vertex alpha 0) on the left. Flesh keeps at least its own colour however the light falls;
+// skin still darkens away from the light, and both match when they face it.
+TEST_F(DesktopRender, CutFleshKeepsItsColourTurnedAwayFromTheLight) {
+    AddCamera({0, 0, 0, 1});
+    const Color colour{0.6f, 0.5f, 0.2f, 1};
+    auto square = [&](float alpha) {
+        MeshPtr m = Square(3, {colour.r, colour.g, colour.b, alpha});
+        m->normals.assign(4, Vector3(0, 0, -1));
+        return m;
+    };
+    AddMesh(square(0), "Lit", {-2, 0, 0});
+    AddMesh(square(1), "Lit", {2, 0, 0});
+    Atmosphere& rs = Atmosphere::Get();
+    const Atmosphere saved = rs;
+    rs.ambientLight = {0.4f, 0.4f, 0.4f, 1};
+    rs.lightColor = {1, 1, 1, 1};
+    rs.fog = false;
+    const struct {
+        const char* name;
+        Vector3 light;  // the direction light travels in
+        bool facing;
+    } cases[] = {{"turned away", {0, 0, -1}, false}, {"side on", {1, 0, 0}, false},
+                 {"away and below", {0, 0.6f, -0.8f}, false}, {"facing", {0, 0, 1}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.lightDirection = c.light;
+        Frame();
+        const Pixel flesh = At(160 - 31, 90), skin = At(160 + 31, 90);
+        EXPECT_GE(flesh.r, 0.95f * 255 * colour.r);
+        EXPECT_GE(flesh.g, 0.95f * 255 * colour.g);
+        EXPECT_GE(flesh.b, 0.95f * 255 * colour.b);
+        if (c.facing) {
+            EXPECT_TRUE(IsColor(flesh, skin.r, skin.g, skin.b)) << "facing the light, flesh is lit as skin is";
+        } else {
+            EXPECT_LT(skin.r, 0.6f * 255 * colour.r) << "skin keeps its shading";
+            EXPECT_GT(skin.r, 0.3f * 255 * colour.r) << "ambient light still reaches the skin";
+        }
+    }
+    rs = saved;
+}
+
 TEST_F(DesktopRender, ChromaticAberrationSplitsRedAndBlueAwayFromTheCentre) {
     Camera& camera = AddCamera({0, 0, 0, 1});
     // A white bar standing right of the centre.

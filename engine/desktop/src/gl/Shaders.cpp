@@ -29,13 +29,18 @@ uniform vec3 uCameraForward;
 out vec4 vColor;
 out vec2 vUv;
 out float vEyeDepth;
+const float kFleshLeast = 0.6;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vec4 c = aColor * uColor;
     if (uUseLight) {
+        // A lit mesh is opaque, so its vertex alpha is free to say how much light passes through
+        // the surface: 1 for skin, 0 for cut flesh, which is lit from either side and never
+        // falls far below its own colour, as wet flesh does whichever way it turns.
         vec3 n = normalize(uNormalMatrix * aNormal);
-        float diffuse = max(dot(n, -uLightDir), 0.0);
-        c.rgb *= uAmbient + uLightColor * diffuse;
+        float facing = dot(n, -uLightDir);
+        float diffuse = mix(max(facing, 0.0), max(abs(facing), kFleshLeast), 1.0 - aColor.a);
+        c = vec4(c.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
     }
     vColor = c;
     vUv = aUv;

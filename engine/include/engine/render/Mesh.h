@@ -14,7 +14,7 @@ struct Mesh {
     std::string name;
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;   // empty: flat, unlit look
-    std::vector<Color> colors;      // empty: white
+    std::vector<Color> colors;      // empty: white; on a lit mesh alpha 0 marks flesh that light passes through
     std::vector<Vector2> uvs;       // empty: (0, 0)
     std::vector<uint32_t> indices;  // triangles, counter-clockwise front faces
     uint64_t version = 1;
