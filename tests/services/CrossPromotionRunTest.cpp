@@ -264,7 +264,10 @@ TEST(CrossPromotionRun, WindowedTileMovesAndATapOpensTheStoreLink) {
         opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << Quote(opened) << "\n";
     }
     fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
-    std::ofstream(dir + "/actions.txt") << "200 screenshot\n260 screenshot\n";
+    // The clip loops every second and the window runs at 60 Hz, so two pictures a whole number of
+    // seconds apart can look alike however well it plays: the first is compared with two later
+    // ones whose distances cannot both be whole seconds at any steady rate above 15 frames a second.
+    std::ofstream(dir + "/actions.txt") << "200 screenshot\n230 screenshot\n245 screenshot\n";
     std::ofstream(dir + "/tap.txt") << "300 mouse move " << tapX << " " << tapY << "\n301 mouse down " << tapX << " " << tapY
                                     << "\n303 mouse up " << tapX << " " << tapY << "\n";
     const std::string script = "export PATH=" + Quote(bin) + ":$PATH POMVANDER_FILE_HOST=" + server.Base() +
@@ -280,32 +283,38 @@ TEST(CrossPromotionRun, WindowedTileMovesAndATapOpensTheStoreLink) {
     for (const auto& e : fs::directory_iterator(data))
         if (e.path().filename().string().ends_with("_screenshot.png")) shots.push_back(e.path().string());
     std::sort(shots.begin(), shots.end());
-    ASSERT_EQ(shots.size(), 2u) << testsupport::ReadFile(dir + "/out.txt");
-    int w[2], h[2], n;
-    stbi_uc* px[2];
-    for (int i = 0; i < 2; ++i) px[i] = stbi_load(shots[i].c_str(), &w[i], &h[i], &n, 3);
-    ASSERT_TRUE(px[0] && px[1]);
-    ASSERT_EQ(w[0], w[1]);
-    ASSERT_EQ(h[0], h[1]);
+    ASSERT_EQ(shots.size(), 3u) << testsupport::ReadFile(dir + "/out.txt");
+    int w[3], h[3], n;
+    stbi_uc* px[3];
+    for (int i = 0; i < 3; ++i) px[i] = stbi_load(shots[i].c_str(), &w[i], &h[i], &n, 3);
+    ASSERT_TRUE(px[0] && px[1] && px[2]);
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_EQ(w[0], w[i]);
+        ASSERT_EQ(h[0], h[i]);
+    }
     const int x0 = left, y0 = top, x1 = left + width, y1 = top + height;
     long inside = 0, around = 0;
-    for (int y = 0; y < h[0]; ++y)
-        for (int x = 0; x < w[0]; ++x) {
-            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w[0]) + static_cast<size_t>(x)) * 3;
-            const int step = std::abs(px[0][i] - px[1][i]) + std::abs(px[0][i + 1] - px[1][i + 1]) + std::abs(px[0][i + 2] - px[1][i + 2]);
-            const bool differs = step > 24;
-            const bool in = x >= x0 + 6 && x < x1 - 6 && y >= y0 + 6 && y < y1 - 6;
-            // A band around the tile, clear of the close button on its top-right corner.
-            const bool onTile = x >= x0 - 24 && x < x1 + 24 && y >= y0 - 24 && y < y1 + 4;
-            const bool near = x >= x0 - 60 && x < x1 + 60 && y >= y0 - 60 && y < y1 + 40 && !onTile;
-            inside += in && differs;
-            around += near && differs;
-        }
-    stbi_image_free(px[0]);
-    stbi_image_free(px[1]);
+    for (int later = 1; later < 3; ++later) {
+        long changed = 0;
+        for (int y = 0; y < h[0]; ++y)
+            for (int x = 0; x < w[0]; ++x) {
+                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w[0]) + static_cast<size_t>(x)) * 3;
+                const stbi_uc* a = px[0] + i;
+                const stbi_uc* b = px[later] + i;
+                const bool differs = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+                const bool in = x >= x0 + 6 && x < x1 - 6 && y >= y0 + 6 && y < y1 - 6;
+                // A band around the tile, clear of the close button on its top-right corner.
+                const bool onTile = x >= x0 - 24 && x < x1 + 24 && y >= y0 - 24 && y < y1 + 4;
+                const bool near = x >= x0 - 60 && x < x1 + 60 && y >= y0 - 60 && y < y1 + 40 && !onTile;
+                changed += in && differs;
+                around += near && differs;
+            }
+        inside = std::max(inside, changed);
+    }
+    for (stbi_uc* picture : px) stbi_image_free(picture);
     EXPECT_GT(inside, 2000) << "the video moves";
     EXPECT_EQ(around, 0) << "nothing around the tile changes";
-    // The opener also gets the two pictures, which the desktop's share sheet hands on.
+    // The opener also gets the pictures, which the desktop's share sheet hands on.
     std::vector<std::string> storeLinks;
     std::istringstream lines(testsupport::ReadFile(opened));
     for (std::string line; std::getline(lines, line);)
