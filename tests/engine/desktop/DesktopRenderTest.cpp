@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UI.h"
+#include "gl/Renderer.h"
 
 using namespace engine;
 
@@ -475,6 +476,56 @@ TEST_F(DesktopRender, FirstFrameStraightIntoTheWindowShowsWhatTheFrameTargetWoul
         engine->Frame();
         EXPECT_TRUE(ReadFramePixels(engine->backend(), w, h, afterwards)) << "later frames go through the target";
         EXPECT_EQ(afterwards, throughTarget);
+    }
+}
+
+// A plain, opaque fill over the whole screen on top (a fade at its darkest) hides all under it:
+// the 3D view and the elements below it are not drawn, the frame is the fill's colour, and what
+// lies over the fill still shows. A fill that lets anything through hides nothing.
+TEST_F(DesktopRender, AnOpaqueFillOverTheWholeScreenHidesWhatIsUnderIt) {
+    AddCamera({0, 0, 1, 1});
+    AddMesh(Square(2, {1, 0, 0, 1}), "Unlit");
+    SceneObject& canvasObject = CreateObject("Canvas");
+    canvasObject.Add<ui::Canvas>().referenceSize = {320, 180};
+    SceneObject& panel = CreateObject("Panel", &canvasObject.transform());
+    panel.Add<ui::UIRect>().size = {60, 60};
+    panel.Add<ui::Image>().color = {0, 1, 0, 1};
+    SceneObject& fillObject = CreateObject("Fill", &canvasObject.transform());
+    fillObject.Add<ui::UIRect>().Stretch();
+    auto& fill = fillObject.Add<ui::Image>();
+    SceneObject& over = CreateObject("Over", &canvasObject.transform());
+    auto& overRect = over.Add<ui::UIRect>();
+    overRect.anchorLow = overRect.anchorHigh = {0, 0};
+    overRect.pivot = {0, 0};
+    overRect.size = {40, 40};
+    over.Add<ui::Image>().color = {1, 1, 0, 1};
+
+    gl::Renderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Init(error)) << error;
+    struct Case {
+        const char* what;
+        Color color;
+        float turn;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"opaque", {0.2f, 0.1f, 0.3f, 1}, 0, true},
+        {"nearly opaque", {0.2f, 0.1f, 0.3f, 0.98f}, 0, false},
+        {"opaque but turned", {0.2f, 0.1f, 0.3f, 1}, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill.color = c.color;
+        fillObject.transform().SetLocalEulerAngles({0, 0, c.turn});
+        engine->Frame();
+        renderer.Render(*engine, 320, 180);
+        ASSERT_TRUE(renderer.ReadPixels(width, height, rgba));
+        EXPECT_EQ(renderer.stats().cameras, c.hides ? 0 : 1) << "the 3D view is drawn only when it can show";
+        EXPECT_TRUE(IsColor(At(20, 20), 255, 255, 0)) << "what lies over the fill shows";
+        if (c.hides) {
+            EXPECT_TRUE(IsColor(At(160, 90), 51, 26, 77)) << "the fill's colour, nothing of the mesh or the panel";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "engine/Engine.h"
@@ -347,13 +348,19 @@ void Renderer::Render(Engine& engine, int width, int height) {
     }
     const Target& target = m_frameInWindow ? m_window : m_frame;
 
+    m_layout.Build(engine);
+    // An opaque fill over the whole screen on top (a fade at its darkest) hides the cameras and
+    // every element under it: the target is filled with its colour instead.
+    const std::optional<UIRenderer::Cover> cover = m_ui->FindCover(m_layout, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
-    if (m_cameras.empty()) {
-        glClearColor(0, 0, 0, 1);
+    if (cover || m_cameras.empty()) {
+        const Color fill = cover ? cover->color : Color::Black();
+        glClearColor(fill.r, fill.g, fill.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (m_recording) RecordClear(drawlist::Target::Frame, fill, true);
     }
-    for (size_t i = 0; i < m_cameras.size(); ++i) {
+    for (size_t i = 0; i < m_cameras.size() && !cover; ++i) {
         const Camera& camera = *m_cameras[i];
         m_effects.clear();
         for (const auto& [object, effect] : m_allEffects)
@@ -376,8 +383,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m_layout.Build(engine);
-    m_stats.drawCalls += m_ui->Draw(m_layout, m_shaders.ui, width, height);
+    m_stats.drawCalls += m_ui->Draw(m_layout, m_shaders.ui, width, height, cover ? &*cover : nullptr);
     m_stats.fullScreenBlended += m_ui->FullScreenDraws();
     for (const Immediate::Quad& q : Immediate::Queued()) {
         if (q.tint.a <= 0) continue;
@@ -523,15 +529,7 @@ void Renderer::DrawCamera(const Camera& camera, const Target& target, bool clear
 
 void Renderer::BeginCamera(const Camera& camera, const Target& target, bool clearColor) {
     m_drawTarget = &target;
-    if (m_recording) {
-        drawlist::Command c{};
-        c.op = drawlist::Op::Clear;
-        c.target = &target == &m_scene ? drawlist::Target::Scene : drawlist::Target::Frame;
-        c.flags = clearColor ? static_cast<uint32_t>(drawlist::kClearColor) : 0u;
-        const Color& bg = camera.backgroundColor;
-        c.color[0] = bg.r, c.color[1] = bg.g, c.color[2] = bg.b, c.color[3] = 1;
-        m_recorder->Add(c);
-    }
+    if (m_recording) RecordClear(&target == &m_scene ? drawlist::Target::Scene : drawlist::Target::Frame, camera.backgroundColor, clearColor);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     glEnable(GL_DEPTH_TEST);
@@ -868,6 +866,15 @@ void Renderer::RecordScene(drawlist::Op op, const SceneProgram& p, GLuint textur
                             m_cameraPos.x, m_cameraPos.y, m_cameraPos.z, m_cameraForward.x, m_cameraForward.y, m_cameraForward.z};
     static_assert(sizeof values == offsetof(drawlist::Command, aberrationOffset) - offsetof(drawlist::Command, lightDir));
     std::memcpy(c.lightDir, values, sizeof values);
+    m_recorder->Add(c);
+}
+
+void Renderer::RecordClear(drawlist::Target target, const Color& color, bool clearColor) {
+    drawlist::Command c{};
+    c.op = drawlist::Op::Clear;
+    c.target = target;
+    c.flags = clearColor ? static_cast<uint32_t>(drawlist::kClearColor) : 0u;
+    c.color[0] = color.r, c.color[1] = color.g, c.color[2] = color.b, c.color[3] = 1;
     m_recorder->Add(c);
 }
 

@@ -143,6 +143,7 @@ private:
     drawlist::Target RecordedTarget(const Target& target) const;
     void RecordScene(drawlist::Op op, const SceneProgram& p, GLuint texture, const Matrix4& viewProjection, const Matrix4& model,
                      bool hasNormals, const Color& color, uint32_t mesh, uint32_t first, uint32_t count);
+    void RecordClear(drawlist::Target target, const Color& color, bool clearColor);
     void RecordFullScreen(drawlist::Target target, GLuint texture, drawlist::Blend blend, const Color& tint, float aberration = -1);
 
     Shaders m_shaders;

@@ -16,6 +16,16 @@ Color ButtonTint(const ui::UIElement& e) {
     return b->IsPressed() ? b->pressedColor : b->normalColor;
 }
 
+bool Turned(const ui::UIElement& e) {
+    if (!e.object) return false;
+    const Quaternion& q = e.object->transform().LocalRotation();
+    return q.x != 0 || q.y != 0 || q.z != 0;
+}
+
+bool CoversScreen(const ui::Rect& r, int width, int height) {
+    return r.x <= 0 && r.y <= 0 && r.x + r.width >= static_cast<float>(width) && r.y + r.height >= static_cast<float>(height);
+}
+
 }  // namespace
 
 UIRenderer::UIRenderer(GpuCache& cache, QuadIndices& indices) : m_cache(cache), m_batch(indices) {
@@ -58,12 +68,8 @@ void UIRenderer::AddImage(const ui::UIElement& e, const ui::Image& image, const 
     const bool filled = image.type == ui::Image::Type::Filled;
     const float fill = filled ? std::clamp(image.fill, 0.0f, 1.0f) : 1.0f;
     // An element's own turn (the menu's sweeping stroke hint, say), about its pivot.
-    float turn = 0;
-    if (e.object) {
-        // Nearly every element is unturned: the angles are worked out only for one that is.
-        const Quaternion& q = e.object->transform().LocalRotation();
-        if (q.x != 0 || q.y != 0 || q.z != 0) turn = glm::radians(e.object->transform().LocalEulerAngles().z);
-    }
+    // Nearly every element is unturned: the angles are worked out only for one that is.
+    const float turn = Turned(e) ? glm::radians(e.object->transform().LocalEulerAngles().z) : 0.0f;
     auto put = [&](GLuint texture, float u0, float v0, float u1, float v1) {
         if (turn == 0) {
             m_batch.Add(texture, r.x, r.y, r.x + r.width * fill, r.y + r.height, u0, v0, u1, v1, tint);
@@ -153,19 +159,34 @@ void UIRenderer::AddText(const ui::UIElement& e, const ui::Text& text, const Col
     for (const GlyphQuad& g : m_glyphs) m_batch.Add(m_atlasTexture, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, tint);
 }
 
-int UIRenderer::Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height) {
+std::optional<UIRenderer::Cover> UIRenderer::FindCover(const ui::UILayout& layout, int width, int height) const {
+    for (size_t c = layout.CanvasCount(); c-- > 0;) {
+        const auto& elements = layout.Canvases()[c].elements;
+        for (size_t i = elements.size(); i-- > 0;) {
+            const ui::UIElement& e = elements[i];
+            const auto* image = e.graphic ? e.graphic->As<ui::Image>() : nullptr;
+            if (!image || image->sprite || image->type != ui::Image::Type::Simple || Turned(e)) continue;
+            Color tint = Multiply(image->color, ButtonTint(e));
+            tint.a *= e.alpha;
+            if (tint.a >= 1 && CoversScreen(e.screen, width, height)) return Cover{c, i, tint};
+        }
+    }
+    return std::nullopt;
+}
+
+int UIRenderer::Draw(const ui::UILayout& layout, const ScreenProgram& program, int width, int height, const Cover* cover) {
     m_fullScreen = 0;
-    for (size_t c = 0; c < layout.CanvasCount(); ++c) {
+    for (size_t c = cover ? cover->canvas : 0; c < layout.CanvasCount(); ++c) {
         const float canvasScale = layout.Canvases()[c].scaleFactor;
-        for (const ui::UIElement& e : layout.Canvases()[c].elements) {
+        const auto& elements = layout.Canvases()[c].elements;
+        for (size_t i = cover && c == cover->canvas ? cover->element + 1 : 0; i < elements.size(); ++i) {
+            const ui::UIElement& e = elements[i];
             const ui::Graphic* g = e.graphic;
             if (!g || e.alpha <= 0) continue;
             Color tint = Multiply(g->color, ButtonTint(e));
             tint.a *= e.alpha;
             if (tint.a <= 0) continue;
-            if (e.screen.x <= 0 && e.screen.y <= 0 && e.screen.x + e.screen.width >= static_cast<float>(width) &&
-                e.screen.y + e.screen.height >= static_cast<float>(height))
-                ++m_fullScreen;
+            if (CoversScreen(e.screen, width, height)) ++m_fullScreen;
             if (const auto* text = g->As<ui::Text>())
                 AddText(e, *text, tint, canvasScale);
             else if (const auto* image = g->As<ui::Image>())
