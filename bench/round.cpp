@@ -46,17 +46,6 @@ bool PrintingPeaks() {
     return on;
 }
 
-// Copies made by the cut-effect and launcher pools so far; more at a round's end than after
-// its load means a pool was not warm enough and grew in play.
-long long PooledCopies() {
-    long long copies = 0;
-    if (const CutEffectPool* effects = CutEffectPool::Instance.Get())
-        for (const CutEffectPool::Usage& u : effects->Usages()) copies += u.copies;
-    for (const ObjectPoolScript* pool : engine::FindAll<ObjectPoolScript>(true))
-        copies += static_cast<long long>(pool->pooledObjects.size());
-    return copies;
-}
-
 void PrintPeaks(const std::string& round) {
     if (const CutEffectPool* effects = CutEffectPool::Instance.Get())
         for (const CutEffectPool::Usage& u : effects->Usages())
@@ -174,7 +163,7 @@ void BM_WholeRound(benchmark::State& state, RoundCase round) {
         double total = 0;
         long long copiesAtLoad = 0;
         for (int frame = 0; frame < kMaxRoundFrames; ++frame) {
-            if (frame == 2) copiesAtLoad = PooledCopies();
+            if (frame == 2) copiesAtLoad = PooledCopiesMade();
             if (frame == round.seekBombsFrom)
                 if (auto* player = engine::FindFirst<content::Autoplayer>()) player->seeksBombs = true;
             const long long before = bench::Allocations();
@@ -208,7 +197,7 @@ void BM_WholeRound(benchmark::State& state, RoundCase round) {
         state.counters["freeze"] = powerups(ObjectType::FreezeBanana);
         state.counters["double_score"] = powerups(ObjectType::TwoTimesScoreBanana);
         state.counters["ended"] = endedAt >= kWarmUpFrames ? 1 : 0;
-        state.counters["copies_made_in_play"] = static_cast<double>(PooledCopies() - copiesAtLoad);
+        state.counters["copies_made_in_play"] = static_cast<double>(PooledCopiesMade() - copiesAtLoad);
         if (PrintingPeaks()) PrintPeaks(mode + "/" + std::to_string(round.seed));
     }
     if (Tracing()) bench::PrintTraces();

@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderers.h"
+#include "game/ObjectPoolScript.h"
 #include "game/SplatterFade.h"
 #include "shell/DestroyOwnObject.h"
 
@@ -217,4 +218,13 @@ void PooledEffect::Retire() {
 // that searches over all objects pass a parked copy at their first and cheapest check.
 void PooledEffect::Park() {
     for (size_t i = 1; i < m_poses.size(); ++i) m_poses[i].transform->sceneObject().SetActive(false);
+}
+
+long long PooledCopiesMade() {
+    long long copies = 0;
+    if (const CutEffectPool* effects = CutEffectPool::Instance.Get())
+        for (const CutEffectPool::Usage& u : effects->Usages()) copies += u.copies;
+    for (const ObjectPoolScript* pool : engine::FindAll<ObjectPoolScript>(true))
+        copies += static_cast<long long>(pool->pooledObjects.size());
+    return copies;
 }

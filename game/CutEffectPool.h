@@ -70,6 +70,10 @@ private:
     size_t m_looksShown = 0;
 };
 
+/// Copies made so far by the cut-effect pool and the launchers' object pools: more at a round's end
+/// than after its load means a pool was not warm enough and grew in play.
+long long PooledCopiesMade();
+
 /// Wakes an inactive effect once without playing its particles and puts it back to sleep, so
 /// that its particle room is made at the scene's load rather than in the frame it first shows.
 void WakeUnplayed(engine::SceneObject& effect);

@@ -14,22 +14,12 @@
 #include "game/CutEffectPool.h"
 #include "game/DestroyFruit.h"
 #include "game/GameController.h"
-#include "game/ObjectPoolScript.h"
 #include "game/RoundStats.h"
 #include "tests/support/RoundWorld.h"
 
 using namespace roundtest;
 
 namespace {
-
-long long PooledCopies() {
-    long long copies = 0;
-    if (const CutEffectPool* effects = CutEffectPool::Instance.Get())
-        for (const CutEffectPool::Usage& u : effects->Usages()) copies += u.copies;
-    for (const ObjectPoolScript* pool : engine::FindAll<ObjectPoolScript>(true))
-        copies += static_cast<long long>(pool->pooledObjects.size());
-    return copies;
-}
 
 struct AutoplayedRound {
     const char* mode;
@@ -48,7 +38,7 @@ TEST_P(PoolWarmth, AnAutoplayedRoundMakesNoCopyInPlay) {
     engine::Scenes::LoadScene(std::string(round.mode) + "ModeScene");
     engine.Frame();
     engine.Frame();
-    const long long atLoad = PooledCopies();
+    const long long atLoad = PooledCopiesMade();
     ASSERT_GT(atLoad, 0);
     auto* player = engine::FindFirst<content::Autoplayer>();
     ASSERT_NE(player, nullptr);
@@ -67,7 +57,7 @@ TEST_P(PoolWarmth, AnAutoplayedRoundMakesNoCopyInPlay) {
     if (std::string(round.mode) != "Relax") {
         EXPECT_GT(RoundStats::bombsCut, 0);
     }
-    EXPECT_EQ(PooledCopies(), atLoad);
+    EXPECT_EQ(PooledCopiesMade(), atLoad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PoolWarmth,
@@ -86,7 +76,7 @@ TEST(MenuCutEffects, AMenuFruitsCutShowsCopiesMadeWithTheMenu) {
     engine.Frame();
     const CutEffectPool* pool = CutEffectPool::Instance.Get();
     ASSERT_NE(pool, nullptr);
-    const long long before = PooledCopies();
+    const long long before = PooledCopiesMade();
     const auto fruits = engine::FindAll<DestroyFruit>();
     ASSERT_FALSE(fruits.empty());
     DestroyFruit& cut = *fruits.front();
@@ -98,7 +88,7 @@ TEST(MenuCutEffects, AMenuFruitsCutShowsCopiesMadeWithTheMenu) {
         EXPECT_EQ(pool->Peak(*t), 1);
         EXPECT_EQ(pool->Size(*t), 1);
     }
-    EXPECT_EQ(PooledCopies(), before);
+    EXPECT_EQ(PooledCopiesMade(), before);
 }
 
 }  // namespace
